@@ -16,7 +16,6 @@
 #include "model/LinkGroups.h"
 #include "platform/GlobalData.h"
 #include "platform/Settings.h"
-#include "platform/qt/FirstFrame.h"
 #include "platform/qt/QtGlobals.h"
 #include "platform/qt/StartupProbe.h"
 #include "res/ProgramIcon.h"
@@ -174,8 +173,6 @@ bool CVRX530App::InitInstance()
     });
 
     m_frame->show();
-    // What the first frame left of the start-up heap is the allocator's again.
-    AfterFirstFrame(m_frame, [this] { m_startupHeap.Release(); });
     InstallStartupProbe(m_frame);  // measuring hooks, off unless asked for (bench/bench_startup.cpp)
     return true;
 }
@@ -193,19 +190,12 @@ int CVRX530App::ExitInstance(int code)
     return code;
 }
 
-namespace {
-constexpr std::size_t kStartupHeap = 3 << 20;
-}
-
 int CVRX530App::Run(int argc, char **argv)
 {
     if (IsRegistrationSwitch(JoinCommandLine(argc, argv)))
         return 0;
     // Layouts and skins are in pixels: no high-DPI scaling (set before the application exists).
     PrepareUiEnvironment();
-    // The heap that the window's making and first frame take (about 3 MB) is made resident in
-    // one call before any other thread runs, instead of a page fault at each new page.
-    m_startupHeap.Reserve(kStartupHeap);
     // Fontconfig's configuration is read beside the making of the application object.
     m_fontconfig.Start();
     QApplication app(argc, argv);

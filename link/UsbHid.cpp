@@ -85,24 +85,8 @@ int OpenLockFile(const std::string &devicePath)
     int fd = -1;
     struct stat ds{};
     if (::fstat(dir, &ds) == 0 && IsTrustedFolder(ds)) {
-        const std::string name = LockFileName(devicePath);
-        constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-        fd = ::openat(dir, name.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0 && ds.st_uid != ::geteuid()) {
-            // Root made it in a user's folder: the file goes to that user, whose instances open it
-            // too. Only a file made here and now is given away.
-            if (::fchown(fd, ds.st_uid, ds.st_gid) != 0) {
-                ::close(fd);
-                fd = -1;
-            }
-        } else if (fd < 0 && errno == EEXIST) {
-            fd = ::openat(dir, name.c_str(), kFlags);
-        }
-        struct stat fs{};
-        if (fd >= 0 && (::fstat(fd, &fs) != 0 || !S_ISREG(fs.st_mode))) {
-            ::close(fd);
-            fd = -1;
-        }
+        // A lock file root makes here goes to the folder's owner, whose instances open it too.
+        fd = OpenLockFileAt(dir, LockFileName(devicePath));
     }
     ::close(dir);
     return fd;

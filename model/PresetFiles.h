@@ -122,6 +122,7 @@ PresetFileStatus DecodeModeFile(std::span<const std::uint8_t> bytes, ModeFileDat
 // Whole-file input and output. Reading takes a regular file of at most `limit` bytes (anything
 // else fails without blocking, bytes untouched); writing goes to a temporary
 // file in the same folder that is renamed over the target, so a failed save leaves the old file.
+// A replaced file keeps its owner, group and mode; a file its owner made read-only is not replaced.
 bool ReadFileBytes(const std::string &path, std::vector<std::uint8_t> &bytes,
                    std::size_t limit = kPresetFileReadLimit);
 bool WriteFileBytes(const std::string &path, std::span<const std::uint8_t> bytes);

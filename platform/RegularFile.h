@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct stat;
@@ -36,17 +37,47 @@ struct FileStamp {
 FileStamp StampOf(const struct stat &st);
 
 // With `stamp`, also the stamp of the version that was read, taken from the open file; the default
-// stamp, which no file has, when the file changed while it was read.
+// stamp, which no file has, when the file changed while it was read. With `error`, the errno of a
+// Failed read.
 FileReadStatus ReadRegularFile(const std::string &path, std::size_t limit, std::vector<std::uint8_t> &out);
 FileReadStatus ReadRegularFile(const std::string &path, std::size_t limit, std::string &out,
-                               FileStamp *stamp = nullptr);
+                               FileStamp *stamp = nullptr, int *error = nullptr);
+
+// How a file is replaced: every file the program saves over is written into a new file in the same
+// folder, synced and renamed over the old one, so a failed save leaves the old file whole.
+enum class ReplaceStatus {
+    Ok,
+    ReadOnly,  // the file's owner has taken its write permission away: it is left as it is
+    Failed,    // any error; the old file is left as it was
+};
+struct ReplaceOptions {
+    unsigned newMode = 0666;  // the permission bits of a new file, under the umask
+    // A new file that root makes in a folder of another user is given to that user (and the
+    // folder's group), so that user's own runs can still read and replace it.
+    bool newFileToFolderOwner = false;
+};
+// Writes `bytes` as the file at `path`. A replaced file keeps its owner, group and permission bits
+// (never set-id or sticky bits); when they cannot be kept (another owner, and not root) nothing is
+// replaced. With `written`, the stamp of the new file as it stands after the rename, or nullopt
+// when another writer has already replaced it again.
+ReplaceStatus ReplaceFile(const std::string &path, std::string_view bytes, const ReplaceOptions &options = {},
+                          std::optional<FileStamp> *written = nullptr);
+
+// Opens (and makes, when missing) the lock file `name` in the open folder `dir`, for flock: a
+// regular file only, never through a link, without blocking on a FIFO, not inherited by a child
+// process. A lock file that root makes in a folder of another user is given to that user, whose
+// runs open it too. -1 on failure.
+int OpenLockFileAt(int dir, const std::string &name);
 
 // The folder part of a path: "." for a bare name, "/" for a file at the root.
 std::string ParentFolder(const std::string &path);
-// Makes dir and its missing parents with mode 0700; true when dir is then a folder.
+// Makes dir and its missing parents with mode 0700; true when dir is then a folder. A folder that
+// root makes inside a folder of another user is given to that user.
 bool MakeFolders(const std::string &dir);
 
 // The path with the symbolic links of its last part followed, through chains of links, to the
 // file they name; that file need not exist. Folders on the way are left as they are. nullopt when
-// the chain is longer than the kernel follows (a loop) or a link cannot be read whole.
+// the chain is longer than the kernel follows (a loop) or a link cannot be read whole. Run as root,
+// a link of another user is followed only to what that user owns (a file, or for a file not made
+// yet the folder that will hold it), so a user's link cannot make root write over a file of root's.
 std::optional<std::string> FollowFileLinks(std::string path);

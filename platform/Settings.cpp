@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -60,37 +61,17 @@ void AppendUtf8(std::string &out, unsigned cp)
     }
 }
 
-enum class ReadStatus { Ok, Missing, Failed };
-
-// Reads the whole settings file into text. Anything but a regular file of sensible size counts as
-// unreadable, so it is neither waited on nor replaced.
-ReadStatus ReadFile(const std::string &path, std::string &text, FileStamp &stamp)
-{
-    text.clear();
-    switch (ReadRegularFile(path, kSettingsFileLimit, text, &stamp)) {
-    case FileReadStatus::Ok: return ReadStatus::Ok;
-    case FileReadStatus::Missing: return ReadStatus::Missing;
-    default: return ReadStatus::Failed;
-    }
-}
-
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
+// Holds the advisory lock of the settings file at `file` (the ".flock" beside it) while it lives.
 class FileLock {
 public:
-    explicit FileLock(const std::string &path) : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    explicit FileLock(const std::string &file)
     {
+        const int dir = ::open(ParentFolder(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0)
+            return;
+        const std::size_t slash = file.find_last_of('/');
+        m_fd = OpenLockFileAt(dir, (slash == std::string::npos ? file : file.substr(slash + 1)) + ".flock");
+        ::close(dir);
         if (m_fd < 0)
             return;
         while (::flock(m_fd, LOCK_EX) != 0) {
@@ -113,7 +94,7 @@ public:
     bool ok() const { return m_fd >= 0; }
 
 private:
-    int m_fd;
+    int m_fd = -1;
 };
 
 std::atomic<ISettings *> g_installedSettings{nullptr};
@@ -162,6 +143,7 @@ ini::Document ParseIndexed(std::string_view text, DocumentIndex &index);
 // The settings file as last read or written, with the stamp of that version (none: no file).
 struct CFileSettings::Cache {
     std::optional<FileStamp> stamp;
+    std::string text;  // the file's text that doc was parsed from or written as
     ini::Document doc;
     DocumentIndex index;
 };
@@ -220,34 +202,69 @@ std::uint64_t CFileSettings::Parses() const
     return m_parses;
 }
 
+bool CFileSettings::TakeFileStampForKeptVersion()
+{
+    std::lock_guard guard(m_mutex);
+    struct stat st {};
+    if (!m_cache || !m_cache->stamp || ::stat(m_path.c_str(), &st) != 0)
+        return false;
+    m_cache->stamp = StampOf(st);
+    return true;
+}
+
+void CFileSettings::ReportUnusable(const std::string &reason) const
+{
+    if (reason == m_reported)
+        return;
+    m_reported = reason;
+    std::fprintf(stderr, "zk470: the settings file %s is not used: %s; nothing is read from it or saved into it\n",
+                 m_path.c_str(), reason.c_str());
+}
+
 bool CFileSettings::Refresh(const std::string &file) const
 {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) {
         if (errno != ENOENT && errno != ENOTDIR) {
+            ReportUnusable(std::strerror(errno));
             m_cache.reset();
             return false;
         }
         if (!m_cache || m_cache->stamp || !m_cache->doc.empty())
             m_cache = std::make_unique<Cache>();  // no file: no values
+        m_reported.clear();
         return true;
     }
     if (m_cache && m_cache->stamp && *m_cache->stamp == StampOf(st))
         return true;
+    return Load(file);
+}
 
+bool CFileSettings::Load(const std::string &file) const
+{
     std::string text;
     FileStamp stamp;
-    switch (ReadFile(file, text, stamp)) {
-    case ReadStatus::Ok: {
-        auto cache = std::make_unique<Cache>();
-        cache->doc = ParseIndexed(text, cache->index);
-        cache->stamp = stamp;
-        m_cache = std::move(cache);
-        ++m_parses;
+    int error = 0;
+    switch (ReadRegularFile(file, kSettingsFileLimit, text, &stamp, &error)) {
+    case FileReadStatus::Ok:
+        // The same text gives the same document: only another one is parsed.
+        if (!m_cache || m_cache->text != text) {
+            auto cache = std::make_unique<Cache>();
+            cache->doc = ParseIndexed(text, cache->index);
+            m_cache = std::move(cache);
+            ++m_parses;
+        }
+        m_cache->stamp = stamp;
+        m_cache->text = std::move(text);
+        m_reported.clear();
         return true;
-    }
-    case ReadStatus::Missing: m_cache = std::make_unique<Cache>(); return true;
-    case ReadStatus::Failed: break;
+    case FileReadStatus::Missing:
+        m_cache = std::make_unique<Cache>();
+        m_reported.clear();
+        return true;
+    case FileReadStatus::TooLarge: ReportUnusable("it is larger than the 1 MiB a settings file may have"); break;
+    case FileReadStatus::NotRegular: ReportUnusable("it is not a regular file"); break;
+    case FileReadStatus::Failed: ReportUnusable(std::strerror(error)); break;
     }
     m_cache.reset();
     return false;
@@ -312,40 +329,34 @@ template <typename Change> bool CFileSettings::Update(Change &&change)
     const std::string &file = *target;
     if (!MakeFolders(ParentFolder(file)))
         return false;
-    FileLock lock(file + ".flock");
+    FileLock lock(file);
     if (!lock.ok())
         return false;
 
-    // A file that exists but cannot be read is left alone rather than replaced by our one value.
-    if (!Refresh(file))
+    // Under the lock the file is read again whatever its stamp says: another instance's rewrite
+    // within one tick of the file system's clock, or into an inode that ours freed, leaves the
+    // stamp as it was. A file that exists but cannot be read is left alone rather than replaced
+    // by our one value.
+    if (!Load(file))
         return false;
     if (!change(m_cache->doc))
         return true;  // nothing changed: the file stays as it is
     // From here the kept document is ours, not the file's, until the file holds it.
     m_cache->stamp.reset();
     m_cache->index = IndexOf(m_cache->doc);
+    m_cache->text = ini::Serialize(m_cache->doc);
 
-    std::string tmpl = file + ".XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        return false;
-    const std::string text = ini::Serialize(m_cache->doc);
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    struct stat written {};
-    ok = ::fstat(fd, &written) == 0 && ok;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(tmpl.c_str(), file.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmpl.c_str());
+    // A new file that root makes in a user's folder goes to that user; a replaced one keeps its
+    // owner, group and mode, and one its owner made read-only is not replaced.
+    std::optional<FileStamp> written;
+    const ReplaceOptions options{.newMode = 0600, .newFileToFolderOwner = true};
+    if (ReplaceFile(file, m_cache->text, options, &written) != ReplaceStatus::Ok) {
         m_cache.reset();
         return false;
     }
-    // Keep what was written as the file's version: the file is ours while it is the one made
-    // here (the rename may have changed its change time, so stamp it as it is now).
-    struct stat now {};
-    if (::stat(file.c_str(), &now) == 0 && now.st_dev == written.st_dev && now.st_ino == written.st_ino)
-        m_cache->stamp = StampOf(now);
+    // Keep what was written as the file's version while the file is the one made here.
+    if (written)
+        m_cache->stamp = written;
     else
         m_cache.reset();
     return true;

@@ -4,8 +4,10 @@
 // in the INI form Qt's native settings use on Linux ("[Group]" lines, then "key=value"). Every write
 // re-reads the file under an advisory lock, applies the one change and replaces the file atomically,
 // so two running instances never lose each other's values. A settings file that is a symbolic link
-// is written through into the file it names, which is replaced there. The parsed file is kept and
-// read again only when the file changed on disk.
+// is written through into the file it names, which is replaced there, keeping its owner, group and
+// mode; a file its owner made read-only is not replaced. The parsed file is kept for reads and
+// read again only when the file changed on disk. A file that is there but cannot be used (too
+// large, not a regular file, unreadable) is neither read nor replaced, and said once on stderr.
 
 #include <cstdint>
 #include <memory>
@@ -53,15 +55,24 @@ public:
     const std::string &Path() const { return m_path; }
     // How many times the file was read and parsed, for tests: once per change of the file.
     std::uint64_t Parses() const;
+    // For tests: gives the kept version the stamp the file has now, as a file system with coarse
+    // times leaves it when another writer changed the file within one tick. False when nothing
+    // is kept.
+    bool TakeFileStampForKeptVersion();
 
     ~CFileSettings() override;
 
 private:
     struct Cache;
 
-    // Brings the kept file up to the one at `file` (m_path or the file it links to): parses it
+    // Brings the kept file up to the one at `file` (m_path or the file it links to): reads it
     // again only when its stamp changed. False when a file is there but cannot be read.
     bool Refresh(const std::string &file) const;
+    // Reads the file at `file` whatever its stamp, and parses it when its text is not the kept
+    // one's. False when a file is there but cannot be read.
+    bool Load(const std::string &file) const;
+    // Says once on stderr why the file is not used.
+    void ReportUnusable(const std::string &reason) const;
     // Re-reads the file under the lock, lets `change` edit it (false: nothing changed) and
     // replaces the file.
     template <typename Change> bool Update(Change &&change);
@@ -70,6 +81,7 @@ private:
     mutable std::mutex m_mutex;  // guards the cache; one writer per process, flock orders processes
     mutable std::unique_ptr<Cache> m_cache;  // the file as last read or written; null: unknown
     mutable std::uint64_t m_parses = 0;
+    mutable std::string m_reported;  // the reason said last; empty while the file is usable
 };
 
 // The store the program uses. Until one is installed, a CFileSettings on DefaultSettingsPath().

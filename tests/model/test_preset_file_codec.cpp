@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -381,6 +383,49 @@ TEST(PresetFileCodec, SavedFilesTakeTheUmaskAndNeverSetIdBits)
     }
     // Nothing but the saved files is left in the folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), n);
+}
+
+// A saved-over file stays its owner's, with its group and mode; one its owner made read-only is
+// not replaced, even by root, who could write it.
+TEST(PresetFileCodec, ASavedOverFileKeepsOwnerGroupAndModeAndAReadOnlyOneIsKept)
+{
+    const char *out = std::getenv("ZK_TEST_OUTPUT");
+    const std::filesystem::path dir =
+        std::filesystem::path(out ? out : std::filesystem::temp_directory_path().string()) / "preset_owners";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const bool root = ::geteuid() == 0;
+    const auto old = EncodePresetFile(PatternImage(1));
+    const auto bytes = EncodePresetFile(PatternImage(2));
+
+    struct Case { mode_t mode; bool replaced; };
+    const Case cases[] = {{0644, true}, {0640, true}, {0600, true}, {0444, false}, {0400, false}, {0040, false}};
+    for (const auto &c : cases) {
+        const auto path = dir / ("f" + std::to_string(c.mode) + ".qxds");
+        ASSERT_TRUE(WriteFileBytes(path.string(), old));
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        // As root the file is another user's (an id no account has), who must keep it.
+        if (root) {
+            ASSERT_EQ(::chown(path.c_str(), 4242, 4243), 0);
+        }
+        struct stat was {};
+        ASSERT_EQ(::stat(path.c_str(), &was), 0);
+
+        EXPECT_EQ(WriteFileBytes(path.string(), bytes), c.replaced) << std::oct << c.mode;
+        struct stat now {};
+        ASSERT_EQ(::stat(path.c_str(), &now), 0);
+        EXPECT_EQ(now.st_mode & 07777, c.mode);
+        EXPECT_EQ(now.st_uid, was.st_uid) << std::oct << c.mode;
+        EXPECT_EQ(now.st_gid, was.st_gid) << std::oct << c.mode;
+        ::chmod(path.c_str(), 0600);  // so that the check can read it as any user
+        std::vector<std::uint8_t> back;
+        ASSERT_TRUE(ReadFileBytes(path.string(), back));
+        EXPECT_EQ(back, c.replaced ? bytes : old) << std::oct << c.mode;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+              std::ssize(cases));
+    if (!root)
+        GTEST_SKIP() << "the files belong to this user: only root can make them another's";
 }
 
 }  // namespace

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,6 +44,17 @@ void WriteText(const fs::path &p, const std::string &text)
 {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
 }
+
+struct stat StatOf(const fs::path &p)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+    return st;
+}
+
+// Owner and group of files made in tests run as root: a user id no account has.
+constexpr uid_t kOtherUser = 4242;
+constexpr gid_t kOtherGroup = 4243;
 
 }  // namespace
 
@@ -221,29 +236,42 @@ TEST(FileSettings, TwoInstancesWritingAtOnceKeepEachOthersValues)
             EXPECT_EQ(mine.ReadInt(group, "k" + std::to_string(i), -1), i) << group << i;
 }
 
-TEST(FileSettings, AnUnreadableFileIsNotReplaced)
+TEST(FileSettings, AnUnreadableFileIsNotReplacedAndSaidOnceOnStderr)
 {
     auto dir = ScratchDir("unreadable");
+    // Reads, a write and reads again: the file is neither read nor replaced, and why is said once
+    // on stderr, naming it.
+    const auto refused = [](const fs::path &path, const std::string &reason) {
+        SCOPED_TRACE(path.string());
+        CFileSettings settings(path.string());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(settings.Read("Keep", "Value"), std::nullopt);
+        EXPECT_FALSE(settings.Write("Network", "Port", "1"));
+        EXPECT_FALSE(settings.Write("Network", "Address", "127.0.0.1"));
+        EXPECT_TRUE(settings.Keys("Keep").empty());
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string line = "the settings file " + path.string() + " is not used: " + reason;
+        const auto first = said.find(line);
+        EXPECT_NE(first, std::string::npos) << said;
+        EXPECT_EQ(said.find(line, first + 1), std::string::npos) << "said once: " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    };
+
     // Something that cannot be read as a file stands where the settings should be.
     fs::create_directories(dir / "busy.conf" / "inside");
-    CFileSettings busy((dir / "busy.conf").string());
-    EXPECT_FALSE(busy.Write("Network", "Port", "1"));
+    refused(dir / "busy.conf", "it is not a regular file");
     EXPECT_TRUE(fs::is_directory(dir / "busy.conf" / "inside"));
 
     // A FIFO is neither waited on nor replaced; nor is a file far larger than any settings file.
     ASSERT_EQ(::mkfifo((dir / "fifo.conf").c_str(), 0600), 0);
-    CFileSettings fifo((dir / "fifo.conf").string());
-    EXPECT_EQ(fifo.Read("Network", "Port"), std::nullopt);
-    EXPECT_FALSE(fifo.Write("Network", "Port", "1"));
+    refused(dir / "fifo.conf", "it is not a regular file");
     EXPECT_TRUE(fs::is_fifo(dir / "fifo.conf"));
     {
         std::ofstream out(dir / "huge.conf");
         out << "[Keep]\nValue=precious\n" << std::string(2u << 20, ';') << "\n";
     }
     const auto hugeSize = fs::file_size(dir / "huge.conf");
-    CFileSettings huge((dir / "huge.conf").string());
-    EXPECT_EQ(huge.Read("Keep", "Value"), std::nullopt);
-    EXPECT_FALSE(huge.Write("Network", "Port", "1"));
+    refused(dir / "huge.conf", "it is larger than the 1 MiB a settings file may have");
     EXPECT_EQ(fs::file_size(dir / "huge.conf"), hugeSize);
 
     if (::geteuid() == 0)
@@ -254,9 +282,9 @@ TEST(FileSettings, AnUnreadableFileIsNotReplaced)
         out << "[Keep]\nValue=precious\n";
     }
     ::chmod(path.c_str(), 0);
-    CFileSettings settings(path.string());
-    EXPECT_FALSE(settings.Write("Network", "Port", "1"));
+    refused(path, std::strerror(EACCES));
     ::chmod(path.c_str(), 0600);
+    CFileSettings settings(path.string());
     EXPECT_EQ(settings.ReadString("Keep", "Value"), "precious");
 }
 
@@ -469,4 +497,165 @@ TEST(FileSettings, ALargeFileIsParsedOncePerChange)
     EXPECT_EQ(settings.Parses(), 2u);
     EXPECT_EQ(settings.ReadString("Network", "Port"), "40123");
     EXPECT_EQ(settings.Parses(), 2u);
+}
+
+TEST(FileSettings, AWriteRereadsTheFileWhateverItsStampSays)
+{
+    // On a file system whose times have a coarse grain another writer's change can leave the stamp
+    // as this store kept it; the kept stamp is made to match the changed file here.
+    auto dir = ScratchDir("stamp");
+    const auto path = dir / "app.conf";
+    const struct {
+        const char *name;
+        std::function<void()> otherWriter;
+        std::string otherValue;
+    } cases[] = {
+        {"another instance writes another key",
+         [&] { ASSERT_TRUE(CFileSettings(path.string()).Write("Other", "Key", "22")); }, "22"},
+        {"a hand edit in place, of the same size",
+         [&] {
+             std::string text = Slurp(path);
+             const auto at = text.find("Key=22");
+             ASSERT_NE(at, std::string::npos) << text;
+             std::fstream inPlace(path, std::ios::in | std::ios::out | std::ios::binary);
+             inPlace.seekp(static_cast<std::streamoff>(at + 4));
+             inPlace.write("57", 2);
+         },
+         "57"},
+    };
+    CFileSettings mine(path.string());
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string own = "k" + std::to_string(n++);
+        ASSERT_TRUE(mine.Write("Mine", own, "1"));
+        c.otherWriter();
+        ASSERT_TRUE(mine.TakeFileStampForKeptVersion());
+
+        ASSERT_TRUE(mine.Write("Mine", own + "-after", "2"));
+        const CFileSettings fresh(path.string());
+        EXPECT_EQ(fresh.ReadString("Other", "Key"), c.otherValue) << Slurp(path);
+        EXPECT_EQ(fresh.ReadString("Mine", own), "1");
+        EXPECT_EQ(fresh.ReadString("Mine", own + "-after"), "2");
+        EXPECT_EQ(mine.ReadString("Other", "Key"), c.otherValue);
+    }
+}
+
+TEST(FileSettings, ARewriteKeepsOwnerGroupAndModeAndLeavesAReadOnlyFileAlone)
+{
+    auto dir = ScratchDir("modes");
+    const bool root = ::geteuid() == 0;
+    const struct {
+        mode_t mode;
+        bool replaced;
+    } cases[] = {
+        {0644, true}, {0640, true}, {0600, true}, {0664, true},
+        // Read-only for its owner: not replaced, even by root, who could write it.
+        {0444, false}, {0400, false}, {0040, false},
+    };
+    for (const auto &c : cases) {
+        std::ostringstream name;
+        name << std::oct << c.mode << ".conf";
+        SCOPED_TRACE(name.str());
+        const fs::path path = dir / name.str();
+        const std::string before = "[Keep]\nValue=precious\n";
+        WriteText(path, before);
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        // As root the file belongs to another user, who must keep it.
+        if (root) {
+            ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherGroup), 0);
+        }
+        const struct stat was = StatOf(path);
+
+        CFileSettings settings(path.string());
+        EXPECT_EQ(settings.Write("Network", "Port", "1"), c.replaced);
+        const struct stat now = StatOf(path);
+        EXPECT_EQ(now.st_mode & 07777, c.mode);
+        EXPECT_EQ(now.st_uid, was.st_uid);
+        EXPECT_EQ(now.st_gid, was.st_gid);
+        EXPECT_EQ(now.st_ino != was.st_ino, c.replaced);
+        ASSERT_EQ(::chmod(path.c_str(), 0600), 0);  // so that the checks read it as any user
+        EXPECT_EQ(Slurp(path), c.replaced ? before + "\n[Network]\nPort=1\n" : before);
+        EXPECT_EQ(settings.ReadString("Keep", "Value"), "precious");
+    }
+    for (const auto &entry : fs::directory_iterator(dir))
+        EXPECT_TRUE(entry.path().extension() == ".conf" || entry.path().extension() == ".flock") << entry.path();
+    if (!root)
+        GTEST_SKIP() << "the files belong to this user: only root can make them another's";
+}
+
+TEST(FileSettings, AsRootTheFilesMadeInAUsersFolderAreThatUsers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root makes files in another user's folder";
+    // The user's configuration folder, where the program's folder is not made yet.
+    auto dir = ScratchDir("root-in-user");
+    const fs::path home = dir / "config";
+    fs::create_directories(home);
+    ASSERT_EQ(::chown(home.c_str(), kOtherUser, kOtherGroup), 0);
+    ASSERT_EQ(::chmod(home.c_str(), 0700), 0);
+    const fs::path path = home / "ZK-470" / "app.conf";
+
+    CFileSettings settings(path.string());
+    ASSERT_TRUE(settings.Write("Network", "Address", "127.0.0.1"));
+    for (const fs::path &made : {home / "ZK-470", path, fs::path(path.string() + ".flock")}) {
+        const struct stat st = StatOf(made);
+        EXPECT_EQ(st.st_uid, kOtherUser) << made;
+        EXPECT_EQ(st.st_gid, kOtherGroup) << made;
+    }
+    // Root's own folder keeps root's files.
+    const fs::path own = dir / "root" / "app.conf";
+    ASSERT_TRUE(CFileSettings(own.string()).Write("Network", "Port", "1"));
+    for (const fs::path &made : {own, fs::path(own.string() + ".flock")})
+        EXPECT_EQ(StatOf(made).st_uid, 0u) << made;
+}
+
+TEST(FileSettings, AsRootALinkOfAUserIsFollowedOnlyToWhatThatUserOwns)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the rule is root's";
+    auto dir = ScratchDir("root-links");
+    const fs::path user = dir / "user", rootOnly = dir / "root";
+    fs::create_directories(user);
+    fs::create_directories(rootOnly);
+    ASSERT_EQ(::chown(user.c_str(), kOtherUser, kOtherGroup), 0);
+    const std::string rootText = "root:x:0:0:root:/root:/bin/bash\n";
+    WriteText(rootOnly / "passwd", rootText);
+    WriteText(user / "theirs.conf", "[Keep]\nValue=1\n");
+    ASSERT_EQ(::chown((user / "theirs.conf").c_str(), kOtherUser, kOtherGroup), 0);
+    WriteText(rootOnly / "roots.conf", "[Keep]\nValue=1\n");
+
+    const struct {
+        const char *name;
+        fs::path to;
+        uid_t linkOwner;
+        bool written;
+    } cases[] = {
+        {"a user's link to a file of root's", rootOnly / "passwd", kOtherUser, false},
+        {"a user's link to a file not made yet in root's folder", rootOnly / "new.conf", kOtherUser, false},
+        {"a user's link to a user's link to root's file", user / "hop.conf", kOtherUser, false},
+        {"a user's link to the user's file", user / "theirs.conf", kOtherUser, true},
+        {"a user's link to a file not made yet in the user's folder", user / "new.conf", kOtherUser, true},
+        {"root's own link to a file of root's", rootOnly / "roots.conf", 0, true},
+    };
+    fs::create_symlink(rootOnly / "passwd", user / "hop.conf");
+    ASSERT_EQ(::lchown((user / "hop.conf").c_str(), kOtherUser, kOtherGroup), 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path link = user / "app.conf";
+        fs::remove(link);
+        fs::create_symlink(c.to, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+        CFileSettings settings(link.string());
+        EXPECT_EQ(settings.Write("DspMcu", "Language", "English"), c.written);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(Slurp(rootOnly / "passwd"), rootText);
+        EXPECT_FALSE(fs::exists(rootOnly / "new.conf"));
+        if (c.written) {
+            EXPECT_EQ(CFileSettings(fs::canonical(link).string()).ReadString("DspMcu", "Language"), "English");
+        }
+    }
+    EXPECT_EQ(StatOf(user / "theirs.conf").st_uid, kOtherUser);
+    EXPECT_EQ(StatOf(user / "new.conf").st_uid, kOtherUser);
 }

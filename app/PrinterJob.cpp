@@ -1,5 +1,6 @@
 #include "app/PrinterJob.h"
 
+#include "platform/RegularFile.h"
 #include "platform/ViewServices.h"
 #include "res/Strings.h"
 
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -47,8 +49,6 @@ public:
             if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
                 f.close();
                 m_temp = name;
-                if (QFile::exists(m_target))
-                    QFile::setPermissions(m_temp, QFile::permissions(m_target));
                 m_printer.setOutputFileName(m_temp);
                 return true;
             }
@@ -61,15 +61,26 @@ public:
         return false;
     }
 
-    // Puts the finished file in place of the target.
+    // Puts the finished file in place of the target, as every file the program saves over is
+    // replaced: its owner, group and mode kept, a file made read-only left as it is.
     bool Commit(QString &error)
     {
-        if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
-            error = QStringLiteral("%1: %2").arg(m_target, QString::fromLocal8Bit(std::strerror(errno)));
+        QFile printed(m_temp);
+        if (!printed.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("%1: %2").arg(m_temp, printed.errorString());
             return false;
         }
-        m_temp.clear();
-        return true;
+        const QByteArray bytes = printed.readAll();
+        printed.close();
+        errno = 0;
+        const ReplaceStatus status = ReplaceFile(QFile::encodeName(m_target).toStdString(),
+                                                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        if (status != ReplaceStatus::Ok) {
+            const int code = status == ReplaceStatus::ReadOnly ? EACCES : (errno != 0 ? errno : EIO);
+            error = QStringLiteral("%1: %2").arg(m_target, QString::fromLocal8Bit(std::strerror(code)));
+            return false;
+        }
+        return true;  // the destructor removes the printed temporary file
     }
 
 private:

@@ -263,6 +263,10 @@ int OpenLockFileAt(int dir, const std::string &name)
         }
     } else if (errno == EEXIST) {
         fd = ::openat(dir, name.c_str(), kFlags);
+        // flock needs no write permission: a lock file that an older root run left as root's own
+        // still locks when opened for reading.
+        if (fd < 0 && errno == EACCES)
+            fd = ::openat(dir, name.c_str(), (kFlags & ~O_RDWR) | O_RDONLY);
     }
     struct stat fs {};
     if (fd >= 0 && (::fstat(fd, &fs) != 0 || !S_ISREG(fs.st_mode))) {

@@ -404,6 +404,49 @@ TEST_F(Report, PrintsTheReportAsPagesOfAScaledRuledTable)
     EXPECT_NEAR(pos[1] / double(pos[2] - pos[1]), screen, 0.02);
 }
 
+TEST_F(Report, PrintingOverAFileKeepsItsModeAndLeavesAReadOnlyOneAlone)
+{
+    CDataViewDlg dlg;
+    dlg.m_pKTVData = &m_tree;
+    dlg.InitDialog();
+    CScriptedMessageBox boxes;
+    ScopedMessageBoxService scoped(boxes);
+    struct Case {
+        mode_t mode;
+        bool replaced;
+    };
+    for (const Case c : {Case{0640, true}, Case{0604, true}, Case{0444, false}}) {
+        const QString file = Path(QStringLiteral("old-%1.pdf").arg(c.mode, 0, 8));
+        const QByteArray oldBytes("an older report");
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(oldBytes);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.mode), 0);
+        CListCtrlPrint job;
+        job.m_pList = &dlg.List();
+        PdfDialog pdf{file};
+        job.SetPrintDialog(pdf.Hook());
+        job.OnFilePrint();
+
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << c.mode;
+        if (c.replaced) {
+            EXPECT_EQ(job.LastOutcome(), CPrinterJob::Outcome::Printed) << std::oct << c.mode;
+            EXPECT_TRUE(ReadAll(file).startsWith("%PDF"));
+        } else {
+            EXPECT_EQ(job.LastOutcome(), CPrinterJob::Outcome::Failed);
+            EXPECT_EQ(ReadAll(file), oldBytes);
+            ASSERT_FALSE(boxes.Shown().empty());
+            EXPECT_NE(boxes.Shown().back().text.find("old-444.pdf"), std::string::npos) << boxes.Shown().back().text;
+        }
+    }
+    // No temporary file is left beside them.
+    EXPECT_EQ(FilesIn(m_dir.path()).size(), 3);
+}
+
 TEST_F(Report, PrintingAnExactMultipleOfAPageAddsAPageOfEmptyRows)
 {
     CListCtrlCl probeList;

@@ -659,3 +659,20 @@ TEST(FileSettings, AsRootALinkOfAUserIsFollowedOnlyToWhatThatUserOwns)
     EXPECT_EQ(StatOf(user / "theirs.conf").st_uid, kOtherUser);
     EXPECT_EQ(StatOf(user / "new.conf").st_uid, kOtherUser);
 }
+
+TEST(FileSettings, ALockFileLeftWithoutWritePermissionStillLocks)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root opens a file without write permission for writing";
+    // An older run as root left the lock file as root's 0600 file in the user's folder; the user's
+    // own file of mode 0400 stands in for it here: the user may read it but not write it.
+    auto dir = ScratchDir("readonly-lock");
+    const fs::path path = dir / "app.conf";
+    WriteText(path, "[Network]\nAddress=127.0.0.1\n");
+    WriteText(path.string() + ".flock", "");
+    ASSERT_EQ(::chmod((path.string() + ".flock").c_str(), 0400), 0);
+
+    CFileSettings settings(path.string());
+    ASSERT_TRUE(settings.Write("Network", "Port", "8899"));
+    EXPECT_EQ(Slurp(path), "[Network]\nAddress=127.0.0.1\nPort=8899\n");
+}

@@ -49,7 +49,7 @@ void CTitleTip::Show(const QRect &titleRect, const QString &text, int xOffset, c
         return;
 
     // No tip is wider than its screen: what lies beyond it is neither measured nor laid out (a
-    // character that shows takes a pixel at least, see grid/VisibleText.h).
+    // character that shows takes a pixel at least).
     const QScreen *screen = m_parent->screen();
     const int screenWidth = screen ? screen->geometry().width() : 0;
     m_text = QLatin1Char(' ') + HeadOfText(text, 2 * (qsizetype(std::max(screenWidth, titleRect.width())) + 1)) +

@@ -48,12 +48,10 @@ void CTitleTip::Show(const QRect &titleRect, const QString &text, int xOffset, c
     if (isVisible() || !QApplication::focusWidget())
         return;
 
-    // No tip is wider than its screen: what lies beyond it is neither measured nor laid out (a
-    // character that shows takes a pixel at least).
-    const QScreen *screen = m_parent->screen();
-    const int screenWidth = screen ? screen->geometry().width() : 0;
-    m_text = QLatin1Char(' ') + HeadOfText(text, 2 * (qsizetype(std::max(screenWidth, titleRect.width())) + 1)) +
-             QLatin1Char(' ');
+    // The tip draws its text as a cell does: whole up to the cells' bound on a line, so zero-width
+    // characters and combining marks cannot push the end of a text out of it; only what lies past
+    // the bound is cut. The window is no wider than its screen (nor than the window system takes).
+    m_text = QLatin1Char(' ') + HeadOfText(text, kCellLineUnits) + QLatin1Char(' ');
     m_font = font ? *font : m_parent->font();
     const int extent = QFontMetrics(m_font).horizontalAdvance(m_text);
     const QPoint topLeft = m_parent->mapToGlobal(titleRect.topLeft());
@@ -63,8 +61,10 @@ void CTitleTip::Show(const QRect &titleRect, const QString &text, int xOffset, c
     // Only a text that does not fit in the cell gets a tip.
     if (right <= titleRight - xOffset)
         return;
+    const QScreen *screen = m_parent->screen();
+    const int widest = std::min(32767, std::max(screen ? screen->geometry().width() : 0, titleRect.width()));
     setFont(m_font);
-    setGeometry(left, topLeft.y(), right - left, titleRect.height());
+    setGeometry(left, topLeft.y(), std::min(right - left, widest), titleRect.height());
     show();
     raise();
     if (!m_bFiltering) {

@@ -3,6 +3,7 @@
 
 #include "grid/GridCtrl.h"
 #include "grid/TitleTip.h"
+#include "grid/VisibleText.h"
 #include "platform/qt/QtGlobals.h"
 #include "tests/platform/qt/QtTestApp.h"
 
@@ -74,13 +75,22 @@ TEST(GridTitleTip, MadeHiddenWithTheGridAndShownOnlyForTextsThatDoNotFit)
     EXPECT_FALSE(f.Tip().isActiveWindow());
     EXPECT_EQ(QApplication::focusWidget(), &f.grid) << "the tip takes no focus";
 
-    // A text of megabytes is measured and drawn only as far as the screen is wide.
+    // Marks that take no room do not cut off what follows them: the tip holds the whole text.
+    f.Tip().Hide();
+    const QString marked = QStringLiteral("a") + QString(1000, QChar(0x0301)) + QStringLiteral("bcdef and more words");
+    f.Tip().Show(f.Cell(2, 1), marked);
+    ASSERT_TRUE(f.Tip().isVisible());
+    EXPECT_EQ(f.Tip().Text(), " " + marked + " ");
+
+    // A text of megabytes is laid out only to the cells' bound on a line, and the tip is no wider
+    // than its screen.
     f.Tip().Hide();
     const QString huge = QStringLiteral("start ") + QString(4 << 20, u'x');
     f.Tip().Show(f.Cell(2, 1), huge);
     ASSERT_TRUE(f.Tip().isVisible());
-    EXPECT_LE(f.Tip().Text().size(), 2 * (f.grid.screen()->geometry().width() + 1) + 2);
+    EXPECT_EQ(f.Tip().Text().size(), kCellLineUnits + 2);
     EXPECT_TRUE(f.Tip().Text().startsWith(QStringLiteral(" start xxx")));
+    EXPECT_LE(f.Tip().width(), f.grid.screen()->geometry().width());
 }
 
 TEST(GridTitleTip, APressOnTheTipReachesTheGridUnderneath)

@@ -347,9 +347,10 @@ void CLinkController::OnDeviceNeedsFirmware()
     ShowMessage(Tr(StrId::DeviceNeedsUpdate), MB_OK, 2001);
 }
 
-void CLinkController::OnUpdateFailed()
+void CLinkController::OnUpdateFailed(int linkMode)
 {
-    ShowLinkFailure();
+    // The update's link mode is forgotten by the time this runs; the message carries it.
+    ShowLinkFailureFor(linkMode);
     ShowMessage(Tr(StrId::UpdateFailed), MB_OK, 2001);
 }
 
@@ -384,7 +385,12 @@ void CLinkController::Shutdown()
 
 void CLinkController::ShowLinkFailure()
 {
-    switch (g_nLinkMode.load()) {
+    ShowLinkFailureFor(g_nLinkMode.load());
+}
+
+void CLinkController::ShowLinkFailureFor(int linkMode)
+{
+    switch (linkMode) {
     case LINK_USB: {
         const std::string problem = m_backend.UsbOpenProblem();
         ShowMessage(problem.empty() ? Tr(StrId::UsbFail) : problem, MB_OK, 2000);
@@ -533,7 +539,7 @@ bool CLinkController::StartUpdateLink(int polling)
         if (m_view.UpdateDialogOpen())
             m_view.SetUpdateTip(Tr(StrId::UpdateFailed));
         if (m_self)
-            m_self->PostMessage(WM_LINK_UPDATE_FAILED);
+            m_self->PostMessage(WM_LINK_UPDATE_FAILED, WPARAM(LINK_TCP));
         return false;
     case LINK_SERIAL:
         if (polling) {

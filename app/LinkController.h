@@ -104,7 +104,9 @@ public:
     void StopLinkOnRemoval();
     void AbortUpdateLink();
     void OnDeviceNeedsFirmware();
-    void OnUpdateFailed();
+    // The update link of `linkMode` (the message's wParam) could not be opened: the link failure
+    // of that mode, then the update's failure.
+    void OnUpdateFailed(int linkMode);
     void OnLinkRetry();
     void Shutdown();
 
@@ -133,6 +135,7 @@ private:
     void CloseByMode();
     void ResetClosedState();
     void UpdateFailedMessage(bool bang);
+    void ShowLinkFailureFor(int linkMode);
 
     CKTVCommand &m_command;
     LinkSession &m_session;

@@ -19,7 +19,7 @@ bool DispatchLinkMessage(CLinkController &ctrl, CDeviceSync &sync, unsigned msg,
     case WM_LINK_OPEN_NETWORK: ctrl.OnLinkOpenNetwork(); return true;
     case WM_LINK_NET_OPENED: ctrl.OnLinkNetOpened(); return true;
     case WM_VIEW_AUTOCONNECT: ctrl.OnAutoConnect(); return true;
-    case WM_LINK_UPDATE_FAILED: ctrl.OnUpdateFailed(); return true;
+    case WM_LINK_UPDATE_FAILED: ctrl.OnUpdateFailed(static_cast<int>(wParam)); return true;
     case WM_LINK_RETRY: ctrl.OnLinkRetry(); return true;
     case WM_DEV_EFFECT_RECEIVED:
     case WM_LINK_REOPEN_USB:

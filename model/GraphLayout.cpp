@@ -1,6 +1,7 @@
 #include "model/GraphLayout.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "model/DataDefine.h"
 
@@ -39,7 +40,8 @@ std::array<FrameLabel, kFreqLabels> FreqLabels(const GraphLayout &layout)
         int freq;
         int shift;
     };
-    static constexpr Row rows[kFreqLabels - 1] = {
+    // Between "20" and "20K", each placed by its frequency.
+    static constexpr Row rows[kFreqLabels - 2] = {
         {"30", 30, 8},     {"40", 40, 8},     {"50", 50, 8},     {"70", 70, 8},     {"100", 100, 10},
         {"200", 200, 10},  {"300", 300, 10},  {"500", 500, 10},  {"700", 700, 10},  {"1K", 1000, 8},
         {"2K", 2000, 8},   {"3K", 3000, 8},   {"4K", 4000, 8},   {"5K", 5000, 8},   {"7K", 7000, 8},
@@ -48,8 +50,8 @@ std::array<FrameLabel, kFreqLabels> FreqLabels(const GraphLayout &layout)
     const int y = layout.plot.bottom;
     std::array<FrameLabel, kFreqLabels> out{};
     out[0] = {"20", 30, y};
-    for (int i = 0; i < kFreqLabels - 2; ++i)
-        out[static_cast<std::size_t>(i + 1)] = {rows[i].text, FreqToWindowX(rows[i].freq, W) - rows[i].shift, y};
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        out[i + 1] = {rows[i].text, FreqToWindowX(rows[i].freq, W) - rows[i].shift, y};
     out[kFreqLabels - 1] = {"20K", FreqToWindowX(20000, W) - 15, y};
     return out;
 }

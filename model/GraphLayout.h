@@ -31,8 +31,8 @@ struct FrameLabel {
 // The nine gain labels +12 .. -12 dB at the left of the plot.
 inline constexpr int kGainLabels = 9;
 std::array<FrameLabel, kGainLabels> GainLabels(const GraphLayout &layout);
-// The seventeen frequency labels 20 .. 20K below the plot.
-inline constexpr int kFreqLabels = 17;
+// The eighteen frequency labels 20, 30 .. 7K, 10K, 20K below the plot.
+inline constexpr int kFreqLabels = 18;
 std::array<FrameLabel, kFreqLabels> FreqLabels(const GraphLayout &layout);
 
 // Window y of horizontal grid line k of a plot divided into `divisions` rows.

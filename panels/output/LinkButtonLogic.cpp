@@ -26,6 +26,8 @@ void copyFrom(ILinkButtonHost &host, int s, int c)
     host.MuteGroupForCopy(s, true);
     host.CopyToLinkGroup(s, c);
     host.MuteGroupForCopy(s, false);
+    // Shown once the copy's silence is over: the strips show the on state the outputs keep.
+    host.ShowGroupCopy(s);
     host.SyncGroupSelection(s, LinkValueOf(c));
     g_bAnyLink.store(1);
     host.RedrawGraph();

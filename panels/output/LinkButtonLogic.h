@@ -25,6 +25,8 @@ public:
     virtual void MuteGroupForCopy(int source, bool mute) = 0;
     // Copies `source` to the other outputs of its link group (`target` has just joined it).
     virtual void CopyToLinkGroup(int source, int target) = 0;
+    // The strips of the outputs a copy from `source` has just written show their new values.
+    virtual void ShowGroupCopy(int source) = 0;
     // The channel buttons of the outputs whose link value is `linkValue` follow one another.
     virtual void SyncGroupSelection(int output, int linkValue) = 0;
     // Reloads the page from the selected output (g_nSelOutput).

@@ -88,6 +88,7 @@ public:
     }
     void MuteGroupForCopy(int source, bool mute) override { outedit::MuteGroupForCopy(m_page.Sends(), source, mute); }
     void CopyToLinkGroup(int source, int) override { outedit::CopyToLinkGroup(m_page.Sends(), source); }
+    void ShowGroupCopy(int source) override { m_page.ShowGroupCopy(source); }
     void SyncGroupSelection(int output, int linkValue) override { m_page.SyncGroupSelection(output, linkValue); }
     void RefreshChannel() override { m_page.RefreshChannel(); }
     void RedrawGraph() override { m_page.RedrawGraph(-1); }
@@ -499,21 +500,8 @@ void COutputDlg::RefreshChannel()
     HighlightEdit(0, 0, false);
     m_spinOutGain->SetPos(out->GetGain());
     m_sliderOutGain->SetInvertedPos(out->GetGain());
-    // Every strip from its output's record and routing toggles (toggles 1..4 show entries 1, 2,
-    // 0 and 4).
-    for (int i = 0; i < kOutputs; ++i) {
-        CKTV_OutData *o = m_root->GetOut(i);
-        COutRoute_Dlg *strip = m_strips[std::size_t(i)];
-        if (!o)
-            continue;
-        strip->SetGain(o->GetGain());
-        strip->SetDelay(o->GetDelay());
-        strip->SetMute(o->GetOn());
-        strip->SetPhase(o->GetPolarity());
-        static constexpr int kToggleEntry[4] = {1, 2, 0, 4};
-        for (int k = 0; k < 4; ++k)
-            strip->SetRoute(k + 1, g_OutRouteBits[std::size_t(i)][std::size_t(kToggleEntry[k])].load());
-    }
+    for (int i = 0; i < kOutputs; ++i)
+        ShowStrip(i);
     m_masterStrip->SetGain(g_nMasterVolume);
     for (int k = 0; 2 * k + 1 < kOutputs; ++k)
         if (BridgedPartner(2 * k) >= 0)
@@ -523,6 +511,22 @@ void COutputDlg::RefreshChannel()
     ShowInputIndicator();
     RefreshMuteButtons();
     update();
+}
+
+void COutputDlg::ShowStrip(int i)
+{
+    CKTV_OutData *o = m_root && ValidOutput(i) ? m_root->GetOut(i) : nullptr;
+    if (!o)
+        return;
+    COutRoute_Dlg *strip = m_strips[std::size_t(i)];
+    strip->SetGain(o->GetGain());
+    strip->SetDelay(o->GetDelay());
+    strip->SetMute(o->GetOn());
+    strip->SetPhase(o->GetPolarity());
+    // Toggles 1..4 show the routing entries 1, 2, 0 and 4.
+    static constexpr int kToggleEntry[4] = {1, 2, 0, 4};
+    for (int k = 0; k < 4; ++k)
+        strip->SetRoute(k + 1, g_OutRouteBits[std::size_t(i)][std::size_t(kToggleEntry[k])].load());
 }
 
 void COutputDlg::RefreshEQ()

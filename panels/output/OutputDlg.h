@@ -183,6 +183,11 @@ public:
     // The channel buttons of the outputs whose link value is `linkValue` (non-zero) follow one
     // another: all checked when any of them is.
     void SyncGroupSelection(int output, int linkValue);
+    // After a copy of `source` to its group: every strip and pair panel whose output took new
+    // values shows them; the whole page reloads when the selected output is one of them.
+    void ShowGroupCopy(int source);
+    // Strip `output` shows its output's record and routing toggles.
+    void ShowStrip(int output);
     // The editor's scheme: strip `output`'s link mask and the output's link value become `mask`,
     // and the value is stored for the device.
     void SetEditorLink(int output, int mask);

@@ -31,6 +31,22 @@ void COutputDlg::CopyToLinkGroup(int source, int)
     outedit::CopyToLinkGroup(m_sends, source);
 }
 
+void COutputDlg::ShowGroupCopy(int source)
+{
+    const OutputSet written = GroupCopyTargets(source);
+    if (written.Contains(g_nSelOutput.load())) {
+        RefreshChannel();
+        return;
+    }
+    for (int i : written) {
+        ShowStrip(i);
+        // A bridged pair shows its first output's values on the panel in its second strip's place.
+        if (BridgedPartner(i) >= 0)
+            RefreshPairPanel(i / 2);
+    }
+    update();
+}
+
 void COutputDlg::SyncGroupSelection(int, int linkValue)
 {
     if (linkValue == 0)

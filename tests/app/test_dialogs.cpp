@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -277,6 +278,51 @@ TEST_F(UpdateDialogRig, LastPollFailureShowsTheFailedTip)
     view->Controller().OnDeviceChange(true, zksim::HidDevice::kPath);
     EXPECT_TRUE(view->Controller().Connected());
     EXPECT_EQ(g_nLinkMode.load(), LINK_USB);
+}
+
+TEST_F(UpdateDialogRig, AnUpdateOverWifiThatCannotReachTheDeviceShowsTheWifiHintBeforeTheFailure)
+{
+    g_bChinese = 1;
+    CNet_Socket &net = view->Backend().Net();
+    // The device's address does not answer; or it answers, but its Wi-Fi module refuses the
+    // connection (the simulated module has stopped serving on its loopback port).
+    for (const bool answers : {false, true}) {
+        SCOPED_TRACE(answers ? "the module refuses" : "no answer");
+        zksim::TcpServer server{dev};
+        g_strWifiIp = std::string("127.0.0.1");
+        g_nWifiPort = server.Port();
+        server.Stop();
+        net.SetPinger([answers](const std::string &) { return answers; });
+        if (answers) {
+            net.SetCheckPause(20);
+            view->Backend().StartPing();
+            for (int i = 0; i < 6000 && !net.IsReachable(); ++i)
+                QTest::qSleep(10);
+            ASSERT_TRUE(net.IsReachable());
+            view->Backend().Net().StopPing(true);
+            // The address that started to answer has the view try the network link at once.
+            ASSERT_TRUE(Until([&] { return !boxes.Shown().empty(); }));
+        }
+        boxes.Clear();
+
+        CUpgradeDlg dlg(view->UpdateLink());
+        dlg.FileEdit()->setText(QString::fromStdString(file));
+        dlg.StartNetworkUpdate();
+        ASSERT_EQ(g_bUpdatePolling.load(), 1);
+        dlg.OnPollTick(20, true);
+        ASSERT_TRUE(Until([&] {
+            const auto shown = boxes.Shown();
+            return std::any_of(shown.begin(), shown.end(), [](const auto &b) { return b.code == 2001; });
+        }));
+        const auto shown = boxes.Shown();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0].text.rfind("连接失败  请检查WIFI是否已连接到设备", 0), 0u) << shown[0].text;
+        EXPECT_EQ(shown[0].code, 2000);
+        EXPECT_EQ(shown[1].text, "固件更新失败");
+        EXPECT_EQ(shown[1].code, 2001);
+        EXPECT_EQ(g_nLinkMode.load(), LINK_NONE) << "no link mode stays behind";
+    }
+    g_bChinese = 0;
 }
 
 TEST_F(UpdateDialogRig, QuitWhilePollingLeavesNoLinkMode)

@@ -5,6 +5,7 @@
 
 #include "app/ChannelSends.h"
 #include "controls/BitButton.h"
+#include "controls/BitmapSlider.h"
 #include "controls/ComBoxBtn.h"
 #include "controls/DisplayDlg.h"
 #include "controls/DropListBox.h"
@@ -329,6 +330,35 @@ TEST_F(OutputEditE2E, LinkButtonClicksJoinSuspendAndRejoinAnOutputThatKeepsSound
     EXPECT_EQ(DeviceItem(5, 7), DeviceItem(0, 7));
     EXPECT_EQ(DeviceItem(5, CKTV_OutData::kBasicItem)[0], 1);
     EXPECT_EQ(DeviceItem(5, CKTV_OutData::kLimitItem)[6], LinkValueOf(0));
+}
+
+TEST_F(OutputEditE2E, AJoiningOutputsStripShowsTheGroupsValuesAndItsSpeakerMutesIt)
+{
+    // Strips CH4 and CH5 are outputs 3 and 4; output 0 stays selected.
+    COutRoute_Dlg *ch4 = Page().Strip(3);
+    COutRoute_Dlg *ch5 = Page().Strip(4);
+    auto gainOf = [](const std::array<std::uint8_t, 8> &basic) { return basic[2] | basic[3] << 8; };
+    TypeInto(ch4->GainEdit(), "-9");
+    ASSERT_TRUE(WaitForDevice([&](const zksim::Device &) { return gainOf(DeviceItem(3, CKTV_OutData::kBasicItem)) == 510; }));
+    QTest::mouseClick(ch5->MuteButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForDevice([&](const zksim::Device &) { return DeviceItem(4, CKTV_OutData::kBasicItem)[0] == 0; }));
+    ASSERT_EQ(ch5->GainEdit()->text().toStdString(), "0.0dB");
+
+    // LINK on CH4 starts a group anchored on it; LINK on CH5 joins it and takes CH4's values.
+    ASSERT_TRUE(ClickLink(3));
+    ASSERT_TRUE(ClickLink(4));
+    ASSERT_TRUE(WaitForDevice([&](const zksim::Device &) {
+        const auto basic = DeviceItem(4, CKTV_OutData::kBasicItem);
+        return basic[0] == 1 && gainOf(basic) == 510 && Settled();
+    }));
+    EXPECT_EQ(ch5->GainEdit()->text().toStdString(), "-9.0dB");
+    EXPECT_EQ(ch5->MuteButton()->CurrentBitmap(), COutRoute_Dlg::kSoundingLook[0]) << "the sounding speaker";
+    EXPECT_EQ(ch5->Fader()->GetPos(), ch4->Fader()->GetPos()) << "CH5's fader stands where CH4's does";
+    EXPECT_EQ(ch5->Fader()->GetInvertedPos(), 510);
+
+    // The speaker that shows sounding mutes the output at the first click.
+    QTest::mouseClick(ch5->MuteButton(), Qt::LeftButton);
+    EXPECT_TRUE(WaitForDevice([&](const zksim::Device &) { return DeviceItem(4, CKTV_OutData::kBasicItem)[0] == 0; }));
 }
 
 TEST_F(OutputEditE2E, AConnectionReadRebuildsTheLinkGroupsTheDeviceHolds)

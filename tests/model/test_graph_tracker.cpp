@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <string_view>
 
 using Cursor = CGraphTracker::Cursor;
 
@@ -57,13 +59,23 @@ TEST(GraphLayout, PlotGridAndLabelsFollowTheWindowSize)
     EXPECT_EQ(gain[4].text, "0dB");
     EXPECT_EQ(gain[4].y, 126 / 8 * 4 + 3);
     EXPECT_EQ(gain[8].y, 126);
+    // Every frequency label from 20 Hz to 20 kHz, left to right, each at 40 + trunc(log10(f / 20)
+    // * 300) less its shift; "20" has a place of its own.
+    struct Label {
+        std::string_view text;
+        int x;
+    };
+    static constexpr Label kLabels[] = {
+        {"20", 30},   {"30", 84},   {"40", 122},  {"50", 151},  {"70", 195},  {"100", 239},
+        {"200", 330}, {"300", 382}, {"500", 449}, {"700", 493}, {"1K", 541},  {"2K", 632},
+        {"3K", 684},  {"4K", 722},  {"5K", 751},  {"7K", 795},  {"10K", 839}, {"20K", 925}};
     const auto freq = graph::FreqLabels(l);
-    EXPECT_EQ(freq[0].text, "20");
-    EXPECT_EQ(freq[0].x, 30);
-    EXPECT_EQ(freq[16].text, "20K");
-    EXPECT_EQ(freq[16].x, 40 + 900 - 15);
-    for (const auto &f : freq)
-        EXPECT_EQ(f.y, 136);
+    ASSERT_EQ(freq.size(), std::size(kLabels));
+    for (std::size_t i = 0; i < freq.size(); ++i) {
+        EXPECT_EQ(freq[i].text, kLabels[i].text) << i;
+        EXPECT_EQ(freq[i].x, kLabels[i].x) << kLabels[i].text;
+        EXPECT_EQ(freq[i].y, 136) << kLabels[i].text;
+    }
 
     // Lines at eighths or twelfths of the plot height.
     EXPECT_EQ(graph::PlotLineY(l, 1, 8), 10 + 15);

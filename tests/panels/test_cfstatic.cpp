@@ -138,6 +138,25 @@ TEST_F(GraphFixture, RedrawSelectsAtOnceAndThePaintShowsIt)
     EXPECT_EQ(graph->GetActiveItem(), nullptr);
 }
 
+TEST_F(GraphFixture, TheFrequencyAxisIsLabelledUpTo10KAnd20K)
+{
+    // Light label text below the plot, between x0 and x1.
+    const QImage img = graph->grab().toImage();
+    auto labelInk = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = 136; y < 156; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const QColor c = img.pixelColor(x, y);
+                n += c.red() > 180 && c.green() > 180 && c.blue() > 180;
+            }
+        return n;
+    };
+    // "7K" starts at x 795, "10K" at 839 (10 kHz lies at 849), "20K" at 925.
+    EXPECT_GT(labelInk(795, 812), 4) << "7K";
+    EXPECT_GT(labelInk(836, 870), 4) << "10K";
+    EXPECT_GT(labelInk(922, 950), 4) << "20K";
+}
+
 TEST_F(GraphFixture, OverlaidOutputsAreDrawnInGreyButNeverTheShownOne)
 {
     // Output 5 carries a deep cut the shown output has not.

@@ -22,6 +22,7 @@ public:
     bool IsLinkButtonOn(int o) const override { return link[o]; }
     void MuteGroupForCopy(int s, bool mute) override { calls.push_back("mute " + std::to_string(s) + (mute ? " on" : " off")); }
     void CopyToLinkGroup(int s, int t) override { calls.push_back("copy " + std::to_string(s) + ">" + std::to_string(t)); }
+    void ShowGroupCopy(int s) override { calls.push_back("show " + std::to_string(s)); }
     void SyncGroupSelection(int o, int v) override { calls.push_back("sync " + std::to_string(o) + " " + std::to_string(v)); }
     void RefreshChannel() override { calls.push_back("refresh " + std::to_string(g_nSelOutput.load())); }
     void RedrawGraph() override { calls.push_back("redraw"); }
@@ -66,7 +67,7 @@ protected:
     {
         const std::string S = std::to_string(s);
         return {"mute " + S + " on", "copy " + S + ">" + std::to_string(c), "mute " + S + " off",
-                "sync " + S + " " + std::to_string(value), "redraw"};
+                "show " + S, "sync " + S + " " + std::to_string(value), "redraw"};
     }
 
     FakePage page;

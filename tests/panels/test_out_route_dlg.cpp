@@ -257,6 +257,7 @@ public:
     bool IsLinkButtonOn(int) const override { return false; }
     void MuteGroupForCopy(int, bool) override {}
     void CopyToLinkGroup(int, int) override {}
+    void ShowGroupCopy(int) override {}
     void SyncGroupSelection(int, int) override {}
     void RefreshChannel() override {}
     void RedrawGraph() override {}

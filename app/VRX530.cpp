@@ -16,6 +16,7 @@
 #include "model/LinkGroups.h"
 #include "platform/GlobalData.h"
 #include "platform/Settings.h"
+#include "platform/qt/Language.h"
 #include "platform/qt/QtGlobals.h"
 #include "platform/qt/StartupProbe.h"
 #include "res/ProgramIcon.h"
@@ -150,6 +151,7 @@ bool CVRX530App::InitInstance()
 
     // The language of the session's locale; the view's initial update puts a saved choice over it.
     g_bChinese = IsChinesePrcLocale(SessionLocale()) ? 1 : 0;
+    ApplyQtTranslations();  // Qt's own texts (edit menus, standard buttons) in that language
     LoadNetworkSettings(AppSettings());
 
     m_frame = new CMainFrame;

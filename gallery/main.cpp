@@ -7,6 +7,7 @@
 #include "platform/GlobalData.h"
 #include "platform/Settings.h"
 #include "platform/qt/Fonts.h"
+#include "platform/qt/Language.h"
 #include "platform/qt/QtGlobals.h"
 
 #include <QApplication>
@@ -123,6 +124,7 @@ int main(int argc, char *argv[])
             continue;
         for (const bool chinese : {true, false}) {
             g_bChinese = chinese ? 1 : 0;
+            ApplyQtTranslations();  // Qt's own texts (standard buttons, edit menus) in the same language
             const QImage img = e.render();
             const QString file = QStringLiteral("%1/%2-%3.png").arg(out, QLatin1String(e.name), chinese ? "zh" : "en");
             if (img.isNull() || !img.save(file)) {

@@ -1,5 +1,6 @@
 #include "platform/qt/Fonts.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
@@ -14,6 +15,12 @@ const QString kSansNarrow = QStringLiteral("Liberation Sans Narrow");
 const QString kSerif = QStringLiteral("Liberation Serif");
 const QString kMono = QStringLiteral("Liberation Mono");
 const QString kChinese = QStringLiteral("WenQuanYi Micro Hei");
+// Narrow cuts with Arial Narrow's widths, in order of preference. Liberation Sans Narrow comes with
+// fonts-liberation 1.x (Debian 12) or fonts-liberation-sans-narrow (later releases), Nimbus Sans
+// Narrow with fonts-urw-base35. DejaVu Sans Condensed is no help: its digits are wider than Arial's.
+const QStringList kNarrowCuts = {kSansNarrow, QStringLiteral("Arial Narrow"), QStringLiteral("Nimbus Sans Narrow")};
+// Arial Narrow's advance widths are 82 % of Arial's.
+constexpr int kNarrowStretch = 82;
 
 int mulDiv(int a, int b, int c)
 {
@@ -60,7 +67,28 @@ double cellRatio(const QFont &f)
     measured.insert(key, ratio);
     return ratio;
 }
+
+// The narrow face of the installed fonts, chosen once per process: the set of fonts does not
+// change under a running program.
+const NarrowFace &installedNarrowFace()
+{
+    if (!QGuiApplication::instance()) {
+        static const NarrowFace assumed = ChooseNarrowFace({kSansNarrow});
+        return assumed;
+    }
+    static const NarrowFace face = ChooseNarrowFace(QFontDatabase::families());
+    return face;
+}
 }  // namespace
+
+NarrowFace ChooseNarrowFace(const QStringList &installed)
+{
+    for (const QString &cut : kNarrowCuts) {
+        if (installed.contains(cut, Qt::CaseInsensitive))
+            return {{cut, kSans, kChinese}, 0};
+    }
+    return {{kSans, kChinese}, kNarrowStretch};
+}
 
 QString MapFontFace(const QString &face)
 {
@@ -73,7 +101,7 @@ QString MapFontFace(const QString &face)
     if (face.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0)
         return kMono;
     if (face.compare(QLatin1String("Arial Narrow"), Qt::CaseInsensitive) == 0)
-        return kSansNarrow;
+        return installedNarrowFace().families.front();
     // Arial, MS Sans Serif, MS Shell Dlg, Tahoma and every other Latin face.
     static const QStringList latin = {QStringLiteral("Arial"), QStringLiteral("MS Sans Serif"),
                                       QStringLiteral("MS Shell Dlg"), QStringLiteral("MS Shell Dlg 2"),
@@ -90,7 +118,10 @@ void RegisterFontSubstitutions()
     std::call_once(once, [] {
         for (const char *f : {"Arial", "MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2", "Tahoma", "System"})
             QFont::insertSubstitutions(QString::fromLatin1(f), {kSans, kChinese});
-        QFont::insertSubstitutions(QStringLiteral("Arial Narrow"), {kSansNarrow, kChinese});
+        // Qt tries Arial Narrow itself first. A font named by face alone carries no width, so
+        // there the plain face follows the narrow cuts as it is; MakeFont condenses it.
+        QFont::insertSubstitutions(QStringLiteral("Arial Narrow"),
+                                   {kSansNarrow, QStringLiteral("Nimbus Sans Narrow"), kSans, kChinese});
         for (const char *f : {"SimSun", "NSimSun", "SimHei", "Microsoft YaHei"})
             QFont::insertSubstitution(QString::fromLatin1(f), kChinese);
         for (const char *f : {"宋体", "新宋体", "黑体", "微软雅黑"})
@@ -109,8 +140,15 @@ QFont::Weight FontWeightFromWin(int weight)
 QFont MakeFont(const QString &face, int height, int weight, bool italic, bool underline)
 {
     QFont f;
-    const QString family = MapFontFace(face);
-    f.setFamilies(family == kChinese ? QStringList{kChinese, kSans} : QStringList{family, kChinese});
+    if (face.compare(QLatin1String("Arial Narrow"), Qt::CaseInsensitive) == 0) {
+        const NarrowFace &narrow = installedNarrowFace();
+        f.setFamilies(narrow.families);
+        if (narrow.stretch != 0)
+            f.setStretch(narrow.stretch);
+    } else {
+        const QString family = MapFontFace(face);
+        f.setFamilies(family == kChinese ? QStringList{kChinese, kSans} : QStringList{family, kChinese});
+    }
     f.setWeight(FontWeightFromWin(weight));
     f.setItalic(italic);
     f.setUnderline(underline);

@@ -2,7 +2,8 @@
 // Fonts by pixel size and dialog-unit geometry. The faces the program names are mapped to the
 // installed metric-compatible ones (Arial → Liberation Sans, Arial Narrow → Liberation Sans Narrow,
 // SimSun and the other Chinese faces → WenQuanYi Micro Hei), and every font keeps a Chinese
-// fallback so mixed texts show whole.
+// fallback so mixed texts show whole. Where no narrow face is installed, Arial Narrow is the plain
+// Latin face condensed to the narrow cut's width, never the Chinese face.
 // Heights follow the Windows rule: > 0 is the cell height (ascent + descent), < 0 the character
 // height, 0 a default. Geometry is in pixels at 96 DPI whatever the display.
 
@@ -11,9 +12,19 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 // The installed family that stands for a face name.
 QString MapFontFace(const QString &face);
+// The families and width of Arial Narrow given the installed families (compared without letter
+// case): the first installed narrow cut (Liberation Sans Narrow, Arial Narrow, Nimbus Sans Narrow)
+// as it is, else Liberation Sans condensed to the narrow cut's width; then Liberation Sans and the
+// Chinese face, for characters the faces before them lack.
+struct NarrowFace {
+    QStringList families;
+    int stretch = 0;  // QFont::setStretch for the first family; 0 leaves the face's own width
+};
+NarrowFace ChooseNarrowFace(const QStringList &installed);
 // Registers the face mappings as Qt substitutions (once; after the application object exists).
 void RegisterFontSubstitutions();
 // Windows weight (0..1000, 0 = normal; larger values are clamped) to Qt's weight.

@@ -11,14 +11,26 @@
 //   }
 //
 // Widgets that draw their skins by id at paint time need nothing: the notice repaints them.
+// Qt's own texts (the edits' menus, the standard dialogs' buttons) follow the language too: Qt's
+// Chinese translation is installed before the notice goes out, so they re-read it translated.
 // UI thread only.
 
 #include "res/Strings.h"
 
 #include <QString>
 
-// Sets the language; when it changed, announces it to every window and returns true.
+// Sets the language; when it changed, brings Qt's own texts into it, announces it to every window
+// and returns true.
 bool SetUiLanguage(bool chinese);
+
+// Brings Qt's own texts into the language of g_bChinese: installs Qt's Chinese translation
+// (qtbase_zh_CN.qm from Qt's translations folder) for Chinese, removes it for English. Without
+// the file Qt's texts stay English. At start-up, once g_bChinese holds the session's language;
+// SetUiLanguage keeps it in step after that. Announces nothing; true when Qt's texts changed.
+bool ApplyQtTranslations();
+// The folder Qt's translation is read from (Qt's own translations folder when empty); takes
+// effect at the next load, that is the next switch to Chinese after an English one.
+void SetQtTranslationsFolder(const QString &folder);
 
 // Announces the current language to every window (each re-reads its texts and skins).
 void AnnounceLanguageChange();

@@ -6,6 +6,7 @@
 #include "app/VRX530.h"
 #include "app/VRX530View.h"
 #include "controls/MessageBox.h"
+#include "controls/NumEdit.h"
 #include "controls/SkinButton.h"
 #include "link/LinkState.h"
 #include "model/DeviceImage.h"
@@ -17,8 +18,11 @@
 #include "tests/sim/SimTcpServer.h"
 #include "tests/support/TestDoubles.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -270,6 +274,25 @@ public:
 
 }  // namespace
 
+// The texts of the menu a right click on a widget opens, without their shortcuts; empty when none
+// opens. The menu is closed again.
+QStringList RightClickMenuTexts(QWidget *w)
+{
+    const QPoint at = w->rect().center();
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QCoreApplication::sendEvent(w, &e);
+    const auto popup = [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); };
+    QStringList texts;
+    if (!WaitUntil([&] { return popup() != nullptr; }, 5000))
+        return texts;
+    for (QAction *a : popup()->actions()) {
+        if (!a->isSeparator())
+            texts << a->text().section(QLatin1Char('\t'), 0, 0);
+    }
+    popup()->close();
+    return texts;
+}
+
 TEST(Application, StartUpShowsTheCentredMainWindowWithItsViewConnectedToTheConfiguredDevice)
 {
     QtTestApp();
@@ -297,6 +320,16 @@ TEST(Application, StartUpShowsTheCentredMainWindowWithItsViewConnectedToTheConfi
     EXPECT_EQ(g_pMainView, app.View()) << "the initial update ran";
     EXPECT_EQ(g_strWifiIp.Get(), "127.0.0.1");
     EXPECT_EQ(g_bChinese.load(), 1) << "zh_CN with no saved language: Chinese";
+    // Qt's own texts too: the standard menu of an edit, in Chinese, and in English after the switch.
+    auto *edit = app.View()->findChild<CNumEdit *>();
+    ASSERT_NE(edit, nullptr);
+    const QStringList chineseMenu = RightClickMenuTexts(edit);
+    EXPECT_TRUE(chineseMenu.contains(QStringLiteral("复制(&C)")) && chineseMenu.contains(QStringLiteral("全选")))
+        << chineseMenu.join(QLatin1Char('|')).toStdString();
+    app.View()->OnToggleLanguage();
+    const QStringList englishMenu = RightClickMenuTexts(edit);
+    EXPECT_TRUE(englishMenu.contains(QStringLiteral("&Copy")) && englishMenu.contains(QStringLiteral("Select All")))
+        << englishMenu.join(QLatin1Char('|')).toStdString();
 
     // The reachability check finds the device's address and the view opens the network link.
     EXPECT_TRUE(WaitUntil([&] { return app.View()->Controller().Connected() && g_bDeviceOnline.load() != 0; }, 60000));

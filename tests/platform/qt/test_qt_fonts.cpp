@@ -5,6 +5,7 @@
 #include "platform/qt/QtGlobals.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 
@@ -33,6 +34,50 @@ TEST(Fonts, FacesMapToInstalledFamilies)
         // The family is really installed and resolved, not a silent fallback.
         QFont f = MakeFont(QString::fromUtf8(c.face), -14);
         EXPECT_EQ(QFontInfo(f).family(), QString::fromUtf8(c.family)) << c.face;
+    }
+}
+
+// Arial Narrow takes the first installed narrow cut, else the plain Latin face condensed to the
+// narrow cut's width; the Chinese face comes last, never in place of the digits' face. Where the
+// chosen face is installed here, five digits fit a band edit (26 px) at the band rows' size.
+TEST(Fonts, NarrowFaceFallsBackToLatinFacesOnly)
+{
+    app();
+    const QString sans = QStringLiteral("Liberation Sans"), chinese = QStringLiteral("WenQuanYi Micro Hei");
+    struct Case {
+        QStringList installed;
+        const char *first;
+        int stretch;
+    } cases[] = {
+        {{"Liberation Sans", "Liberation Sans Narrow", "WenQuanYi Micro Hei"}, "Liberation Sans Narrow", 0},
+        {{"Nimbus Sans Narrow", "Liberation Sans", "WenQuanYi Micro Hei"}, "Nimbus Sans Narrow", 0},
+        {{"liberation sans narrow", "Nimbus Sans Narrow"}, "Liberation Sans Narrow", 0},
+        // Liberation 2.x without its narrow package: the condensed cut of another family is wider
+        // than Arial, so the plain face is condensed instead.
+        {{"Liberation Sans", "DejaVu Sans Condensed", "WenQuanYi Micro Hei"}, "Liberation Sans", 82},
+        {{"WenQuanYi Micro Hei"}, "Liberation Sans", 82},
+        {{}, "Liberation Sans", 82},
+    };
+    const QStringList here = QFontDatabase::families();
+    const int bandPx = MakeFont(QStringLiteral("Arial Narrow"), 12).pixelSize();
+    for (const Case &c : cases) {
+        const NarrowFace n = ChooseNarrowFace(c.installed);
+        ASSERT_FALSE(n.families.isEmpty());
+        EXPECT_EQ(n.families.front(), QString::fromUtf8(c.first)) << c.installed.join(',').toStdString();
+        EXPECT_EQ(n.stretch, c.stretch) << c.first;
+        EXPECT_EQ(n.families.back(), chinese) << c.first;  // Chinese texts still show whole
+        EXPECT_EQ(n.families.indexOf(chinese), n.families.size() - 1) << c.first;
+        EXPECT_TRUE(n.families.contains(sans)) << c.first;
+
+        if (!here.contains(n.families.front()))
+            continue;
+        QFont f;
+        f.setFamilies(n.families);
+        if (n.stretch != 0)
+            f.setStretch(n.stretch);
+        f.setPixelSize(bandPx);
+        EXPECT_EQ(QFontInfo(f).family(), n.families.front()) << c.first;
+        EXPECT_LE(QFontMetricsF(f).horizontalAdvance(QStringLiteral("20000")), 26.0) << c.first << " at " << bandPx;
     }
 }
 

@@ -621,11 +621,10 @@ void CNumEdit::focusInEvent(QFocusEvent *e)
     QWidget::focusInEvent(e);
     // Qt gives a clicked widget the focus before the press reaches it.
     m_bFocusByClick = e->reason() == Qt::MouseFocusReason;
-    // The focus back from a popup or from another window finds the caret and selection it left,
-    // as a line edit does (a paste from the edit's menu goes to the caret).
-    const bool back = m_bFocusLeftWindowOrMenu &&
-                      (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason);
-    m_bFocusLeftWindowOrMenu = false;
+    // Every focus gain selects the whole text, except the focus back from the edit's own menu,
+    // which finds the caret and selection it left (a paste from the menu goes to the caret).
+    const bool back = m_bFocusToOwnMenu && e->reason() == Qt::PopupFocusReason;
+    m_bFocusToOwnMenu = false;
     SetHighlight(1);
     if (m_pLinked)
         m_pLinked->update();
@@ -646,7 +645,7 @@ void CNumEdit::focusOutEvent(QFocusEvent *e)
         m_pEditor->FocusOut(e);
     QWidget::focusOutEvent(e);
     m_bFocusByClick = false;
-    m_bFocusLeftWindowOrMenu = e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason;
+    m_bFocusToOwnMenu = toOwnMenu;
     // The edit's own menu does not end the editing (its Paste and Undo work on the typed text):
     // the text is committed, and the edit's look changed, when the focus really leaves.
     if (toOwnMenu)

@@ -151,7 +151,7 @@ private:
     int m_bShown = 1;
     bool m_bSwallowRelease = false;
     bool m_bFocusByClick = false;  // the press that focused the edit is not passed on, nor its release
-    bool m_bFocusLeftWindowOrMenu = false;  // the focus went to a popup or another window
+    bool m_bFocusToOwnMenu = false;  // the focus went to the edit's own context menu
 
     // The text and the line edit's settings while there is no line edit; the line edit holds the
     // text once it is made.

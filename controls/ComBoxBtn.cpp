@@ -50,6 +50,7 @@ CComBoxBtn::CComBoxBtn(QWidget *parent) : QAbstractButton(parent)
 {
     m_fontNormal = MakeFont(QStringLiteral("Arial"), kFontHeight, 400);
     m_fontHover = m_fontNormal;
+    m_nFontHeight = kFontHeight;
     setMouseTracking(true);
     setCursor(HandCursor());
     setFocusPolicy(Qt::StrongFocus);
@@ -103,7 +104,7 @@ void CComBoxBtn::SetBitmaps(int normalId, int hoverId)
 int CComBoxBtn::CreateDropList(QWidget *owner, int notifyId)
 {
     m_nDropWidth = width();
-    m_late.Want(m_fontNormal);
+    m_late.Want(m_fontNormal, m_nFontHeight);
     m_pOwner = owner;
     m_nNotifyId = notifyId;
     return 1;
@@ -179,6 +180,9 @@ void CComBoxBtn::SetTextColors(COLORREF normal, COLORREF hover)
 
 void CComBoxBtn::SetFonts(const QFont &normal, const QFont &hover)
 {
+    // The same face again (a page's Arial 14) keeps the height it was made for.
+    if (normal != m_fontNormal)
+        m_nFontHeight = 0;
     m_fontNormal = normal;
     m_fontHover = hover;
     update();
@@ -190,7 +194,7 @@ QRect CComBoxBtn::DropRect() const
     if (m_pDrop)
         h = m_pDrop->List()->DropHeight(kDropMaxHeight);
     else if (m_late.wanted && !m_items.isEmpty())
-        h = CDropListBox::DropHeightFor(Count(), CDropListBox::ItemHeightFor(m_late.listFont), kDropMaxHeight);
+        h = CDropListBox::DropHeightFor(Count(), CDropListBox::ItemHeightFor(m_late.listFont, m_late.listFontHeight), kDropMaxHeight);
     const QRect button(mapToGlobal(QPoint(0, 0)), size());
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 20, 1 << 20);

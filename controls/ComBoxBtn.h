@@ -70,6 +70,7 @@ private:
     COLORREF m_clrDisabled = RGB(155, 155, 155);
     QFont m_fontNormal;
     QFont m_fontHover;
+    int m_nFontHeight = 0;  // the normal font's logical height; 0 for a font of unknown making
     int m_bHighlight = 0;
     int m_bHover = 0;
     CDropWnd *m_pDrop = nullptr;

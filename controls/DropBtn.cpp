@@ -65,11 +65,12 @@ int CDropBtn::Setup(const QString &caption, int, int, int, int, int keptValue, i
         m_clrBack = background;
         m_clrHoverBack = hoverBackground;
     }
-    m_font = font ? *font : MakeFont(QStringLiteral("Arial"), 15, 400);
+    constexpr int kOwnFontHeight = 15;
+    m_font = font ? *font : MakeFont(QStringLiteral("Arial"), kOwnFontHeight, 400);
     m_clrArrow = arrow == kDefault ? RGB(0, 255, 0) : arrow;
     m_clrText2 = text2 == kDefault ? 0 : text2;
     m_nDropWidth = width();
-    m_late.Want(m_font);
+    m_late.Want(m_font, font ? 0 : kOwnFontHeight);
     m_nKeptValue = keptValue;
     m_nNotifyId = notifyId;
     update();

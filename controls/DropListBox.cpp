@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -37,6 +38,12 @@ public:
         p->fillRect(r, ToQColor(selected ? m_list->SelectionColour() : m_list->BackColour()));
         const QString text = index.data().toString();
         QRect textArea = r.adjusted(4, 0, -5, 0);
+        // A line taller than the row (the font's rounded ascent and descent over its logical
+        // height) gives up its top, the room above the capitals, so that what lies below the
+        // baseline, an underscore, stays in the row.
+        const int line = QFontMetrics(rec->separator ? m_list->BoldFont() : m_list->font()).height();
+        if (line > textArea.height())
+            textArea.setTop(textArea.bottom() + 1 - line);
         if (rec->separator) {
             p->setFont(m_list->BoldFont());
             p->setPen(ToQColor(rec->textColour));
@@ -102,7 +109,7 @@ void CDropListBox::ApplyColoursNow()
     viewport()->update();
 }
 
-void CDropListBox::SetListFont(const QFont &font)
+void CDropListBox::SetListFont(const QFont &font, int logicalHeight)
 {
     if (m_bHasFont)
         return;
@@ -111,13 +118,14 @@ void CDropListBox::SetListFont(const QFont &font)
     setFont(font);
     m_fontBold = font;
     m_fontBold.setWeight(QFont::Bold);
-    // The rows are drawn in the widget's font, the given one resolved against the defaults.
-    m_nItemHeight = std::max(1, fontMetrics().height());
+    m_nItemHeight = ItemHeightFor(font, logicalHeight);
     doItemsLayout();
 }
 
-int CDropListBox::ItemHeightFor(const QFont &font)
+int CDropListBox::ItemHeightFor(const QFont &font, int logicalHeight)
 {
+    if (logicalHeight > 0)
+        return logicalHeight;
     // A list resolves its font against the item views' own font when the platform gives them
     // one, otherwise against the application's.
     const QFont app = QApplication::font();
@@ -129,7 +137,8 @@ int CDropListBox::ItemHeightFor(const QFont &font)
             break;
         }
     }
-    return std::max(1, QFontMetrics(font.resolve(natural)).height());
+    const QFontMetricsF metrics(font.resolve(natural));
+    return std::max(1, int(std::lround(metrics.ascent() + metrics.descent())));
 }
 
 int CDropListBox::AddItem(const QString &text) { return InsertItem(count(), text); }

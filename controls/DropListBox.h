@@ -30,9 +30,10 @@ public:
     int AddGroupItem(const QString &text, int group, COLORREF textColour, COLORREF highlightColour);
     int DeleteItem(int index);
     void ResetContent();
-    // Only the first call takes effect. The rows take the font's line height (ascent and
-    // descent), so that nothing below the baseline, an underscore, is cut off.
-    void SetListFont(const QFont &font);
+    // Only the first call takes effect. The rows are the font's logical height: the cell height
+    // the font was made for (MakeFont's positive height, given as logicalHeight), or for a font
+    // of unknown making (logicalHeight 0) its cell measured.
+    void SetListFont(const QFont &font, int logicalHeight = 0);
     void SetSavedSel(int index) { m_nSavedSel = index; }
     int GetSavedSel() const { return m_nSavedSel; }
     void SetBackColor(COLORREF c);
@@ -43,7 +44,7 @@ public:
     void SetCurSel(int index);
     int GetItemHeight() const { return m_nItemHeight; }
     // The row height SetListFont gives a list for `font`, measured without making one.
-    static int ItemHeightFor(const QFont &font);
+    static int ItemHeightFor(const QFont &font, int logicalHeight = 0);
     // Height of a drop-down showing `count` rows of `itemHeight`, but no more than maxHeight
     // (maxHeight too for an empty list).
     static int DropHeightFor(int count, int itemHeight, int maxHeight)

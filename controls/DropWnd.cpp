@@ -73,7 +73,7 @@ CDropWnd *CLateDropWnd::Make(QWidget *owner) const
     CDropWnd *drop = wanted ? CDropWnd::Create(owner) : nullptr;
     if (!drop)
         return nullptr;
-    drop->List()->SetListFont(listFont);
+    drop->List()->SetListFont(listFont, listFontHeight);
     // A popup made with the list would have followed the button's enabled state since.
     if (enabledChanged && !owner->isEnabled())
         drop->FollowDisabledOwner();

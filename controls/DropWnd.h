@@ -60,13 +60,15 @@ struct CLateDropWnd {
     bool wanted = false;
     bool enabledChanged = false;
     QFont listFont;
+    int listFontHeight = 0;  // its logical height, 0 when unknown (CDropListBox::SetListFont)
 
     // The button asks for a list.
-    void Want(const QFont &font)
+    void Want(const QFont &font, int logicalHeight = 0)
     {
         if (!wanted) {
             wanted = true;
             listFont = font;
+            listFontHeight = logicalHeight;
         }
     }
     // From the button's changeEvent; `made` says whether its popup exists.

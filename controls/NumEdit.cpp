@@ -23,6 +23,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 // The line edit inside a numeric edit. It never takes the focus nor a click itself: the numeric
@@ -459,9 +460,13 @@ void CNumEdit::SetHighlight(int on)
 
 namespace {
 // The palette of a look (0 highlighted, 1 normal, 2 the dimmed normal look) over a given palette.
-QPalette LookOver(QPalette pal, int look)
+// A parent's text colour (ownerText) holds in every look, on the parent's ground.
+QPalette LookOver(QPalette pal, int look, const std::optional<QColor> &ownerText)
 {
-    if (look == 0) {
+    if (ownerText) {
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::Text, *ownerText);
+    } else if (look == 0) {
         pal.setColor(QPalette::Base, ToQColor(CNumEdit::kFocusColour));
         pal.setColor(QPalette::Text, Qt::black);
     } else {
@@ -476,32 +481,45 @@ QPalette LookOver(QPalette pal, int look)
 
 // A page holds a hundred edits over one palette: they share the palette of each look instead of
 // each keeping a copy of its own.
-QPalette SharedLookOver(const QPalette &over, int look)
+QPalette SharedLookOver(const QPalette &over, int look, const std::optional<QColor> &ownerText)
 {
     struct Entry {
         QPalette over;
         int look;
+        std::optional<QColor> ownerText;
         QPalette result;
     };
     static std::vector<Entry> looks;
     for (const Entry &e : looks)
-        if (e.look == look && (e.over.isCopyOf(over) || e.over == over))
+        if (e.look == look && e.ownerText == ownerText && (e.over.isCopyOf(over) || e.over == over))
             return e.result;
     if (looks.size() >= 16)
         looks.clear();
-    looks.push_back({over, look, LookOver(over, look)});
+    looks.push_back({over, look, ownerText, LookOver(over, look, ownerText)});
     return looks.back().result;
 }
 }  // namespace
 
 void CNumEdit::ApplyLook()
 {
-    setAutoFillBackground(m_bHighlight != 0);
-    setPalette(SharedLookOver(palette(), m_bHighlight ? 0 : m_bEnabledLook ? 1 : 2));
+    const std::optional<QColor> ownerText =
+        m_bOwnerText ? std::optional<QColor>(ToQColor(m_clrOwnerText)) : std::nullopt;
+    setAutoFillBackground(m_bHighlight != 0 && !m_bOwnerText);
+    setPalette(SharedLookOver(palette(), m_bHighlight ? 0 : m_bEnabledLook ? 1 : 2, ownerText));
     // The line edit takes the look as its own palette: a style sheet over the dialog would
     // otherwise give it the application's selection colours.
     if (m_pEditor)
         m_pEditor->setPalette(palette());
+}
+
+void CNumEdit::SetTextColour(COLORREF colour)
+{
+    if (m_bOwnerText && m_clrOwnerText == colour)
+        return;
+    m_bOwnerText = true;
+    m_clrOwnerText = colour;
+    ApplyLook();
+    update();
 }
 
 void CNumEdit::SetReadOnly(int on)
@@ -603,11 +621,10 @@ void CNumEdit::focusInEvent(QFocusEvent *e)
     QWidget::focusInEvent(e);
     // Qt gives a clicked widget the focus before the press reaches it.
     m_bFocusByClick = e->reason() == Qt::MouseFocusReason;
-    // The focus back from a popup or from another window finds the caret and selection it left,
-    // as a line edit does (a paste from the edit's menu goes to the caret).
-    const bool back = m_bFocusLeftWindowOrMenu &&
-                      (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason);
-    m_bFocusLeftWindowOrMenu = false;
+    // Every focus gain selects the whole text, except the focus back from the edit's own menu,
+    // which finds the caret and selection it left (a paste from the menu goes to the caret).
+    const bool back = m_bFocusToOwnMenu && e->reason() == Qt::PopupFocusReason;
+    m_bFocusToOwnMenu = false;
     SetHighlight(1);
     if (m_pLinked)
         m_pLinked->update();
@@ -628,7 +645,7 @@ void CNumEdit::focusOutEvent(QFocusEvent *e)
         m_pEditor->FocusOut(e);
     QWidget::focusOutEvent(e);
     m_bFocusByClick = false;
-    m_bFocusLeftWindowOrMenu = e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason;
+    m_bFocusToOwnMenu = toOwnMenu;
     // The edit's own menu does not end the editing (its Paste and Undo work on the typed text):
     // the text is committed, and the edit's look changed, when the focus really leaves.
     if (toOwnMenu)

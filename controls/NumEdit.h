@@ -59,6 +59,10 @@ public:
 
     void SetHighlight(int on);
     int GetHighlight() const { return m_bHighlight; }
+    // The text colour a parent gives the edit in every look, as a parent's control-colour handler
+    // that sets the colour after the edit's own. Such an edit draws on the parent's ground while it
+    // is highlighted too (the focus colour would take the contrast from a light text).
+    void SetTextColour(COLORREF colour);
     void SetLinkedWnd(QWidget *w) { m_pLinked = w; }
     int CreateSpinButton(int id);
     void AttachSpin(int id, CNumSpin *spin);
@@ -142,10 +146,12 @@ private:
     QPointer<QWidget> m_pLinked;
     int m_bHighlight = 0;
     int m_bEnabledLook = 1;
+    bool m_bOwnerText = false;
+    COLORREF m_clrOwnerText = 0;
     int m_bShown = 1;
     bool m_bSwallowRelease = false;
     bool m_bFocusByClick = false;  // the press that focused the edit is not passed on, nor its release
-    bool m_bFocusLeftWindowOrMenu = false;  // the focus went to a popup or another window
+    bool m_bFocusToOwnMenu = false;  // the focus went to the edit's own context menu
 
     // The text and the line edit's settings while there is no line edit; the line edit holds the
     // text once it is made.

@@ -4,6 +4,7 @@
 
 #include "app/HiLevelSourceDlg.h"
 #include "app/MixInPutCom.h"
+#include "controls/NumEdit.h"
 #include "model/DeviceImage.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
@@ -15,6 +16,7 @@
 #include "platform/qt/WindowMessages.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 ZK_GALLERY(mixer_dialog)
 {
@@ -32,6 +34,26 @@ ZK_GALLERY(mixer_dialog)
     dlg.hide();
     dlg.DestroyPanels();
     g_nInputSource = source;
+    return img;
+}
+
+// A level typed into CH2's LINE 1 edit, not committed yet: white digits in the edit's well.
+ZK_GALLERY(mixer_dialog_typing)
+{
+    CKTV_Data tree;
+    CMixInPutCom dlg;
+    dlg.m_pTree = &tree;
+    dlg.OnInitDialog();
+    dlg.show();
+    dlg.activateWindow();
+    CNumEdit *edit = dlg.Panel(1)->Edit(1);
+    edit->setFocus(Qt::MouseFocusReason);
+    QTest::qWaitForWindowActive(&dlg, 2000);
+    QTest::keyClicks(edit, QStringLiteral("55"));
+    const QRect around = QRect(edit->mapTo(&dlg, QPoint(0, 0)), edit->size()).adjusted(-60, -30, 140, 60);
+    const QImage img = Gallery::Shot(dlg).copy(around);
+    dlg.hide();
+    dlg.DestroyPanels();
     return img;
 }
 

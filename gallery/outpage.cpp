@@ -65,13 +65,14 @@ ZK_GALLERY(output_page_online)
     return Render(true);
 }
 
-// The high-pass family list open over the page, cut to the crossover corner.
-ZK_GALLERY(output_crossover_list_open)
+namespace {
+// A list of the crossover column open over the page, cut to the crossover corner.
+QImage CrossoverListOpen(CComBoxBtn *(COutputDlg::*which)() const)
 {
     Gallery::OutputPageRig rig;
     COutputDlg &page = rig.page;
     QImage img = Gallery::Shot(page);
-    CComBoxBtn *list = page.HpfFamilyList();
+    CComBoxBtn *list = (page.*which)();
     list->OpenList();
     QCoreApplication::processEvents();
     CDropWnd *drop = list->DropWnd();
@@ -86,4 +87,17 @@ ZK_GALLERY(output_crossover_list_open)
         drop->Hide();
     }
     return out;
+}
+}  // namespace
+
+// The high-pass family list open over the page.
+ZK_GALLERY(output_crossover_list_open)
+{
+    return CrossoverListOpen(&COutputDlg::HpfFamilyList);
+}
+
+// The high-pass slope list open over the page: all nine slopes, OFF last, without a scroll bar.
+ZK_GALLERY(output_slope_list_open)
+{
+    return CrossoverListOpen(&COutputDlg::HpfSlopeList);
 }

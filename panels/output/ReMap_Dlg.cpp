@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPalette>
 
 #include <algorithm>
 
@@ -35,9 +34,7 @@ CReMap_Dlg::CReMap_Dlg(QWidget *parent) : QWidget(parent)
         c.edit->setGeometry(MixLayout::EditRect(r - 1));
         c.edit->setFont(font);
         c.edit->setAlignment(Qt::AlignCenter);
-        QPalette pal = c.edit->palette();
-        pal.setColor(QPalette::Text, Qt::white);
-        c.edit->setPalette(pal);
+        c.edit->SetTextColour(RGB(255, 255, 255));  // white on the dialog's ground, focused or not
         c.slider = new CBitmapSlider(this);
         SetCtrlId(c.slider, def.slider);
         c.slider->move(MixLayout::SliderRect(r - 1).topLeft());

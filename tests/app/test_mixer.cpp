@@ -8,6 +8,7 @@
 #include "app/ViewLogic.h"
 #include "controls/BitButton.h"
 #include "controls/BitmapSlider.h"
+#include "controls/ConsoleStyle.h"
 #include "controls/CtrlMessages.h"
 #include "controls/DisplayDlg.h"
 #include "controls/FontStatic.h"
@@ -27,12 +28,16 @@
 #include "tests/sim/SimHid.h"
 #include "tests/support/TestDoubles.h"
 
+#include <QLineEdit>
 #include <QTimer>
 
 #include "tests/app/ConnectedViewFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -192,6 +197,69 @@ TEST_F(Mixer, EnterEscAndTabCommitTheTypedLevelAndLeaveTheMixerOpen)
     }
     dlg->close();
     EXPECT_FALSE(dlg->isVisible()) << "the caption's close button closes it";
+}
+
+// WCAG contrast of two colours.
+double Contrast(QRgb a, QRgb b)
+{
+    const auto luminance = [](QRgb c) {
+        const auto lin = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A level edit draws its digits white on the dialog's ground in every state, typing included: the
+// ground is the well of the dialog's edits, and the digits keep their contrast on it. Drawn under
+// the program's own palette, as the program shows the mixer.
+TEST_F(Mixer, ALevelEditDrawsItsDigitsWhiteOnTheDialogsGroundWhileTyping)
+{
+    struct ProgramPalette {
+        QPalette saved = QApplication::palette();
+        ProgramPalette() { QApplication::setPalette(ConsolePalette()); }
+        ~ProgramPalette() { QApplication::setPalette(saved); }
+    } palette;
+    const QRgb well = ConsolePalette().color(QPalette::Base).rgb();
+    Open();
+    CNumEdit *edit = dlg->Panel(1)->Edit(1);  // CH2, LINE 1
+    // The edit as the dialog shows it: its most common colour is the ground; the digits' ink is
+    // the pixel that stands out most from it, the caret left out.
+    const auto check = [&](const char *state) {
+        SCOPED_TRACE(state);
+        const QImage shot = dlg->grab(QRect(edit->mapTo(dlg.get(), QPoint(0, 0)), edit->size())).toImage();
+        QRect caret(0, 0, 0, 0);  // no columns
+        if (QLineEdit *line = edit->Editor())
+            caret = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().adjusted(-1, 0, 1, 0);
+        std::map<QRgb, int> count;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                ++count[shot.pixel(x, y) | 0xFF000000u];
+        const QRgb ground = std::max_element(count.begin(), count.end(), [](const auto &a, const auto &b) {
+                                return a.second < b.second;
+                            })->first;
+        QRgb ink = ground;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (!(x >= caret.left() && x <= caret.right()) &&
+                    Contrast(shot.pixel(x, y), ground) > Contrast(ink, ground))
+                    ink = shot.pixel(x, y) | 0xFF000000u;
+        EXPECT_EQ(QColor(ground).name(), QColor(well).name()) << "the dialog's ground";
+        EXPECT_GE(qGray(ink), 240) << "white digits, not " << qPrintable(QColor(ink).name());
+        EXPECT_GE(Contrast(ink, ground), 4.5);
+    };
+    check("unfocused");
+    edit->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(WaitUntil([&] { return edit->hasFocus(); }, kWait));
+    edit->setCursorPosition(1);
+    check("caret placed");
+    edit->selectAll();
+    QTest::keyClicks(edit, "55");
+    ASSERT_EQ(edit->text(), QStringLiteral("55"));
+    check("typing");
 }
 
 TEST_F(Mixer, TheActiveSourcesLabelsAreWhiteAndTheTextsFollowTheLanguage)

@@ -47,10 +47,9 @@ struct ComboPage : RecordingPage {
 TEST(ComBoxBtn, ListHeightAndPlacement)
 {
     ComboPage three(3);
-    // Rows as high as the list font's lines.
-    const int h = QFontMetrics(three.combo->List()->font()).height();
-    EXPECT_EQ(three.combo->List()->GetItemHeight(), h);
-    EXPECT_EQ(three.combo->DropRect().height(), 3 * h);
+    // Rows as high as the selector font's logical height, 14.
+    EXPECT_EQ(three.combo->List()->GetItemHeight(), 14);
+    EXPECT_EQ(three.combo->DropRect().height(), 42);
     EXPECT_EQ(three.combo->DropRect().top(), three.combo->mapToGlobal(QPoint(0, 23)).y());
     EXPECT_EQ(three.combo->DropRect().width(), 120);
 

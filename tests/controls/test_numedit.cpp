@@ -1,11 +1,13 @@
 // The numeric edit, its spin and its step button driven through real events: commit at focus
 // loss, the pending mark, keys, the spin's step modes and notifications, the step button's areas.
 
+#include "controls/ComBoxBtn.h"
 #include "controls/CtrlMessages.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
 #include "controls/SpinBtn.h"
 #include "controls/ConsoleStyle.h"
+#include "controls/DropListBox.h"
 #include "platform/GlobalData.h"
 #include "platform/ViewServices.h"
 #include "platform/qt/WndTimers.h"
@@ -604,18 +606,18 @@ TEST(NumEdit, LineEditKeepsTheEditsFaceUnderADialogStyleSheet)
     }
 }
 
-// Where the focus went and came back from decides whether the caret and selection stay: back
-// from the edit's own menu or from another window they stay, so a paste goes to the caret and
-// keeps the rest; a focus that moves in (Tab) selects all. Text typed and not committed stays
-// typed while the edit's menu is open.
-TEST(NumEdit, FocusBackFromMenuOrWindowKeepsTheCaretForAPaste)
+// Every focus gain selects the whole text, so that what the user types replaces the value; only
+// the focus back from the edit's own menu keeps the caret and selection, so that its paste goes
+// to the caret and keeps the rest. Text typed and not committed stays typed while the menu is open.
+TEST(NumEdit, FocusBackSelectsAllExceptFromTheEditsOwnMenu)
 {
     struct Case {
         const char *name;
         const char *typed;  // typed over the value before the focus goes; null: the value "123"
         int caret;
-        std::function<void(Page &)> awayAndBack;  // ends with the clipboard's "9" pasted
-        const char *expected;
+        std::function<void(Page &)> awayAndBack;
+        bool keepsCaret;
+        const char *expected;  // after the clipboard's "9" is pasted
     };
     const auto pasteFromTheMenu = [](Page &page) {
         const QPoint at(20, 10);
@@ -623,18 +625,42 @@ TEST(NumEdit, FocusBackFromMenuOrWindowKeepsTheCaretForAPaste)
         QCoreApplication::sendEvent(page.edit, &right);
         ASSERT_TRUE(ClickMenuItem(QStringLiteral("&Paste")));
     };
-    const auto sendFocus = [](Page &page, Qt::FocusReason reason) {
-        QFocusEvent out(QEvent::FocusOut, reason);
+    const auto anotherWindow = [](Page &page) {
+        QWidget other;
+        other.setGeometry(500, 400, 120, 80);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &other; }, 5000));
+        ASSERT_FALSE(page.edit->hasFocus());
+        page.activateWindow();
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &page && page.edit->hasFocus(); }, 5000));
+    };
+    const auto aDropList = [](Page &page) {
+        auto *combo = new CComBoxBtn(&page);
+        combo->setGeometry(150, 10, 120, 24);
+        combo->show();
+        ASSERT_EQ(combo->CreateDropList(&page, 77), 1);
+        combo->AddString(QStringLiteral("A"));
+        combo->AddString(QStringLiteral("B"));
+        combo->OpenList();
+        ASSERT_TRUE(WaitUntil([&] { return combo->List()->hasFocus(); }, 5000));
+        ASSERT_FALSE(page.edit->hasFocus());
+        combo->DropWnd()->Hide();
+        ASSERT_TRUE(WaitUntil([&] { return page.edit->hasFocus(); }, 5000));
+    };
+    const auto tabAwayAndBack = [](Page &page) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(page.edit, &out);
-        QFocusEvent in(QEvent::FocusIn, reason);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
         QCoreApplication::sendEvent(page.edit, &in);
-        page.edit->Editor()->paste();
     };
     const Case cases[] = {
-        {"the edit's menu", nullptr, 1, pasteFromTheMenu, "1923"},
-        {"the edit's menu over typed text", "45", 2, pasteFromTheMenu, "459"},
-        {"another window", nullptr, 2, [&](Page &p) { sendFocus(p, Qt::ActiveWindowFocusReason); }, "1293"},
-        {"a Tab away and back", nullptr, 2, [&](Page &p) { sendFocus(p, Qt::TabFocusReason); }, "9"},
+        {"the edit's menu", nullptr, 1, pasteFromTheMenu, true, "1923"},
+        {"the edit's menu over typed text", "45", 2, pasteFromTheMenu, true, "459"},
+        {"another window", nullptr, 2, anotherWindow, false, "9"},
+        {"another window over typed text", "45", 1, anotherWindow, false, "9"},
+        {"a drop list", nullptr, 2, aDropList, false, "9"},
+        {"a Tab away and back", nullptr, 2, tabAwayAndBack, false, "9"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -650,10 +676,17 @@ TEST(NumEdit, FocusBackFromMenuOrWindowKeepsTheCaretForAPaste)
         else
             page.edit->setFocus(Qt::MouseFocusReason);
         ASSERT_TRUE(WaitUntil([&] { return page.edit->hasFocus(); }, 5000));
+        const QString before = page.edit->text();
         page.edit->setCursorPosition(c.caret);
         c.awayAndBack(page);
+        if (c.keepsCaret) {
+            EXPECT_FALSE(page.edit->hasSelectedText());
+            EXPECT_TRUE(page.Of(WM_COMMAND).empty()) << "nothing committed before the focus leaves";
+        } else {
+            EXPECT_EQ(page.edit->selectedText(), before) << "the whole text selected";
+            page.edit->Editor()->paste();
+        }
         EXPECT_EQ(page.edit->text(), QLatin1String(c.expected));
-        EXPECT_TRUE(page.Of(WM_COMMAND).empty()) << "nothing committed before the focus leaves";
         page.Leave();
         EXPECT_EQ(page.edit->GetValue(), QString::fromLatin1(c.expected).toInt()) << "committed at the leave";
     }

@@ -4,6 +4,7 @@
 #include "app/ListCtrlPrint.h"
 #include "app/ReportTable.h"
 #include "controls/ConsoleStyle.h"
+#include "controls/FileDialogEx.h"
 #include "controls/ListCtrlCl.h"
 #include "platform/GlobalData.h"
 #include "platform/ViewServices.h"
@@ -190,7 +191,7 @@ bool CDataViewDlg::ChooseExportFile(QString &fileName)
         chosen = m_chooser(folder, ProposedFileName());
     } else {
         QFileDialog dlg(this);
-        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        KeepFileDialogOffContents(dlg);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setFileMode(QFileDialog::AnyFile);  // asks before replacing a file
         dlg.setWindowTitle(QTr(StrId::ReportExportTitle));

@@ -1,5 +1,6 @@
 #include "app/PrinterJob.h"
 
+#include "controls/FileDialogEx.h"
 #include "platform/RegularFile.h"
 #include "platform/ViewServices.h"
 #include "res/Strings.h"
@@ -147,7 +148,12 @@ void CPrinterJob::OnFilePrint()
 
     // Printing into a file that the dialog did not name: ask for it.
     if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
-        const QString file = QFileDialog::getSaveFileName(m_parent, QString(), QString(), QStringLiteral("PDF (*.pdf)"));
+        QFileDialog dlg(m_parent, QString(), QString(), QStringLiteral("PDF (*.pdf)"));
+        KeepFileDialogOffContents(dlg);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        const QString file = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()
+                                 ? dlg.selectedFiles().first()
+                                 : QString();
         if (file.isEmpty()) {
             m_outcome = Outcome::Cancelled;
             return;

@@ -3,6 +3,7 @@
 #include "app/LinkController.h"
 #include "app/UpdateLink.h"
 #include "app/ViewSettings.h"
+#include "controls/FileDialogEx.h"
 #include "controls/GradientProgressCtrl.h"
 #include "controls/GroupBoxEx.h"
 #include "controls/TransparentStatic.h"
@@ -222,11 +223,16 @@ bool CUpgradeDlg::ChooseFirmwareFile()
     if (settings == nullptr)
         store.LoadDspMcuSettings();
     const std::string folder = store.Folder(FOLDER_FIRMWARE);
-    const std::string chosen =
-        openFile ? openFile(folder)
-                 : QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(folder),
-                                                QStringLiteral("*.bin (*.bin)"))
-                       .toStdString();
+    std::string chosen;
+    if (openFile) {
+        chosen = openFile(folder);
+    } else {
+        QFileDialog dlg(this, QString(), QString::fromStdString(folder), QStringLiteral("*.bin (*.bin)"));
+        KeepFileDialogOffContents(dlg);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+            chosen = dlg.selectedFiles().first().toStdString();
+    }
     if (chosen.empty())
         return false;
     // A path of another kind is refused and not stored.

@@ -4,8 +4,9 @@
 //
 // Each file operation takes an archive that is storing (the operation fills its bytes) or loading
 // (its bytes hold the file as read) and returns 1 on success, 0 when a loaded file is refused; a
-// refused file changes nothing. The path-based helpers read a file whole before checking it and
-// write through a temporary file, so a failed save leaves the old file in place.
+// refused file changes nothing. The path-based helpers read the format's bytes of a file (extra
+// bytes after them are ignored, never read) before checking them, and write through a temporary
+// file, so a failed save leaves the old file in place.
 
 #include "model/KTV_Data.h"
 #include "model/PresetFiles.h"

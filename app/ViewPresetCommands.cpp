@@ -43,7 +43,7 @@ public:
     {
         QFileDialog dlg(&m_view);
         dlg.setObjectName(QStringLiteral("PresetFileDialog"));
-        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        KeepFileDialogOffContents(dlg);
         dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         // A save takes new names and asks before replacing a file; a load takes existing files.
         dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

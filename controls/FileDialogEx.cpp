@@ -1,7 +1,41 @@
 #include "controls/FileDialogEx.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QMimeDatabase>
+
+namespace {
+
+// Icons by kind and types by name: nothing here opens a file. Listings ask it from the
+// interface thread and from the dialog's listing thread; it keeps no state.
+class CNameOnlyIconProvider final : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo &info) const override
+    {
+        if (info.isRoot())
+            return icon(Drive);
+        return icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo &info) const override
+    {
+        if (!info.isFile() || info.isRoot())
+            return QFileIconProvider::type(info);  // folders, drives, links: no file is read
+        const QMimeType mime = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+};
+
+}  // namespace
+
+void KeepFileDialogOffContents(QFileDialog &dialog)
+{
+    // One provider for every dialog, never destroyed: a dialog may outlive any owner we chose.
+    static auto *const provider = new CNameOnlyIconProvider;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);  // a desktop dialog has no provider
+    dialog.setIconProvider(provider);
+}
 
 CFileDialogEx::CFileDialogEx() = default;
 
@@ -59,7 +93,7 @@ void CFileDialogEx::SetRawBuffer(const std::string &buffer, unsigned flags)
 int CFileDialogEx::DoModal()
 {
     QFileDialog dlg(m_pParent);
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    KeepFileDialogOffContents(dlg);
     dlg.setAcceptMode(m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (m_bOpen)
         dlg.setFileMode((m_nFlags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -143,10 +177,12 @@ QString CFileDialogEx::GetNextPathName(POSITION &pos) const
 
 int CFileDialogEx::SelectFolder(const QString &title, const QString &startFolder, unsigned, QWidget *parent)
 {
-    const QString dir = QFileDialog::getExistingDirectory(parent ? parent : m_pParent, title, startFolder,
-                                                          QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    if (dir.isEmpty())
+    QFileDialog dlg(parent ? parent : m_pParent, title, startFolder);
+    KeepFileDialogOffContents(dlg);
+    dlg.setOption(QFileDialog::ShowDirsOnly, true);
+    dlg.setFileMode(QFileDialog::Directory);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty() || dlg.selectedFiles().first().isEmpty())
         return 2;
-    m_strFolder = dir;
+    m_strFolder = dlg.selectedFiles().first();
     return 1;
 }

@@ -7,7 +7,15 @@
 
 #include <string>
 
+class QFileDialog;
 class QWidget;
+
+// Every file dialog of the program goes through this before it runs. It makes the dialog Qt's
+// own (not the desktop's), whose icons and file type texts then come from each file's name and
+// kind (file, folder, drive) alone. Qt's default guesses a file's type from its first bytes, on
+// the interface thread, for every file a listing holds: typing "/proc/" would read the kernel log,
+// whose reads wait for the next kernel message, and freeze the program for good.
+void KeepFileDialogOffContents(QFileDialog &dialog);
 
 inline constexpr unsigned OFN_OVERWRITEPROMPT = 0x00000002;
 inline constexpr unsigned OFN_HIDEREADONLY = 0x00000004;

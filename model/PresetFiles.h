@@ -36,10 +36,6 @@ static_assert(kAllPresetsFileBytes == 30787);
 static_assert(kOutputMapFileBytes == 84);
 static_assert(kModeFileBytes == 27);
 
-// Largest file any loader reads. Bytes beyond a format's own length are ignored, but a file far
-// larger than every format is not a preset file and is refused unread.
-constexpr std::size_t kPresetFileReadLimit = 64u * 1024u;
-
 using FileImage = std::array<std::uint8_t, kFileImageBytes>;
 
 // Ranges of the system values a file may carry; a loaded value outside them is clamped into them.
@@ -119,12 +115,15 @@ PresetFileStatus DecodeAllPresetsFile(std::span<const std::uint8_t> bytes, AllPr
 PresetFileStatus DecodeOutputMapFile(std::span<const std::uint8_t> bytes, OutputMapFileData &data);
 PresetFileStatus DecodeModeFile(std::span<const std::uint8_t> bytes, ModeFileData &data);
 
-// Whole-file input and output. Reading takes a regular file of at most `limit` bytes (anything
-// else fails without blocking, bytes untouched); writing goes to a temporary
+// File input: the first `maxBytes` bytes of a regular file, fewer when it is shorter; whatever
+// follows is never read, so a file of any size costs one format's bytes. A FIFO, a device node, a
+// folder or a file that would make a read wait (a kernel log under /proc) fails at once; on
+// failure `bytes` is untouched. A loader passes its format's length: a longer file loads and its
+// extra bytes are ignored, a shorter one is refused by the decoder.
+bool ReadFilePrefix(const std::string &path, std::size_t maxBytes, std::vector<std::uint8_t> &bytes);
+// File output: goes to a temporary
 // file in the same folder that is renamed over the target, so a failed save leaves the old file.
 // A replaced file keeps its owner, group and mode; a file its owner made read-only is not replaced.
-bool ReadFileBytes(const std::string &path, std::vector<std::uint8_t> &bytes,
-                   std::size_t limit = kPresetFileReadLimit);
 bool WriteFileBytes(const std::string &path, std::span<const std::uint8_t> bytes);
 
 // An archive over the bytes of one file: storing (the operation fills `bytes`) or loading (the

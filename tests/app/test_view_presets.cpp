@@ -22,6 +22,7 @@
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/sim/DeviceSim.h"
 #include "tests/sim/SimHid.h"
+#include "tests/support/FileDialogProbe.h"
 #include "tests/support/TestDoubles.h"
 
 #include <QFileDialog>
@@ -180,6 +181,24 @@ TEST_F(ViewPresets, TheFileDialogsStartInTheKindsFolderAndRememberTheChosenFiles
     WhenModal<QFileDialog> cancel([](QFileDialog *d) { d->reject(); });
     EXPECT_EQ(view.OnSavePresetFile(), 0);
     EXPECT_EQ(settings.Read(kPcFileGroup, "File_Path"), (dir / "elsewhere").string());
+}
+
+// The load dialog lists what the user types without reading any file: typing "/proc/" as root
+// once froze the program on the kernel log for good.
+TEST_F(ViewPresets, TypingProcIntoTheLoadDialogLeavesTheProgramResponsive)
+{
+    if (!KernelLogReadable())
+        GTEST_SKIP() << "/proc/kmsg is readable by root only; without it no file under /proc blocks a reader";
+    bool responsive = false;
+    WhenModal<QFileDialog> load([&](QFileDialog *d) {
+        responsive = TypingProcKeepsTheDialogResponsive(d);
+        d->reject();
+    });
+    doc.GetOut(3)->SetGain(11);
+    view.OnViewCommand(ViewCmd::LoadPresetFile);
+    EXPECT_TRUE(responsive);
+    EXPECT_EQ(doc.GetOut(3)->GetGain(), 11) << "cancelled: nothing loaded";
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(ViewPresets, TheAllPresetsFileIsWrittenWhenThePresetsArrivedAndItsNameShownWhenLoaded)

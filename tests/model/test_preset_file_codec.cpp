@@ -328,13 +328,18 @@ TEST(PresetFileCodec, FilesAreWrittenWholeAndReadBack)
     const auto bytes = EncodePresetFile(PatternImage(11));
     ASSERT_TRUE(WriteFileBytes(path, bytes));
     std::vector<std::uint8_t> back;
-    ASSERT_TRUE(ReadFileBytes(path, back));
-    EXPECT_EQ(back, bytes);
-    // A file above the limit, a missing file and a folder fail without touching the output.
-    EXPECT_FALSE(ReadFileBytes(path, back, 10));
-    EXPECT_EQ(back, bytes);
-    EXPECT_FALSE(ReadFileBytes((dir / "missing.qxds").string(), back));
-    EXPECT_FALSE(ReadFileBytes(dir.string(), back));
+    ASSERT_TRUE(ReadFilePrefix(path, kPresetFileBytes + 100, back));
+    EXPECT_EQ(back, bytes) << "a shorter file: all of it";
+    // A longer file gives only the bytes asked for.
+    std::vector<std::uint8_t> head;
+    ASSERT_TRUE(ReadFilePrefix(path, 10, head));
+    EXPECT_EQ(head, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 10));
+    // A missing file, a folder and a FIFO (never waited on) fail without touching the output.
+    const auto fifo = dir / "fifo.qxds";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto &bad : {dir / "missing.qxds", dir, fifo})
+        EXPECT_FALSE(ReadFilePrefix(bad.string(), kPresetFileBytes, back)) << bad;
     EXPECT_EQ(back, bytes);
     EXPECT_FALSE(WriteFileBytes((dir / "no" / "such" / "x.qxds").string(), bytes));
 }
@@ -419,7 +424,7 @@ TEST(PresetFileCodec, ASavedOverFileKeepsOwnerGroupAndModeAndAReadOnlyOneIsKept)
         EXPECT_EQ(now.st_gid, was.st_gid) << std::oct << c.mode;
         ::chmod(path.c_str(), 0600);  // so that the check can read it as any user
         std::vector<std::uint8_t> back;
-        ASSERT_TRUE(ReadFileBytes(path.string(), back));
+        ASSERT_TRUE(ReadFilePrefix(path.string(), 1 << 20, back));
         EXPECT_EQ(back, c.replaced ? bytes : old) << std::oct << c.mode;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),

@@ -1,5 +1,6 @@
 #include "controls/FileDialogEx.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -20,8 +21,13 @@ public:
     }
     QString type(const QFileInfo &info) const override
     {
-        if (!info.isFile() || info.isRoot())
-            return QFileIconProvider::type(info);  // folders, drives, links: no file is read
+        // Qt's translations carry these words under the file dialog's name, not the provider's.
+        if (info.isRoot())
+            return QCoreApplication::translate("QFileDialog", "Drive");
+        if (info.isDir())
+            return QCoreApplication::translate("QFileDialog", "Folder", "All other platforms");
+        if (!info.isFile())
+            return QFileIconProvider::type(info);  // links and the like: no file is read
         const QMimeType mime = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
         return mime.comment().isEmpty() ? mime.name() : mime.comment();
     }

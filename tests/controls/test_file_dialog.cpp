@@ -2,6 +2,7 @@
 // contents, so a folder of files that block readers cannot freeze the program, and a file's type
 // text comes from its name.
 #include "controls/FileDialogEx.h"
+#include "platform/qt/Language.h"
 
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/FileDialogProbe.h"
@@ -90,6 +91,38 @@ TEST(FileDialogEx, ListsAFilesTypeByItsNameNotItsContents)
     });
     EXPECT_FALSE(shownType.empty());
     EXPECT_NE(shownType, png.comment().toStdString());
+    fs::remove_all(dir);
+}
+
+TEST(FileDialogEx, AFoldersTypeFollowsTheInterfacesLanguage)
+{
+    QtTestApp();
+    const char *out = std::getenv("ZK_TEST_OUTPUT");
+    const fs::path dir = fs::path(out ? out : fs::temp_directory_path().string()) / "file_dialog_folder";
+    fs::remove_all(dir / "inner");
+    fs::create_directories(dir / "inner");
+    const QString inner = QString::fromStdString((dir / "inner").string());
+    struct Case {
+        bool chinese;
+        const char *type;
+    };
+    for (const Case c : {Case{true, "文件夹"}, Case{false, "Folder"}}) {
+        SetUiLanguage(c.chinese);
+        if (c.chinese && QCoreApplication::translate("QFileDialog", "Open") == QStringLiteral("Open"))
+            GTEST_SKIP() << "Qt's Chinese translation is not installed";
+        CFileDialogEx dialog(true, QStringLiteral("qxds"), QString::fromStdString((dir / "x.qxds").string()),
+                             OFN_HIDEREADONLY, kPresetFilter);
+        std::string shownType;
+        WithModalDialog([&] { return dialog.DoModal(); }, [&](QFileDialog *d) {
+            auto *model = d->findChild<QFileSystemModel *>();
+            ASSERT_NE(model, nullptr);
+            const QModelIndex index = model->index(inner);
+            ASSERT_TRUE(index.isValid());
+            shownType = model->type(index).toStdString();
+        });
+        EXPECT_EQ(shownType, c.type);
+    }
+    SetUiLanguage(false);
     fs::remove_all(dir);
 }
 

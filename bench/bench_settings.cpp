@@ -1,7 +1,8 @@
 // Reading the settings file at a size where reading it key by key through the whole file took
 // seconds: 110,000 keys in one group (about 880 KB, under the store's 1 MB read limit). The first
 // read of a new store reads and parses the file; a repeated read finds the value in an unchanged
-// file. Both read the last key of the large group.
+// file. Both read the last key of the large group. A write of one small key reads the file again
+// under its lock and replaces it whole.
 #include "platform/Settings.h"
 
 #include <benchmark/benchmark.h>
@@ -66,5 +67,16 @@ void BM_SettingsRepeatedRead(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SettingsRepeatedRead)->Unit(benchmark::kMicrosecond);
+
+void BM_SettingsWrite(benchmark::State &state)
+{
+    CFileSettings settings(LargeSettingsFile());
+    int n = 0;
+    for (auto _ : state) {
+        if (!settings.Write("Network", "Port", std::to_string(8000 + (++n % 2))))
+            state.SkipWithError("the key was not written");
+    }
+}
+BENCHMARK(BM_SettingsWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -73,8 +73,8 @@ TEST(FileDialogEx, ListsAFilesTypeByItsNameNotItsContents)
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path file = dir / "looks-like-a-picture.qxds";
-    std::ofstream(file, std::ios::binary)
-        .write("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 33);
+    static const char pngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0";
+    std::ofstream(file, std::ios::binary).write(pngStart, sizeof pngStart - 1);
     const QString path = QString::fromStdString(file.string());
     const QMimeType png = QMimeDatabase().mimeTypeForName(QStringLiteral("image/png"));
     if (QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent) != png)

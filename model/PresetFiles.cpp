@@ -9,15 +9,9 @@
 #include "platform/ViewServices.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <random>
-#include <utility>
-#include <sys/stat.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -379,36 +373,9 @@ void ClampOutputMap(OutputMapFileData &map)
 
 bool ReadFilePrefix(const std::string &path, std::size_t maxBytes, std::vector<std::uint8_t> &bytes)
 {
-    // O_NONBLOCK: opening a FIFO waits for no writer, and a file whose reads would wait for data
-    // (the kernel log) answers EAGAIN instead. Regular files read as usual.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    std::vector<std::uint8_t> buf;
-    bool ok = false;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        buf.resize(maxBytes);
-        std::size_t got = 0;
-        ok = true;
-        while (got < maxBytes) {
-            const ssize_t n = ::read(fd, buf.data() + got, maxBytes - got);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        buf.resize(got);
-    }
-    ::close(fd);
-    if (ok)
-        bytes = std::move(buf);
-    return ok;
+    // Opened without blocking: a FIFO waits for no writer, and a file whose reads would wait for
+    // data (the kernel log) fails at once.
+    return ReadRegularFilePrefix(path, maxBytes, bytes) == FileReadStatus::Ok;
 }
 
 bool WriteFileBytes(const std::string &path, std::span<const std::uint8_t> bytes)

@@ -30,8 +30,12 @@ private:
     int m_fd;
 };
 
+// What a read does with a file longer than its limit: refuses it, or keeps its first `limit` bytes.
+enum class Beyond { TooLarge, Ignored };
+
 template <class Buffer>
-FileReadStatus ReadInto(const std::string &path, std::size_t limit, Buffer &out, FileStamp *stamp, int *error)
+FileReadStatus ReadInto(const std::string &path, std::size_t limit, Beyond beyond, Buffer &out, FileStamp *stamp,
+                        int *error)
 {
     const auto failed = [error] {
         if (error != nullptr)
@@ -47,19 +51,25 @@ FileReadStatus ReadInto(const std::string &path, std::size_t limit, Buffer &out,
         return failed();
     if (!S_ISREG(st.st_mode))
         return FileReadStatus::NotRegular;
-    if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > limit)
+    const std::uintmax_t size = st.st_size > 0 ? static_cast<std::uintmax_t>(st.st_size) : 0;
+    if (beyond == Beyond::TooLarge && size > limit)
         return FileReadStatus::TooLarge;
 
     // The file may change while it is read: read to its end, but never beyond one byte over the
-    // limit, which is enough to tell that it grew too large.
-    const std::size_t cap = limit < std::numeric_limits<std::size_t>::max() ? limit + 1 : limit;
+    // limit, which is enough to tell that it grew too large; or, where the rest is ignored, never
+    // beyond the limit.
+    const std::size_t cap = beyond == Beyond::TooLarge && limit < std::numeric_limits<std::size_t>::max() ? limit + 1
+                                                                                                         : limit;
     Buffer buf;
-    buf.resize(static_cast<std::size_t>(st.st_size) + 1);
+    buf.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(size + 1, cap)));
     std::size_t got = 0;
     for (;;) {
         if (got == buf.size()) {
-            if (buf.size() >= cap)
+            if (buf.size() >= cap) {
+                if (beyond == Beyond::Ignored)
+                    break;
                 return FileReadStatus::TooLarge;
+            }
             buf.resize(buf.size() < cap / 2 ? buf.size() * 2 : cap);
         }
         const ssize_t n = ::read(fd.get(), buf.data() + got, buf.size() - got);
@@ -149,6 +159,12 @@ std::string ParentFolder(const std::string &path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+std::string LastPathPart(const std::string &path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool MakeFolders(const std::string &dir)
 {
     if (dir.empty())
@@ -179,20 +195,24 @@ FileStamp StampOf(const struct stat &st)
 
 FileReadStatus ReadRegularFile(const std::string &path, std::size_t limit, std::vector<std::uint8_t> &out)
 {
-    return ReadInto(path, limit, out, nullptr, nullptr);
+    return ReadInto(path, limit, Beyond::TooLarge, out, nullptr, nullptr);
+}
+
+FileReadStatus ReadRegularFilePrefix(const std::string &path, std::size_t maxBytes, std::vector<std::uint8_t> &out)
+{
+    return ReadInto(path, maxBytes, Beyond::Ignored, out, nullptr, nullptr);
 }
 
 FileReadStatus ReadRegularFile(const std::string &path, std::size_t limit, std::string &out, FileStamp *stamp,
                                int *error)
 {
-    return ReadInto(path, limit, out, stamp, error);
+    return ReadInto(path, limit, Beyond::TooLarge, out, stamp, error);
 }
 
 ReplaceStatus ReplaceFile(const std::string &path, std::string_view bytes, const ReplaceOptions &options,
                           std::optional<FileStamp> *written)
 {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = LastPathPart(path);
     if (name.empty() || name == "." || name == "..")
         return ReplaceStatus::Failed;
     // Every step works in the one folder opened here, whatever happens to its name meanwhile.

@@ -42,6 +42,9 @@ FileStamp StampOf(const struct stat &st);
 FileReadStatus ReadRegularFile(const std::string &path, std::size_t limit, std::vector<std::uint8_t> &out);
 FileReadStatus ReadRegularFile(const std::string &path, std::size_t limit, std::string &out,
                                FileStamp *stamp = nullptr, int *error = nullptr);
+// The first `maxBytes` bytes of a regular file, all of it when it is shorter; what follows is never
+// read, so a file of any size costs at most `maxBytes`. Never TooLarge.
+FileReadStatus ReadRegularFilePrefix(const std::string &path, std::size_t maxBytes, std::vector<std::uint8_t> &out);
 
 // How a file is replaced: every file the program saves over is written into a new file in the same
 // folder, synced and renamed over the old one, so a failed save leaves the old file whole.
@@ -71,6 +74,8 @@ int OpenLockFileAt(int dir, const std::string &name);
 
 // The folder part of a path: "." for a bare name, "/" for a file at the root.
 std::string ParentFolder(const std::string &path);
+// The last part of a path, after its last slash (empty when the path ends in one).
+std::string LastPathPart(const std::string &path);
 // Makes dir and its missing parents with mode 0700; true when dir is then a folder. A folder that
 // root makes inside a folder of another user is given to that user.
 bool MakeFolders(const std::string &dir);

@@ -69,8 +69,7 @@ public:
         const int dir = ::open(ParentFolder(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir < 0)
             return;
-        const std::size_t slash = file.find_last_of('/');
-        m_fd = OpenLockFileAt(dir, (slash == std::string::npos ? file : file.substr(slash + 1)) + ".flock");
+        m_fd = OpenLockFileAt(dir, LastPathPart(file) + ".flock");
         ::close(dir);
         if (m_fd < 0)
             return;

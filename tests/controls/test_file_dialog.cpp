@@ -40,6 +40,21 @@ int WithModalDialog(const std::function<int()> &run, const std::function<void(QF
 
 const QString kPresetFilter = QStringLiteral(".qxds|*.qxds||");
 
+// The type text the load dialog's listing shows for `listed`, the dialog opened on `start`.
+std::string ListedType(const QString &start, const QString &listed)
+{
+    CFileDialogEx dialog(true, QStringLiteral("qxds"), start, OFN_HIDEREADONLY, kPresetFilter);
+    std::string shown;
+    WithModalDialog([&] { return dialog.DoModal(); }, [&](QFileDialog *d) {
+        auto *model = d->findChild<QFileSystemModel *>();
+        ASSERT_NE(model, nullptr);
+        const QModelIndex index = model->index(listed);
+        ASSERT_TRUE(index.isValid());
+        shown = model->type(index).toStdString();
+    });
+    return shown;
+}
+
 TEST(FileDialogEx, TypingProcIntoTheNameBoxLeavesTheInterfaceResponsive)
 {
     QtTestApp();
@@ -80,15 +95,7 @@ TEST(FileDialogEx, ListsAFilesTypeByItsNameNotItsContents)
     if (QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent) != png)
         GTEST_SKIP() << "this system's MIME database does not know PNG by its contents";
 
-    CFileDialogEx dialog(true, QStringLiteral("qxds"), path, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kPresetFilter);
-    std::string shownType;
-    WithModalDialog([&] { return dialog.DoModal(); }, [&](QFileDialog *d) {
-        auto *model = d->findChild<QFileSystemModel *>();
-        ASSERT_NE(model, nullptr);
-        const QModelIndex index = model->index(path);
-        ASSERT_TRUE(index.isValid());
-        shownType = model->type(index).toStdString();
-    });
+    const std::string shownType = ListedType(path, path);
     EXPECT_FALSE(shownType.empty());
     EXPECT_NE(shownType, png.comment().toStdString());
     fs::remove_all(dir);
@@ -110,17 +117,7 @@ TEST(FileDialogEx, AFoldersTypeFollowsTheInterfacesLanguage)
         SetUiLanguage(c.chinese);
         if (c.chinese && QCoreApplication::translate("QFileDialog", "Open") == QStringLiteral("Open"))
             GTEST_SKIP() << "Qt's Chinese translation is not installed";
-        CFileDialogEx dialog(true, QStringLiteral("qxds"), QString::fromStdString((dir / "x.qxds").string()),
-                             OFN_HIDEREADONLY, kPresetFilter);
-        std::string shownType;
-        WithModalDialog([&] { return dialog.DoModal(); }, [&](QFileDialog *d) {
-            auto *model = d->findChild<QFileSystemModel *>();
-            ASSERT_NE(model, nullptr);
-            const QModelIndex index = model->index(inner);
-            ASSERT_TRUE(index.isValid());
-            shownType = model->type(index).toStdString();
-        });
-        EXPECT_EQ(shownType, c.type);
+        EXPECT_EQ(ListedType(QString::fromStdString((dir / "x.qxds").string()), inner), c.type);
     }
     SetUiLanguage(false);
     fs::remove_all(dir);

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -215,28 +216,54 @@ void CBitmapSlider::SetRange(int /*min*/, int max, int redraw)
 {
     m_nMax = max;
     m_nMin = 0;
+    m_held.reset();
     if (redraw)
         update();
 }
 
+void CBitmapSlider::Place(long long pos)
+{
+    // An owner's value beyond an end (a record's, which a file or the device brought) stops the
+    // thumb at that end and is held until the thumb moves.
+    m_nPos = static_cast<int>(std::clamp<long long>(pos, m_nMin, std::max(m_nMin, m_nMax)));
+    if (pos != m_nPos)
+        m_held = static_cast<int>(std::clamp<long long>(pos, INT_MIN / 2, INT_MAX / 2));
+    else
+        m_held.reset();
+}
+
+void CBitmapSlider::MoveTo(int pos)
+{
+    const int p = std::clamp(pos, m_nMin, std::max(m_nMin, m_nMax));
+    if (p != m_nPos) {
+        m_nPos = p;
+        m_held.reset();
+    }
+    update();
+}
+
 void CBitmapSlider::SetPos(int pos)
 {
-    m_nPos = std::clamp(pos, m_nMin, std::max(m_nMin, m_nMax));
+    Place(pos);
     update();
+}
+
+int CBitmapSlider::GetPos() const
+{
+    return m_held.value_or(m_nPos);
 }
 
 void CBitmapSlider::SetInvertedPos(int value)
 {
-    // Values from outside (a device, a file) may lie beyond the range: limit them.
-    const long long v = m_nValueMode == kModeInverted80 ? static_cast<long long>(m_nMax) - (static_cast<long long>(value) - kInvertedBase)
-                                                         : static_cast<long long>(m_nMax) - value;
-    m_nPos = static_cast<int>(std::clamp<long long>(v, m_nMin, std::max(m_nMin, m_nMax)));
+    Place(m_nValueMode == kModeInverted80 ? static_cast<long long>(m_nMax) - (static_cast<long long>(value) - kInvertedBase)
+                                          : static_cast<long long>(m_nMax) - value);
     repaint();
 }
 
 int CBitmapSlider::GetInvertedPos() const
 {
-    return m_nValueMode == kModeInverted80 ? m_nMax - m_nPos + kInvertedBase : m_nMax - m_nPos;
+    const int pos = GetPos();
+    return m_nValueMode == kModeInverted80 ? m_nMax - pos + kInvertedBase : m_nMax - pos;
 }
 
 void CBitmapSlider::SetPosByFreq(int freq)
@@ -256,7 +283,7 @@ int CBitmapSlider::GetFreq() const
 
 void CBitmapSlider::SetPosFromMax(int value)
 {
-    m_nPos = std::clamp(m_nMax - value, m_nMin, std::max(m_nMin, m_nMax));
+    Place(static_cast<long long>(m_nMax) - value);
     update();
 }
 
@@ -313,7 +340,7 @@ int CBitmapSlider::Along(QPointF p) const { return m_bVertical ? int(p.y()) : in
 void CBitmapSlider::PostToParent(unsigned msg)
 {
     if (QWidget *p = parentWidget())
-        PostMessageTo(p, msg, WPARAM(GetCtrlId(this)), LPARAM(m_nPos));
+        PostMessageTo(p, msg, WPARAM(GetCtrlId(this)), LPARAM(GetPos()));
 }
 
 void CBitmapSlider::StepToward(int coord)
@@ -323,7 +350,7 @@ void CBitmapSlider::StepToward(int coord)
     const SliderTrack t = Track();
     const int c = t.ClampPixel(coord - m_nDragOffset);
     if (c != t.PosToPixel(m_nPos)) {
-        SetPos(t.PixelToPos(c) < m_nPos ? m_nPos - 1 : m_nPos + 1);
+        MoveTo(t.PixelToPos(c) < m_nPos ? m_nPos - 1 : m_nPos + 1);
         m_bDragging = 0;
         m_bChanging = 1;
     }
@@ -355,11 +382,11 @@ void CBitmapSlider::mouseMoveEvent(QMouseEvent *e)
         const int c = t.ClampPixel(Along(e->position()) - m_nDragOffset);
         // Several positions can share the first pixel: let a drag reach the minimum.
         if (t.PixelToPos(m_nPos) <= 0) {
-            SetPos(t.PixelToPos(c));
+            MoveTo(t.PixelToPos(c));
             m_bChanging = 1;
         }
         if (c != t.PosToPixel(m_nPos)) {
-            SetPos(t.PixelToPos(c));
+            MoveTo(t.PixelToPos(c));
             m_bChanging = 1;
         }
         e->accept();
@@ -418,7 +445,7 @@ void CBitmapSlider::keyPressEvent(QKeyEvent *e)
         QWidget::keyPressEvent(e);
         return;
     }
-    SetPos(pos);
+    MoveTo(pos);
     PostToParent(WM_SLIDER_POS_CHANGED);
     e->accept();
 }
@@ -429,7 +456,7 @@ void CBitmapSlider::wheelEvent(QWheelEvent *e)
     const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
     const int notches = m_wheel.Add(delta);
     if (notches != 0)
-        SetPos(m_bVertical ? m_nPos - notches : m_nPos + notches);
+        MoveTo(m_bVertical ? m_nPos - notches : m_nPos + notches);
     PostToParent(WM_SLIDER_POS_CHANGED);
     e->accept();
 }

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class CWndTimers;
 
 class CBitmapSlider : public QWidget, public IFilterSlider {
@@ -32,8 +34,12 @@ public:
     void SetThumbMaskBitmap(int id);
     void SetMargin(int left, int top, int right, int bottom);
     void SetRange(int min, int max, int redraw = 0);
+    // SetPos and SetInvertedPos take an owner's value. One beyond an end stops the thumb there;
+    // until the thumb moves, GetPos, GetInvertedPos and the messages give that value back, so a
+    // click or a key at the end changes nothing of it.
     void SetPos(int pos);
-    int GetPos() const { return m_nPos; }
+    int GetPos() const;
+    int ThumbPos() const { return m_nPos; }  // where the thumb stands, always inside the range
     int GetRangeMax() const { return m_nMax; }
     int GetRangeMin() const { return m_nMin; }
     void SetInvertedPos(int value) override;
@@ -70,6 +76,8 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
 
 private:
+    void Place(long long pos);  // an owner's position
+    void MoveTo(int pos);       // a move of the thumb
     void OnTimer(int id);
     void StepToward(int coord);
     int Along(QPointF p) const;
@@ -94,7 +102,8 @@ private:
     QPoint m_ptLast{-1, -1};
     int m_nMax = 100;
     int m_nMin = 0;
-    int m_nPos = 0;
+    int m_nPos = 0;                  // where the thumb stands, inside the range
+    std::optional<int> m_held;        // the owner's position beyond an end, until the thumb moves
     int m_nPage = 13;
     int m_nWidth = 0;
     int m_nHeight = 0;

@@ -346,6 +346,16 @@ void CNumEdit::SetValue(int v)
     UpdateText();
 }
 
+void CNumEdit::ShowValue(int v)
+{
+    m_nValue = v;
+    if (const auto t = numedit::FormatHeld(v, Params()))
+        ShowText(QString::fromStdString(*t));
+    if (m_bHasStepButton && m_pStepButton)
+        m_pStepButton->setText(text());
+    update();
+}
+
 int CNumEdit::GetValue()
 {
     if (m_bPending) {

@@ -37,6 +37,10 @@ public:
 
     void SetRange(int min, int max);
     void SetValue(int v);
+    // Shows a value held elsewhere, a record's that a file or the device brought, as it is: inside
+    // the range or not, the edit holds it and shows its text (FormatHeld). SetValue stays for the
+    // edit's own values, which it refuses outside the range.
+    void ShowValue(int v);
     int GetValue();
     void SetScale(double scale) { m_dScale = scale; }
     void SetOffset(double offset) { m_dOffset = offset; }

@@ -169,8 +169,12 @@ int StoredValue(int v, const NumEditParams &p)
     }
 }
 
-std::optional<std::string> Format(int v, const NumEditParams &p)
+namespace {
+
+// The text of v; `limit` applies the limits of the types that show a limited value.
+std::optional<std::string> FormatValue(int v, const NumEditParams &p, bool limit)
 {
+    const auto lim = [v, limit](int lo, int hi) { return limit ? LimI(v, lo, hi) : v; };
     const double c = SoundSpeed(p.temperature);
     const double c2 = SoundSpeedInch(p.temperature);
     const std::string off = OffWord(p.chinese);
@@ -249,7 +253,7 @@ std::optional<std::string> Format(int v, const NumEditParams &p)
     case 25:
         return v == p.min ? off : Printf("%0.0fdB", v * p.scale - p.offset);
     case 26: {
-        const double x = LimI(v, p.min, p.max) * p.scale - p.offset;
+        const double x = lim(p.min, p.max) * p.scale - p.offset;
         return p.unit.empty() ? Printf("%0.0fdBu", x) : Printf("%0.0fdB", x);
     }
     case 27:
@@ -269,16 +273,16 @@ std::optional<std::string> Format(int v, const NumEditParams &p)
             return Printf("L_%lld%%", static_cast<long long>(v) - 100);
         return std::string();
     case 32: {
-        const int lv = LimI(v, p.min, p.max);
+        const int lv = lim(p.min, p.max);
         if (lv == p.max)
             return off;
         const double x = lv * p.scale - p.offset;
         return Printf("%0.3fVpp", 2.2 * std::pow(10.0, x / 20));
     }
     case 33:
-        return Printf("%d", LimI(v, 0, 100));
+        return Printf("%d", lim(0, 100));
     case 38: {
-        const double x = p.offset - LimI(v, p.min, p.max) * p.scale;
+        const double x = p.offset - lim(p.min, p.max) * p.scale;
         return p.unit.empty() ? Printf("%0.0fdBu", x) : Printf("%0.0fdB", x);
     }
     case 40:
@@ -289,6 +293,12 @@ std::optional<std::string> Format(int v, const NumEditParams &p)
         return std::nullopt;  // 34..37, 39 and unknown types keep the window text
     }
 }
+
+}  // namespace
+
+std::optional<std::string> Format(int v, const NumEditParams &p) { return FormatValue(v, p, true); }
+
+std::optional<std::string> FormatHeld(int v, const NumEditParams &p) { return FormatValue(v, p, false); }
 
 CommitResult Commit(const std::string &text, int value, const NumEditParams &p)
 {

@@ -54,6 +54,10 @@ int StoredValue(int v, const NumEditParams &p);
 // 37, 39 and every type outside 0..40). The limiting types show StoredValue(v).
 std::optional<std::string> Format(int v, const NumEditParams &p);
 
+// The text of a value held elsewhere (a record's, which a file or the device brought) that the
+// edit shows as it is: as Format, but the limiting types show v itself, not their limit.
+std::optional<std::string> FormatHeld(int v, const NumEditParams &p);
+
 // Result of the commit at focus loss.
 struct CommitResult {
     int value = 0;          // the value after the commit (the old one when unchanged)

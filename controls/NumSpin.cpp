@@ -67,14 +67,21 @@ int CNumSpin::GetPos()
 
 void CNumSpin::SetPos(int p)
 {
-    // A position outside the range (a record value the edit cannot show, say) gives the range
-    // message through the program's message box, then is limited.
+    // A position the program makes outside the range gives the range message through the
+    // program's message box, then is limited. Record values are shown with ShowValue.
     if (p < m_nMin || p > m_nMax)
         ShowMessage(Tr(StrId::SetPosError), MB_OK, g_bChinese.load() ? -2 : -3);
     p = std::clamp(p, m_nMin, std::max(m_nMin, m_nMax));
     m_nPos = p;
     if (CNumEdit *b = Buddy())
         b->SetValue(p);
+}
+
+void CNumSpin::ShowValue(int v)
+{
+    m_nPos = v;
+    if (CNumEdit *b = Buddy())
+        b->ShowValue(v);
 }
 
 int CNumSpin::IsBuddyPending() const
@@ -129,7 +136,7 @@ void CNumSpin::DeltaPos(int delta)
     if (b && !b->IsEnabledLook())
         return;
     const int a = IsBuddyPending() ? GetPos() : m_nPos;
-    const int target = std::clamp(numspin::ArrowTarget(m_nMode, a, delta), m_nMin, std::max(m_nMin, m_nMax));
+    const int target = numspin::LimitStep(a, numspin::ArrowTarget(m_nMode, a, delta), m_nMin, m_nMax);
     if (target != m_nPos) {
         m_nPos = target;
         m_bChanged = 1;
@@ -163,7 +170,7 @@ void CNumSpin::DeltaPos(int delta)
 void CNumSpin::Step(int delta)
 {
     const int a = GetPos();
-    const int b = std::clamp(a + delta, m_nMin, std::max(m_nMin, m_nMax));
+    const int b = numspin::LimitStep(a, a + delta, m_nMin, m_nMax);
     if (b != a) {
         m_nPos = b;
         m_bChanged = 1;

@@ -25,6 +25,11 @@ public:
     virtual int GetPos();
     virtual void SetPos(int p);
     virtual int IsBuddyPending() const;
+    // Shows a value the records hold, which a file or the device brought, as it is: the position
+    // and the buddy take it even outside the range, without the range message (CNumEdit::ShowValue).
+    // The arrows step from it into the range. SetPos keeps the message for positions the program
+    // itself makes out of range.
+    void ShowValue(int v);
 
     void SetMode(int mode) { m_nMode = mode; }
     int GetMode() const { return m_nMode; }

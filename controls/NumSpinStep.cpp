@@ -20,6 +20,15 @@ int ArrowTarget(int mode, int a, int delta)
     return a;
 }
 
+int LimitStep(int a, int target, int min, int max)
+{
+    const int b = std::clamp(target, min, std::max(min, max));
+    const auto sign = [](long long d) { return (d > 0) - (d < 0); };
+    if (b != a && sign(static_cast<long long>(b) - a) != sign(static_cast<long long>(target) - a))
+        return a;
+    return b;
+}
+
 std::optional<int> SnapToFreqGrid(int shown, int pos, int min, int max)
 {
     if (shown == pos)

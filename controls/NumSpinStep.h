@@ -14,6 +14,11 @@ bool IsGridMode(int mode);  // 4, 8 and 9
 // The arrow step from a before limiting: ratio steps in mode 40, otherwise a + delta.
 int ArrowTarget(int mode, int a, int delta);
 
+// The step from a to target, limited to [min, max]. A value held outside the range (a record's)
+// steps into it at the near end when the step points that way, and stays where it is when the
+// step points further out: limiting never turns a step around.
+int LimitStep(int a, int target, int min, int max);
+
 // After a step moved the position from `shown` (the buddy's value) to `pos`: the grid entry
 // beyond the nearest one in the direction of the move, kept within [min, max]; nothing when
 // the step did not move.

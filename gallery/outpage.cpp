@@ -65,6 +65,17 @@ ZK_GALLERY(output_page_online)
     return Render(true);
 }
 
+// Gains a file brought beyond the band rows' +-12 dB (-20 and +20 dB): the edits read them as they
+// are, the sliders and the graph's markers stop at their ends.
+ZK_GALLERY(output_page_file_gains)
+{
+    Gallery::OutputPageRig rig;
+    for (int i = 2; i < CKTV_OutData::kBands; i += 4)
+        rig.Shown().GetBand(i)->SetGainCode(i % 8 == 2 ? 0 : 400);
+    rig.page.RefreshChannel();
+    return Gallery::Shot(rig.page);
+}
+
 namespace {
 // A list of the crossover column open over the page, cut to the crossover corner.
 QImage CrossoverListOpen(CComBoxBtn *(COutputDlg::*which)() const)

@@ -146,9 +146,11 @@ void CInPutDlg::LoadStrip(int i, bool attach)
     if (!band)
         return;
     const std::size_t k = std::size_t(i);
-    m_spinFreq[k]->SetPos(band->GetFreq());
-    m_spinQ[k]->SetPos(band->GetBandwidthIndex());
-    m_spinGain[k]->SetPos(band->GetGainCode());
+    // The record's values as they are: a gain beyond the strip's +-12 dB reads as it is, and its
+    // slider stops at the end.
+    m_spinFreq[k]->ShowValue(band->GetFreq());
+    m_spinQ[k]->ShowValue(band->GetBandwidthIndex());
+    m_spinGain[k]->ShowValue(band->GetGainCode());
     m_slider[k]->SetInvertedPos(band->GetGainCode());
     if (attach)
         band->AttachSlider(m_slider[k]);
@@ -341,7 +343,7 @@ void CInPutDlg::OnBandSlider(int i)
     if (!ShownInput() || !ValidBand(i))
         return;
     const int code = m_slider[std::size_t(i)]->GetInvertedPos();
-    m_spinGain[std::size_t(i)]->SetPos(code);
+    m_spinGain[std::size_t(i)]->ShowValue(code);
     ApplyBandGain(i, code);
 }
 
@@ -366,7 +368,7 @@ void CInPutDlg::OnBandWork(int i)
     if (band->IsNeutral()) {
         ShowBandWork(true, i);
     } else {
-        m_spinGain[k]->SetPos(band->GetGainCode());
+        m_spinGain[k]->ShowValue(band->GetGainCode());
         m_slider[k]->SetInvertedPos(band->GetGainCode());
         m_btnWork[k]->SetCheck(0);
     }
@@ -408,7 +410,7 @@ void CInPutDlg::OnBypassAll()
     for (int i = 0; i < kBands; ++i) {
         CFilter *band = in->GetBand(i);
         if (!state) {
-            m_spinGain[std::size_t(i)]->SetPos(band->GetGainCode());
+            m_spinGain[std::size_t(i)]->ShowValue(band->GetGainCode());
             m_slider[std::size_t(i)]->SetInvertedPos(band->GetGainCode());
         }
         ShowBandWork(band->IsNeutral() != 0, i);

@@ -383,8 +383,9 @@ void CLevel_Delay_Dlg::SwitchLanguage()
 void CLevel_Delay_Dlg::RefreshAll()
 {
     // Master area and the link indicator.
-    Spin(IDC_MASTER_SPIN)->SetPos(std::clamp(int(g_nMasterVolume), 0, 66));
-    Fader(IDC_MASTER_FADER)->SetInvertedPos(std::clamp(int(g_nMasterVolume), 0, 66));
+    // Values as the records hold them, beyond a control's range too: the faders stop at their ends.
+    Spin(IDC_MASTER_SPIN)->ShowValue(int(g_nMasterVolume));
+    Fader(IDC_MASTER_FADER)->SetInvertedPos(int(g_nMasterVolume));
     Button(IDC_MASTER_SWITCH)->SetCheck(g_bMasterOn.load() ? 1 : 0);
     Button(IDC_LINK_INDICATOR)->setVisible(g_bAnyLink.load() != 0);
 
@@ -410,7 +411,7 @@ void CLevel_Delay_Dlg::RefreshAll()
         AssignDelayPosition(i, GetWorkingSpeakerType(i));
         if (CNumSpin *spin = m_delayPos[std::size_t(i)].spin)
             if (CKTV_OutData *out = Out(i))
-                spin->SetPos(std::clamp(out->GetDelay(), 0, 960));
+                spin->ShowValue(out->GetDelay());
     }
     RefreshDelayLocks();
     SetDelayUnit(m_nDelayUnit);

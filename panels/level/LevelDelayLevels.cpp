@@ -55,7 +55,7 @@ void CLevel_Delay_Dlg::OnMasterFader(bool changed)
             g_bMasterOn = 1;
             Button(IDC_MASTER_SWITCH)->SetCheck(1);
         }
-        Spin(IDC_MASTER_SPIN)->SetPos(v);
+        Spin(IDC_MASTER_SPIN)->ShowValue(v);
         m_sync.SetPendingBlock5(1);
     }
     SelectOutput(-1);
@@ -95,7 +95,7 @@ void CLevel_Delay_Dlg::OnInputFader(int i, bool changed)
     const int v = Fader(IDC_INPUT_FADER + i)->GetInvertedPos();
     if (in->GetGain() != v) {
         in->SetGain(v);
-        Spin(IDC_INPUT_SPIN + i)->SetPos(v);
+        Spin(IDC_INPUT_SPIN + i)->ShowValue(v);
     }
     SelectOutput(-1);
     if (changed)
@@ -113,7 +113,7 @@ void CLevel_Delay_Dlg::RefreshLinkedGains(int i)
         if (!out)
             continue;
         const int v = out->GetGain();
-        Spin(IDC_OUT_SPIN + j)->SetPos(std::clamp(v, 0, 600));
+        Spin(IDC_OUT_SPIN + j)->ShowValue(v);
         Fader(IDC_OUT_FADER + j)->SetInvertedPos(v);
         CheckIcon(j, 1);
     }
@@ -145,7 +145,7 @@ void CLevel_Delay_Dlg::OnOutputFader(int i, bool changed)
     const int v = Fader(IDC_OUT_FADER + i)->GetInvertedPos();
     if (out->GetGain() != v) {
         out->SetGain(v);
-        Spin(IDC_OUT_SPIN + i)->SetPos(v);
+        Spin(IDC_OUT_SPIN + i)->ShowValue(v);
         if (!out->GetOn()) {
             out->SetOn(1);
             Button(IDC_OUT_ON + i)->SetCheck(1);
@@ -216,8 +216,8 @@ void CLevel_Delay_Dlg::LoadLevels()
 {
     for (int i = 0; i < kInputs; ++i) {
         CMusic_InData *in = In(i);
-        const int v = in ? std::clamp(in->GetGain(), 0, 600) : 0;
-        Spin(IDC_INPUT_SPIN + i)->SetPos(v);
+        const int v = in ? in->GetGain() : 0;
+        Spin(IDC_INPUT_SPIN + i)->ShowValue(v);
         Fader(IDC_INPUT_FADER + i)->SetInvertedPos(v);
         Spin(IDC_INPUT_SPIN + i)->setEnabled(true);
         Fader(IDC_INPUT_FADER + i)->Enable(1);
@@ -227,8 +227,8 @@ void CLevel_Delay_Dlg::LoadLevels()
         CKTV_OutData *out = Out(i);
         if (!out)
             continue;
-        const int v = std::clamp(out->GetGain(), 0, 600);
-        Spin(IDC_OUT_SPIN + i)->SetPos(v);
+        const int v = out->GetGain();
+        Spin(IDC_OUT_SPIN + i)->ShowValue(v);
         Fader(IDC_OUT_FADER + i)->SetInvertedPos(v);
         CBitButton *on = Button(IDC_OUT_ON + i);
         CBitButton *polarity = Button(IDC_OUT_POLARITY + i);

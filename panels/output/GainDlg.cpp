@@ -115,10 +115,10 @@ int CGainDlg::GetSliderPos() const { return m_fader->GetPos(); }
 
 void CGainDlg::SetGain(int volume)
 {
-    volume = std::clamp(volume, 0, kVolumeMax);
-    m_spin->SetPos(volume);
+    // The volume as the device has it, beyond the fader's end too (an all-presets file holds a
+    // 16-bit word); the fader stops at its end.
+    m_spin->ShowValue(volume);
     m_fader->SetInvertedPos(volume);
-    m_edit->SetValue(volume);
     m_btnMute->SetCheck(g_bMasterOn.load() ? 0 : 1);
 }
 
@@ -141,7 +141,7 @@ void CGainDlg::onFader(bool done)
 {
     // The fader's top is the maximum: the volume is its inverted position.
     m_nVolume = m_fader->GetInvertedPos();
-    m_spin->SetPos(m_nVolume);
+    m_spin->ShowValue(m_nVolume);
     if (done)
         m_edit->setFocus(Qt::OtherFocusReason);
     post(WM_GAINDLG_CHANGED, m_nVolume);

@@ -260,13 +260,13 @@ void COutRoute_Dlg::SetSelected(int selected)
 
 void COutRoute_Dlg::SetGain(int gain)
 {
-    gain = std::clamp(gain, 0, kGainMax);
+    // The record's gain as it is; the fader stops at its end.
     m_nGain = gain;
     m_fader->SetInvertedPos(gain);
-    m_spinGain->SetPos(gain);
+    m_spinGain->ShowValue(gain);
 }
 
-void COutRoute_Dlg::SetDelay(int delay) { m_spinDelay->SetPos(std::clamp(delay, 0, kDelayMax)); }
+void COutRoute_Dlg::SetDelay(int delay) { m_spinDelay->ShowValue(delay); }
 
 void COutRoute_Dlg::SetMute(int on)
 {
@@ -570,7 +570,7 @@ void COutRoute_Dlg::OnDelayEdit() { post(WM_OUTSTRIP_DELAY, m_spinDelay->GetPos(
 void COutRoute_Dlg::onFader(bool done)
 {
     m_nGain = m_fader->GetInvertedPos();
-    m_spinGain->SetPos(m_nGain);
+    m_spinGain->ShowValue(m_nGain);
     if (done)
         m_editGain->setFocus(Qt::OtherFocusReason);
     post(WM_OUTSTRIP_GAIN, m_nGain);

@@ -498,7 +498,7 @@ void COutputDlg::RefreshChannel()
     ShowCrossovers();
     HighlightBandLabel(0, false);
     HighlightEdit(0, 0, false);
-    m_spinOutGain->SetPos(out->GetGain());
+    m_spinOutGain->ShowValue(out->GetGain());
     m_sliderOutGain->SetInvertedPos(out->GetGain());
     for (int i = 0; i < kOutputs; ++i)
         ShowStrip(i);
@@ -550,9 +550,11 @@ void COutputDlg::ShowBandRow(int i)
     CFilter *band = out ? out->GetBand(i) : nullptr;
     if (!band)
         return;
-    m_spinFreq[i]->SetPos(band->GetFreq());
-    m_spinQ[i]->SetPos(band->GetBandwidthIndex());
-    m_spinGain[i]->SetPos(band->GetGainCode());
+    // The record's values as they are: a gain a file or the device brought beyond the row's
+    // +-12 dB reads as it is, and its slider stops at the end.
+    m_spinFreq[i]->ShowValue(band->GetFreq());
+    m_spinQ[i]->ShowValue(band->GetBandwidthIndex());
+    m_spinGain[i]->ShowValue(band->GetGainCode());
     m_slider[i]->SetInvertedPos(band->GetGainCode());
     band->AttachSlider(m_slider[i]);
     ShowBandBypass(band->IsNeutral(), i);

@@ -131,7 +131,7 @@ void COutputDlg::OnOutputGainSlider()
     if (g == out->GetGain())
         return;
     out->SetGain(g);
-    m_spinOutGain->SetPos(g);
+    m_spinOutGain->ShowValue(g);
     SoundAgain(*out);
 }
 

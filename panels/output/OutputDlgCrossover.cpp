@@ -65,11 +65,11 @@ void COutputDlg::ShowCrossovers()
     FillHpfSlopeList();
     const CFilter *hpf = out->GetHpf();
     const CFilter *lpf = out->GetLpf();
-    m_spinHpf->SetPos(hpf->GetFreq());
+    m_spinHpf->ShowValue(hpf->GetFreq());
     m_listHpfFamily->SetCurSel(hpf->GetFamily());
     m_listHpfSlope->SetCurSel(hpf->GetSlope());
     ColourGeqSliders();
-    m_spinLpf->SetPos(lpf->GetFreq());
+    m_spinLpf->ShowValue(lpf->GetFreq());
     m_listLpfFamily->SetCurSel(lpf->GetFamily());
     m_listLpfSlope->SetCurSel(lpf->GetSlope());
     m_nHpfFreq = hpf->GetFreq();
@@ -161,7 +161,7 @@ void COutputDlg::SyncCrossoverFromCurve(int item)
     const bool highPass = item == kItemHighPass;
     HighlightBandLabel(0, false);
     const int f = (highPass ? out->GetHpf() : out->GetLpf())->GetFreq();
-    (highPass ? m_spinHpf : m_spinLpf)->SetPos(f);
+    (highPass ? m_spinHpf : m_spinLpf)->ShowValue(f);
     (highPass ? m_nHpfFreq : m_nLpfFreq) = f;
     outedit::RepeatOnFollowers(g_nSelOutput.load(), item, [f](CFilter &other) { other.SetFreq(f, 1); });
     ColourGeqSliders();

@@ -135,8 +135,8 @@ void COutputDlg::OnBandSliderMoved(int i)
 {
     if (!ValidBand(i) || !CurrentOutput())
         return;
-    const int g = m_slider[i]->GetInvertedPos();
-    m_spinGain[i]->SetPos(g);
+    const int g = m_slider[i]->GetInvertedPos();  // the record's own gain while the thumb stays at an end
+    m_spinGain[i]->ShowValue(g);
     ApplyBandGain(i, g);
 }
 
@@ -151,7 +151,7 @@ void COutputDlg::OnBandBypass(int i)
         ShowBandBypass(true, i);
     } else {
         const int g = out->GetBand(i)->GetGainCode();
-        m_spinGain[i]->SetPos(g);
+        m_spinGain[i]->ShowValue(g);
         m_slider[i]->SetInvertedPos(g);
         m_btnBypass[i]->SetCheck(0);
     }
@@ -187,7 +187,7 @@ void COutputDlg::OnAllBypass()
         if (!band)
             continue;
         if (!plan.flat) {
-            m_spinGain[i]->SetPos(band->GetGainCode());
+            m_spinGain[i]->ShowValue(band->GetGainCode());
             m_slider[i]->SetInvertedPos(band->GetGainCode());
         }
         ShowBandBypass(band->IsNeutral(), i);
@@ -231,9 +231,9 @@ void COutputDlg::SyncFromCurve(int item)
     if (!ValidBand(item) || !out)
         return;
     CFilter *band = out->GetBand(item);
-    m_spinFreq[item]->SetPos(band->GetFreq());
-    m_spinQ[item]->SetPos(band->GetBandwidthIndex());
-    m_spinGain[item]->SetPos(band->GetGainCode());
+    m_spinFreq[item]->ShowValue(band->GetFreq());
+    m_spinQ[item]->ShowValue(band->GetBandwidthIndex());
+    m_spinGain[item]->ShowValue(band->GetGainCode());
     m_slider[item]->SetInvertedPos(band->GetGainCode());
     ShowBandBypass(band->IsNeutral(), item);
     // A drag or a bare release: the link group and the partner take the band as it stands.

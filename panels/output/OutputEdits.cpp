@@ -223,6 +223,9 @@ int EditStripDelay(int c, int delay)
 
 bool EditMasterVolume(IDeviceSync &sync, int volume)
 {
+    // The strip gives back a volume beyond its range only as the one it was shown.
+    if (volume == static_cast<int>(g_nMasterVolume))
+        return false;
     const int v = std::clamp(volume, 0, kMasterVolumeMax);
     if (v == static_cast<int>(g_nMasterVolume))
         return false;

@@ -120,9 +120,9 @@ void CReMap_Dlg::LoadValues()
         RowCtrls &c = m_rows[std::size_t(r - 1)];
         const int v = mixrow::Level(*m_pRecord, r);
         m_nCurValue = v;
-        // A stored byte above 100 shows as 100; the record keeps it until the row is changed.
-        c.spin->SetPos(v);
-        c.edit->SetValue(v);
+        // A stored byte above 100 reads as it is and its slider stops at the end; the record
+        // keeps it until the row is changed.
+        c.spin->ShowValue(v);
         c.slider->SetPos(v);
     }
 }
@@ -148,10 +148,9 @@ LRESULT CReMap_Dlg::OnSliderChange(WPARAM id, LPARAM)
     if (!row)
         return 0;
     RowCtrls &c = m_rows[std::size_t(row - 1)];
-    const int v = c.slider->GetPos();
+    const int v = c.slider->GetPos();  // the stored byte while the thumb stays at the end
     m_nCurValue = v;
-    c.edit->SetValue(v);
-    c.spin->SetPos(v);
+    c.spin->ShowValue(v);
     Apply(row, v);
     return 0;
 }
@@ -159,9 +158,10 @@ LRESULT CReMap_Dlg::OnSliderChange(WPARAM id, LPARAM)
 void CReMap_Dlg::OnEditChange(int row)
 {
     RowCtrls &c = m_rows[std::size_t(row - 1)];
-    const int v = std::clamp(c.edit->GetValue(), 0, mixrow::kMaxLevel);
+    // A commit gives a level inside 0..100; a click on the edit gives back the stored one.
+    const int v = c.edit->GetValue();
     m_nCurValue = v;
-    c.spin->SetPos(v);
+    c.spin->ShowValue(v);
     c.slider->SetPos(v);
     Apply(row, v);
     if (m_pOwner)
@@ -171,7 +171,8 @@ void CReMap_Dlg::OnEditChange(int row)
 void CReMap_Dlg::OnSpinChange(int row)
 {
     RowCtrls &c = m_rows[std::size_t(row - 1)];
-    const int v = std::clamp(c.spin->GetPos(), 0, mixrow::kMaxLevel);
+    // A step gives a level inside 0..100, or leaves the stored one.
+    const int v = c.spin->GetPos();
     m_nCurValue = v;
     c.edit->SetValue(v);
     c.slider->SetPos(v);

@@ -104,19 +104,47 @@ TEST(BitmapSlider, KeysAndWheel)
     EXPECT_EQ(page.Of(WM_SLIDER_POS_CHANGED).size(), 4u);  // every wheel message reports
 }
 
-TEST(BitmapSlider, InvertedPositionIsLimited)
+// An owner's value beyond an end (a record's) stops the thumb at that end; the slider gives the
+// value back until the thumb moves, so a press and release or a key against the end change nothing.
+TEST(BitmapSlider, AValueBeyondAnEndStopsTheThumbAndIsGivenBackUntilTheThumbMoves)
 {
     SliderPage page;
     page.slider->SetValueMode(10);
     const struct {
-        int value, pos;
-    } cases[] = {{80, 240}, {320, 0}, {200, 120}, {-500, 240}, {100000, 0}};
+        int value, thumb;
+    } cases[] = {{80, 240}, {320, 0}, {200, 120}, {-500, 240}, {100000, 0}, {0, 240}};
     for (const auto &c : cases) {
         page.slider->SetInvertedPos(c.value);
-        EXPECT_EQ(page.slider->GetPos(), c.pos) << c.value;
+        EXPECT_EQ(page.slider->ThumbPos(), c.thumb) << c.value;
+        EXPECT_EQ(page.slider->GetInvertedPos(), c.value) << c.value;
     }
-    page.slider->SetInvertedPos(200);
-    EXPECT_EQ(page.slider->GetInvertedPos(), 200);
+
+    // Gain code 0 (-20 dB) stands at the lower end: a press on the thumb and its release.
+    page.slider->setFocus();
+    QCoreApplication::processEvents();
+    page.Clear();
+    const int end = page.slider->Track().PosToPixel(240);
+    QTest::mousePress(page.slider, Qt::LeftButton, {}, QPoint(10, end));
+    QTest::mouseRelease(page.slider, Qt::LeftButton, {}, QPoint(10, end));
+    ASSERT_EQ(page.Of(WM_SLIDER_POS_CHANGED).size(), 1u);
+    EXPECT_EQ(page.Of(WM_SLIDER_POS_CHANGED)[0].lParam, 320) << "the position of code 0, beyond the end";
+    EXPECT_EQ(page.slider->GetInvertedPos(), 0);
+    QTest::keyClick(page.slider, Qt::Key_Down);  // further out: the thumb cannot move
+    EXPECT_EQ(page.slider->GetInvertedPos(), 0);
+    QTest::keyClick(page.slider, Qt::Key_Up);  // the thumb moves: the slider's own value from there
+    EXPECT_EQ(page.slider->ThumbPos(), 239);
+    EXPECT_EQ(page.slider->GetInvertedPos(), 81);
+
+    // The same for a plain position (the mix rows' levels).
+    page.slider->SetValueMode(0);
+    page.slider->SetPos(300);
+    EXPECT_EQ(page.slider->ThumbPos(), 240);
+    EXPECT_EQ(page.slider->GetPos(), 300);
+    page.Wheel(-120);  // a step against the end
+    EXPECT_EQ(page.slider->GetPos(), 300);
+    page.Wheel(120);
+    EXPECT_EQ(page.slider->GetPos(), 239);
+
     page.slider->SetRange(5, 200, 1);
     EXPECT_EQ(page.slider->GetRangeMin(), 0);
 }

@@ -419,6 +419,51 @@ TEST(NumSpin, OutOfRangePositionIsReportedThenLimited)
     SetMessageBoxService(nullptr);
 }
 
+// A value the records hold beyond the range (a file's or the device's) is shown as it is and
+// without the range message; the arrows step from it into the range and never away from it.
+TEST(NumSpin, ARecordValueBeyondTheRangeShowsAsItIsAndStepsIntoTheRange)
+{
+    BoxRecorder boxes;
+    SetMessageBoxService(&boxes);
+    Page page;
+    const struct {
+        const char *what;
+        int type;
+        double scale, offset;
+        int min, max;
+        int held;
+        const char *shown;
+        int delta;
+        int stepped;  // after one arrow step of delta
+        const char *steppedText;
+    } cases[] = {
+        {"band gain -20 dB, up", 10, 0.1, 20.0, 80, 320, 0, "-20.0", 1, 80, "-12.0"},
+        {"band gain -20 dB, down", 10, 0.1, 20.0, 80, 320, 0, "-20.0", -1, 0, "-20.0"},
+        {"band gain +20 dB, down", 10, 0.1, 20.0, 80, 320, 400, "20.0", -1, 320, "12.0"},
+        {"band gain +20 dB, up", 10, 0.1, 20.0, 80, 320, 400, "20.0", 1, 400, "20.0"},
+        {"master volume word", 23, 1.0, 60.0, 0, 66, 200, "140.0dB", -1, 66, "6.0dB"},
+        {"mix level byte", 33, 1.0, 0.0, 0, 100, 150, "150", 1, 150, "150"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        page.edit->SetScale(c.scale);
+        page.edit->SetOffset(c.offset);
+        page.edit->SetType(c.type);
+        page.spin->SetRange(c.min, c.max);
+        boxes.boxes.clear();
+        page.spin->ShowValue(c.held);
+        EXPECT_EQ(page.edit->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(page.spin->GetPos(), c.held) << "the page reads back the record's value";
+        page.Clear();
+        page.spin->DeltaPos(c.delta);
+        EXPECT_EQ(page.spin->GetPos(), c.stepped);
+        EXPECT_EQ(page.edit->text(), QString::fromUtf8(c.steppedText));
+        EXPECT_EQ(page.Of(WM_COMMAND).size(), 1u) << "the page is told of the step";
+        EXPECT_TRUE(boxes.boxes.empty());
+    }
+    SetMessageBoxService(nullptr);
+}
+
 TEST(NumSpin, DelayStepsReachTheSpeakerGroupFromKeysAndHeldArrows)
 {
     CManualTimerClock clock;

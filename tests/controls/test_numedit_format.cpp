@@ -139,6 +139,21 @@ TEST(NumEditFormat, LimitingTypesStoreTheValueTheyShow)
     }
 }
 
+// A record's value shown as it is: the limiting types show the value itself, beyond their range too.
+TEST(NumEditFormat, AHeldValueShowsAsItIs)
+{
+    const FormatCase cases[] = {
+        {"percent above 100", P(33, 0, 100), 150, "150"},
+        {"dBu above the range", P(26, 0, 60, 1, 30), 70, "40dBu"},
+        {"Vpp below the range", P(32, 10, 100, 1, 100), 0, "0.000Vpp"},
+        {"inverted dB above the range", P(38, 0, 60, 1, 10, "dB"), 61, "-51dB"},
+        {"a gain below the row's range", P(10, 80, 320, 0.1, 20), 0, "-20.0"},
+        {"a type that leaves the text", P(36, 0, 10), 20, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(numedit::FormatHeld(c.v, c.p), c.text) << c.what;
+}
+
 TEST(NumEditFormat, CommitsTypedTextPerType)
 {
     const CommitCase cases[] = {

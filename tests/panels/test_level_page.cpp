@@ -284,9 +284,10 @@ TEST_F(LevelPage, MetersShowTheStatusLevelsOfTypedOutputs)
     EXPECT_FALSE(C<CBitButton>(IDC_PLACEHOLDER)->isVisibleTo(&page));
 }
 
-TEST_F(LevelPage, DeviceValuesOutsideTheRangesShowClampedWithoutAnErrorBox)
+TEST_F(LevelPage, DeviceValuesOutsideTheRangesShowAsTheyAreWithoutAnErrorBox)
 {
-    // A step control set outside its range would show its error box; the page never does that.
+    // The page shows what the records hold, beyond a control's range too, without the step
+    // control's range message; the faders stop at their ends.
     CScriptedMessageBox boxes;
     ScopedMessageBoxService scoped(boxes);
     g_nMasterVolume = 300;
@@ -294,9 +295,12 @@ TEST_F(LevelPage, DeviceValuesOutsideTheRangesShowClampedWithoutAnErrorBox)
     Out(1).SetGain(900);
     page.RefreshAll();
     EXPECT_TRUE(boxes.Shown().empty());
-    EXPECT_EQ(C<CNumSpin>(IDC_MASTER_SPIN)->GetPos(), 66);
-    EXPECT_EQ(C<CNumSpin>(6020)->GetPos(), 960);
-    EXPECT_EQ(C<CNumSpin>(IDC_OUT_SPIN + 1)->GetPos(), 600);
+    EXPECT_EQ(C<CNumSpin>(IDC_MASTER_SPIN)->GetPos(), 300);
+    EXPECT_EQ(C<CNumEdit>(IDC_MASTER_EDIT)->text(), QStringLiteral("240dB"));
+    EXPECT_EQ(C<CBitmapSlider>(IDC_MASTER_FADER)->ThumbPos(), 0);
+    EXPECT_EQ(C<CNumSpin>(6020)->GetPos(), 2000);
+    EXPECT_EQ(C<CNumSpin>(IDC_OUT_SPIN + 1)->GetPos(), 900);
+    EXPECT_EQ(C<CBitmapSlider>(IDC_OUT_FADER + 1)->ThumbPos(), 0);
 }
 
 // ---- speaker delays and locks ------------------------------------------------------------------

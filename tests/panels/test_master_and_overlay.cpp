@@ -105,9 +105,11 @@ TEST_F(Master, MuteButtonWritesTheMasterOnFlagAndMarksBlockFive)
     EXPECT_EQ(sync.block5, (std::vector<int>{1, 1}));
 
     g_bMasterOn.store(0);
-    dlg->SetGain(99);  // clamped quietly
+    dlg->SetGain(99);  // beyond the fader: shown as it is, quietly, the fader at its top
     EXPECT_EQ(dlg->MuteButton()->GetCheck(), 1);
-    EXPECT_EQ(dlg->Fader()->GetInvertedPos(), 66);
+    EXPECT_EQ(dlg->VolumeEdit()->text(), QStringLiteral("39.0dB"));
+    EXPECT_EQ(dlg->Fader()->ThumbPos(), 0);
+    EXPECT_EQ(dlg->Fader()->GetInvertedPos(), 99);
     EXPECT_TRUE(page.Of(WM_GAINDLG_CHANGED).empty()) << "the page's refresh posts nothing";
 }
 

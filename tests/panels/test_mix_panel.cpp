@@ -169,12 +169,13 @@ TEST_F(MixPanel, OpensWithTheStoredLevelsAndTheActiveSourceSkin)
     g_nInputSource = 3;  // AUX: LINE7 and LINE8
     for (int r = 1; r <= 12; ++r)
         mixrow::SetLevel(*tree.GetOut(4), r, r * 7);
-    tree.GetOut(4)->SetGroup33Byte(1, 180);  // a stray byte from a device
+    tree.GetOut(4)->SetGroup33Byte(1, 180);  // a stray byte from a device: read as it is
     Make(4);
     for (int r = 1; r <= 12; ++r) {
-        const int want = r == 2 ? 100 : r * 7;
+        const int want = r == 2 ? 180 : r * 7;
         EXPECT_EQ(panel->Edit(r)->text(), QString::number(want)) << r;
         EXPECT_EQ(panel->Slider(r)->GetPos(), want) << r;
+        EXPECT_EQ(panel->Slider(r)->ThumbPos(), std::min(want, 100)) << r;
         EXPECT_FALSE(panel->Spin(r)->isVisible()) << r;
         EXPECT_EQ(panel->IsSourceRow(r), r == 7 || r == 8) << r;
     }

@@ -211,7 +211,7 @@ TEST_F(StripPage, MasterVolumeEditLeadsToTheFirstStripAndTheLastBand)
     EXPECT_TRUE(WaitUntil([&] { return lastBand->hasFocus(); }, 1000));
 }
 
-TEST_F(StripPage, RefreshSettersPostNothingAndClampWithoutABox)
+TEST_F(StripPage, RefreshSettersPostNothingAndShowValuesAsTheyAreWithoutABox)
 {
     CScriptedMessageBox boxes;
     ScopedMessageBoxService scoped(boxes);
@@ -225,9 +225,10 @@ TEST_F(StripPage, RefreshSettersPostNothingAndClampWithoutABox)
     s.SetRoute(13, 1);
     s.SetSelected(1);
     s.SetLanguage(0);
-    EXPECT_EQ(s.GainSpin()->GetPos(), 600);
-    EXPECT_EQ(s.Fader()->GetInvertedPos(), 600);
-    EXPECT_EQ(s.DelaySpin()->GetPos(), 0);
+    EXPECT_EQ(s.GainSpin()->GetPos(), 900);
+    EXPECT_EQ(s.Fader()->ThumbPos(), 0) << "the fader stops at its top";
+    EXPECT_EQ(s.Fader()->GetInvertedPos(), 900);
+    EXPECT_EQ(s.DelaySpin()->GetPos(), -40);
     EXPECT_EQ(s.MuteButton()->CurrentBitmap(), 528);
     EXPECT_EQ(s.PhaseButton()->CurrentBitmap(), 4373) << "English polarity look";
     EXPECT_TRUE(boxes.Shown().empty());

@@ -347,6 +347,11 @@ std::array<std::uint8_t, 8> Device::SysBlock(int id) const
     std::lock_guard l(m_mutex);
     return id == 2 ? m_sys2 : id == 5 ? m_sys5 : m_speakers;
 }
+void Device::SetSysBlock(int id, const std::array<std::uint8_t, 8> &values)
+{
+    std::lock_guard l(m_mutex);
+    (id == 2 ? m_sys2 : id == 5 ? m_sys5 : m_speakers) = values;
+}
 int Device::CurrentPreset() const { std::lock_guard l(m_mutex); return m_curPreset; }
 int Device::FactoryResets() const { std::lock_guard l(m_mutex); return m_factoryResets; }
 

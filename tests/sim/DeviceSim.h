@@ -110,6 +110,7 @@ public:
     void SetVersion(const std::string &version);  // first 11 bytes are sent
     void SetStatus(const std::array<std::uint8_t, 15> &status);
     std::array<std::uint8_t, 8> SysBlock(int id) const;  // 2, 5 or 6
+    void SetSysBlock(int id, const std::array<std::uint8_t, 8> &values);
     int CurrentPreset() const;
     int FactoryResets() const;
 

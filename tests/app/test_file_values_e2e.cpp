@@ -1,0 +1,325 @@
+// Values a preset file or the device brings beyond what a page's controls can set (a band gain of
+// -20 dB where the band rows take +-12 dB, a mix level above 100, an input level above 0 dB): the
+// program accepts them as they are, the device gets them unchanged, and the screen shows what the
+// device has, its sliders at their ends, without a message box.
+#include "tests/app/ConnectedViewFixture.h"
+
+#include "app/MixInPutCom.h"
+#include "app/ViewMenus.h"
+#include "controls/BitmapSlider.h"
+#include "controls/NumEdit.h"
+#include "model/KTVEQ.h"
+#include "model/KTV_OutData.h"
+#include "model/PresetFiles.h"
+#include "model/SpeakerType.h"
+#include "panels/level/LevelDelayDlg.h"
+#include "panels/level/LevelPageTables.h"
+#include "panels/output/GainDlg.h"
+#include "panels/output/OutputDlg.h"
+#include "panels/output/ReMap_Dlg.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs `act` once on the first modal dialog of type T while the event loop runs.
+template <class T>
+class WhenModal {
+public:
+    explicit WhenModal(std::function<void(T *)> act)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, act] {
+            if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+                m_timer.stop();
+                act(w);
+            }
+        });
+        m_timer.start(10);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+constexpr std::size_t OutAt(int c, int item)
+{
+    return DeviceImage::kOutOffset + std::size_t(c) * DeviceImage::kOutSize + std::size_t(item) * DeviceImage::kItemSize;
+}
+
+constexpr int kMusicBasicItem = 31;  // a music input's switch, polarity, delay and gain
+
+constexpr std::size_t MusicAt(int c, int item)
+{
+    return DeviceImage::kMusicOffset + std::size_t(c) * DeviceImage::kMusicSize + std::size_t(item) * DeviceImage::kItemSize;
+}
+
+void Put16(std::uint8_t *p, int v)
+{
+    p[0] = std::uint8_t(v & 0xFF);
+    p[1] = std::uint8_t((v >> 8) & 0xFF);
+}
+
+// Every band of every output at gain code `code`, in an image.
+template <class Image>
+void SetAllOutputBandGains(Image &img, int code)
+{
+    for (int c = 0; c < 8; ++c)
+        for (int i = 0; i < CKTV_OutData::kBands; ++i)
+            Put16(&img[OutAt(c, i) + 2], code + 400);
+}
+
+struct FileValuesE2E : ConnectedView {
+    fs::path dir;
+
+    void SetUp() override
+    {
+        ConnectedView::SetUp();
+        const char *home = std::getenv("HOME");  // the test's own empty folder
+        dir = fs::path(home ? home : "/tmp") / "files";
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        ConnectedView::TearDown();
+        ResetSpeakerTypeStates();  // files bring speaker types
+    }
+
+    // The image the program holds now, as a file would carry it.
+    static FileImage CurrentImage()
+    {
+        std::lock_guard lock(g_csImage);
+        FileImage img{};
+        std::copy(g_CurImage.bytes.begin(), g_CurImage.bytes.end(), img.begin());
+        return img;
+    }
+    void Write(const std::string &name, const std::vector<std::uint8_t> &bytes) const
+    {
+        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    // The Data menu's load command, the file chosen in its dialog as a user does.
+    void Load(int command, const std::string &name)
+    {
+        WhenModal<QFileDialog> pick([&](QFileDialog *d) {
+            d->setDirectory(QString::fromStdString(dir.string()));
+            if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                edit->setText(QString::fromStdString(name));
+            // Accepted with the typed name; the dialog's own check would wait for its listing.
+            static_cast<QDialog *>(d)->done(QDialog::Accepted);
+        });
+        dev.ClearRequests();
+        view->OnViewCommand(command);
+    }
+    // Connect is clicked twice: the link closes, opens again and the device is read.
+    void Reconnect()
+    {
+        view->Controller().OnConnectButton();
+        ASSERT_TRUE(WaitUntil([] { return !g_bDeviceOnline.load(); }, kWait));
+        view->Controller().OnConnectButton();
+        ASSERT_NO_FATAL_FAILURE(WaitForConnectionRead());
+    }
+    // The device holds the outputs as the program's image has them and nothing is left to send.
+    bool DeviceHasTheOutputs()
+    {
+        return WaitForDevice([&](const zksim::Device &d) {
+            const zksim::Image img = d.CurrentImage();
+            std::lock_guard link(g_csLink);
+            std::lock_guard lock(g_csImage);
+            return !g_bTransferring.load() && view->Command().GetCount() <= 1 &&
+                   std::equal(img.begin() + DeviceImage::kOutOffset, img.end(),
+                              g_CurImage.bytes.begin() + DeviceImage::kOutOffset);
+        });
+    }
+    COutputDlg &Page() { return *view->OutputPage(); }
+};
+
+// The gain code of band i of output c as the device holds it (a neutral band's word is 0 dB).
+int DeviceGainCode(const zksim::Image &img, int c, int i)
+{
+    return EqBandPacket::FromBytes(&img[OutAt(c, i)]).GainWord() - 400;
+}
+
+TEST_F(FileValuesE2E, BandGainsBeyondTheBandRowsShowAsTheDeviceHasThemWithoutAMessage)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> bring;
+        bool fileBytesOnDevice;  // every output byte the device holds is the file's
+        std::vector<std::uint8_t> file;
+    };
+    std::vector<Case> cases;
+    {
+        FileImage img = CurrentImage();
+        SetAllOutputBandGains(img, 0);  // -20 dB: in the model's range, below the rows' -12 dB
+        cases.push_back({"a one-preset file at -20 dB", [&] { Load(ViewCmd::LoadPresetFile, "low.qxds"); }, true,
+                         EncodePresetFile(img)});
+        Write("low.qxds", cases.back().file);
+    }
+    {
+        AllPresetsFileData all;
+        all.current = CurrentImage();
+        SetAllOutputBandGains(all.current, 400);  // +20 dB
+        for (auto &p : all.presets)
+            p = all.current;
+        all.sys.masterVolume = 40;
+        all.sys.masterOn = 1;
+        all.sys.inputSource = all.sys.inputSourceAgain = std::uint8_t(g_nInputSource.load());
+        all.sys.noiseParamSec = kFileMinNoiseSeconds;
+        for (int o = 0; o < 8; ++o)  // the speaker types the outputs hold, which the load restores
+            all.sys.speakerTypes[std::size_t(o)] = all.current[OutAt(o, CKTV_OutData::kBasicItem) + 7];
+        cases.push_back({"an all-presets file at +20 dB", [&] { Load(ViewCmd::LoadAllPresets, "high.qxda"); }, true,
+                         EncodeAllPresetsFile(all)});
+        Write("high.qxda", cases.back().file);
+    }
+    {
+        // The right magic, then random bytes.
+        std::vector<std::uint8_t> bytes = EncodePresetFile(FileImage{});
+        std::mt19937 random(33);
+        for (std::size_t k = 1 + kPresetFileMagic.size(); k < bytes.size(); ++k)
+            bytes[k] = std::uint8_t(random());
+        Write("damaged.qxds", bytes);
+        cases.push_back({"a damaged file", [&] { Load(ViewCmd::LoadPresetFile, "damaged.qxds"); }, false, {}});
+    }
+    {
+        // The right magic, then a gibibyte of zeros that takes no room on disk.
+        std::vector<std::uint8_t> magic;
+        AppendArchiveString(magic, kPresetFileMagic);
+        Write("zeros.qxds", magic);
+        fs::resize_file(dir / "zeros.qxds", std::uintmax_t(1) << 30);
+        cases.push_back({"a 1 GiB file of zeros", [&] { Load(ViewCmd::LoadPresetFile, "zeros.qxds"); }, false, {}});
+    }
+    cases.push_back({"a connection read of a device at -20 dB",
+                     [&] {
+                         zksim::Image img = dev.CurrentImage();
+                         SetAllOutputBandGains(img, 0);
+                         dev.SetCurrentImage(img);
+                         Reconnect();
+                     },
+                     false, {}});
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        c.bring();
+        ASSERT_TRUE(DeviceHasTheOutputs());
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+        const zksim::Image device = dev.CurrentImage();
+        if (c.fileBytesOnDevice) {
+            // The current image ends the one-preset file and comes before the 23 system bytes of
+            // the all-presets file.
+            const std::size_t current = c.file.size() - kFileImageBytes - (c.file.size() == kPresetFileBytes ? 0 : 23);
+            EXPECT_TRUE(std::equal(device.begin() + DeviceImage::kOutOffset, device.end(),
+                                   c.file.begin() + std::ptrdiff_t(current + DeviceImage::kOutOffset)))
+                << "the device holds the file's outputs byte for byte";
+        }
+        // The selected output's band rows read what the device plays; beyond +-12 dB the slider
+        // stands at its end and still gives the band's own gain back.
+        const int sel = g_nSelOutput.load();
+        for (int i = 0; i < CKTV_OutData::kBands; ++i) {
+            const int code = DeviceGainCode(device, sel, i);
+            EXPECT_EQ(Page().GainEdit(i)->text(), QString::asprintf("%0.1f", code * 0.1 - 20.0)) << "band " << i;
+            EXPECT_EQ(Page().BandSlider(i)->ThumbPos(), std::clamp(320 - code, 0, 240)) << "band " << i;
+            EXPECT_EQ(Page().BandSlider(i)->GetInvertedPos(), code) << "band " << i;
+        }
+    }
+
+    // A click on a slider at its end and on the gain edit change nothing: the device keeps -20 dB.
+    const int sel = g_nSelOutput.load();
+    ASSERT_EQ(DeviceGainCode(dev.CurrentImage(), sel, 4), 0);
+    CBitmapSlider *slider = Page().BandSlider(4);
+    const QPoint end(slider->width() / 2, slider->Track().PosToPixel(240));
+    QTest::mouseClick(slider, Qt::LeftButton, {}, end);
+    QTest::mouseClick(Page().GainEdit(4), Qt::LeftButton);
+    QTest::keyClick(Page().GainEdit(4), Qt::Key_Down);  // the arrow further out keeps the value too
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doc->GetOut(sel)->GetBand(4)->GetGainCode(), 0);
+    EXPECT_EQ(Page().GainEdit(4)->text(), QStringLiteral("-20.0"));
+    // The arrow into the range steps to the row's end, and the device follows.
+    QTest::keyClick(Page().GainEdit(4), Qt::Key_Up);
+    EXPECT_EQ(Page().GainEdit(4)->text(), QStringLiteral("-12.0"));
+    EXPECT_TRUE(WaitForDevice([&](const zksim::Device &d) { return DeviceGainCode(d.CurrentImage(), sel, 4) == 80; }));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// The level page and the mixer after an all-presets file whose input level and mix level are
+// beyond their controls (a file's inputs stay in the program; its outputs go to the device), and
+// a master volume the device reports beyond the master faders.
+TEST_F(FileValuesE2E, LevelsBeyondTheFadersShowAsTheyAreWithoutAMessage)
+{
+    using namespace levelpage;
+    AllPresetsFileData all;
+    all.current = CurrentImage();
+    Put16(&all.current[MusicAt(0, kMusicBasicItem) + 6], 1000);  // +40 dB
+    all.current[OutAt(0, CKTV_OutData::kGroup33Item) + 0] = 150;  // LINE1 of output 1
+    for (auto &p : all.presets)
+        p = all.current;
+    all.sys.masterVolume = 40;
+    all.sys.masterOn = 1;
+    all.sys.inputSource = all.sys.inputSourceAgain = std::uint8_t(g_nInputSource.load());
+    all.sys.noiseParamSec = kFileMinNoiseSeconds;
+    Write("levels.qxda", EncodeAllPresetsFile(all));
+    Load(ViewCmd::LoadAllPresets, "levels.qxda");
+    // The device gets the file's outputs, the mix level included; the inputs stay the program's.
+    ASSERT_TRUE(WaitForDevice([&](const zksim::Device &d) { return d.CurrentImage()[OutAt(0, CKTV_OutData::kGroup33Item)] == 150; }));
+    ASSERT_EQ(doc->GetMusicIn(0)->GetGain(), 1000);
+
+    // The device comes to report a master volume of 200 (+140 dB), which no fader reaches.
+    std::array<std::uint8_t, 8> volume = dev.SysBlock(5);
+    volume[0] = 200;
+    volume[1] = 0;
+    dev.SetSysBlock(5, volume);
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
+    ASSERT_EQ(int(g_nMasterVolume), 200);
+    EXPECT_EQ(Page().MasterStrip()->VolumeEdit()->text(), QStringLiteral("140.0dB"));
+    EXPECT_EQ(Page().MasterStrip()->Fader()->ThumbPos(), 0);
+
+    auto *button = qobject_cast<QAbstractButton *>(Page().Control(COutputDlg::IDC_VOLUME_PAGE));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_TRUE(WaitUntil([&] { return view->LevelPage() && view->LevelPage()->isVisible(); }, kWait));
+    CLevel_Delay_Dlg &level = *view->LevelPage();
+    const struct {
+        const char *what;
+        int edit, fader;
+        const char *text;
+        int thumb, value;
+    } rows[] = {
+        {"master", IDC_MASTER_EDIT, IDC_MASTER_FADER, "140dB", 0, 200},
+        {"input 1", IDC_INPUT_EDIT, IDC_INPUT_FADER, "40.0dB", 0, 1000},
+    };
+    for (const auto &r : rows) {
+        EXPECT_EQ(level.Edit(r.edit)->text(), QString::fromUtf8(r.text)) << r.what;
+        EXPECT_EQ(level.Fader(r.fader)->ThumbPos(), r.thumb) << r.what;
+        EXPECT_EQ(level.Fader(r.fader)->GetInvertedPos(), r.value) << r.what;
+    }
+    // A click on the master fader's thumb at its end leaves the volume as it is.
+    CBitmapSlider *master = level.Fader(IDC_MASTER_FADER);
+    QTest::mouseClick(master, Qt::LeftButton, {}, QPoint(master->width() / 2, master->Track().PosToPixel(0)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(int(g_nMasterVolume), 200);
+
+    bool seen = false;
+    WhenModal<CMixInPutCom> mixer([&](CMixInPutCom *m) {
+        CReMap_Dlg *panel = m->Panel(0);
+        EXPECT_EQ(panel->Edit(1)->text(), QStringLiteral("150"));
+        EXPECT_EQ(panel->Slider(1)->ThumbPos(), 100);
+        EXPECT_EQ(panel->Slider(1)->GetPos(), 150);
+        seen = true;
+        m->close();
+    });
+    QTest::mouseClick(static_cast<QAbstractButton *>(view->Control(CVRX530View::IDC_MIXER)), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return seen && view->Mixer() && !view->Mixer()->isVisible(); }, kWait));
+    EXPECT_EQ(doc->GetOut(0)->GetGroup33Byte(0), 150);
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+}  // namespace

@@ -223,12 +223,12 @@ void BM_BandDragStepBaseline(benchmark::State &state)
     CRect marker, label, left, right;
     graph::LayoutBandMarker(graph::BandMarkerInput{0, band.freq, band.gain, false, 17, false}, W, H, marker, label);
     const CPoint centre{(marker.left + marker.right) / 2, (marker.top + marker.bottom) / 2};
-    const CPoint grab = graph::GrabOffset(marker, centre);
+    const graph::MarkerGrip grip = graph::GripMarker(marker, centre, band.freq);
     int step = 0;
     for (auto _ : state) {
         const CPoint p{centre.x + (step & 1 ? 5 : -5), centre.y + (step & 1 ? -7 : 7)};
         ++step;
-        const graph::BandDragTarget t = graph::BandDrag(p, grab, W, H, band.freq, false);
+        const graph::BandDragTarget t = graph::BandDrag(p, grip, W, H, band.freq, false);
         band.freq = t.freq;
         band.gain = GainCodeToDb(GainDbToCode(t.gain));
         graph::LayoutBandMarker(graph::BandMarkerInput{0, band.freq, band.gain, band.gain == 0.0, 17, false}, W, H,

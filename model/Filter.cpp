@@ -795,14 +795,15 @@ void CFilter::LayoutHandles()
 void CFilter::BeginDrag(CPoint p)
 {
     Lock lock(m_mx);
-    m_ptGrab = graph::GrabOffset(m_geo.marker, p);
+    m_grip = graph::GripMarker(m_geo.marker, p, m_nFreq);
+    m_gainAtPress = GainState{m_dGain, m_nZero, m_nBypass};
 }
 
 void CFilter::BeginHandleDrag(graph::BandHandle side, int x)
 {
     Lock lock(m_mx);
     if (side != graph::BandHandle::None)
-        m_dHandleGrab = graph::HandleGrab(side, x, m_nFreq, m_dBandwidth, m_nPlotWidth);
+        m_handleGrip = graph::GripHandle(side, x, m_nFreq, m_dBandwidth, m_nPlotWidth);
 }
 
 int CFilter::DragPoint(CPoint p)
@@ -811,17 +812,23 @@ int CFilter::DragPoint(CPoint p)
     if (m_nType == kTypeHighPass || m_nType == kTypeLowPass)
         return 0;
     const graph::BandDragTarget t =
-        graph::BandDrag(p, m_ptGrab, m_nPlotWidth, m_nPlotHeight, m_nFreq, m_nShortLabel != 0);
+        graph::BandDrag(p, m_grip, m_nPlotWidth, m_nPlotHeight, m_nFreq, m_nShortLabel != 0);
 
     const int oldFreq = m_nFreq;
     const int oldCode = GainCodeLocked();
     m_nFreq = t.freq;
-    m_dGain = t.gain;
-    if (m_dGain == 0.0) {
-        m_nZero = 1;
+    if (t.keepGain) {
+        m_dGain = m_gainAtPress.gain;
+        m_nZero = m_gainAtPress.zero;
+        m_nBypass = m_gainAtPress.bypass;
     } else {
-        m_nZero = 0;
-        m_nBypass = 0;
+        m_dGain = t.gain;
+        if (m_dGain == 0.0) {
+            m_nZero = 1;
+        } else {
+            m_nZero = 0;
+            m_nBypass = 0;
+        }
     }
     const int changed = (m_nFreq != oldFreq || GainCodeLocked() != oldCode || t.onTopEdge) ? 1 : 0;
     // The frequency rules of SetFreq; the layout and the response follow once, below.
@@ -831,7 +838,8 @@ int CFilter::DragPoint(CPoint p)
     if (limited != m_nFreq)
         ApplyFreq(limited, 1);
     const int code = GainCodeLocked();
-    m_dGain = GainCodeToDb(code);
+    if (!t.keepGain)
+        m_dGain = GainCodeToDb(code);
     if (m_pSlider)
         m_pSlider->SetInvertedPos(code);
     LayoutBandMarker();
@@ -842,7 +850,7 @@ int CFilter::DragPoint(CPoint p)
 int CFilter::DragBandwidthHandle(graph::BandHandle side, int x)
 {
     Lock lock(m_mx);
-    const double bw = graph::HandleDragBandwidth(side, x, m_dHandleGrab, m_nFreq, m_nPlotWidth);
+    const double bw = graph::HandleDragBandwidth(side, x, m_handleGrip, m_nFreq, m_nPlotWidth);
     if (bw >= 0.0)
         SetBandwidthIndexFromHandle(BandwidthOctToIndex(bw));
     return 1;
@@ -852,7 +860,7 @@ int CFilter::DragCrossover(CPoint p, int other)
 {
     Lock lock(m_mx);
     const graph::CrossoverDragTarget t =
-        graph::CrossoverDrag(m_nType, m_nDragMode, p, m_ptGrab, m_nPlotWidth, m_nFreq, other);
+        graph::CrossoverDrag(m_nType, m_nDragMode, p, m_grip, m_nPlotWidth, m_nFreq, other);
     if (!t.changed)
         return 0;
     // At 20 Hz a high-pass, and at 20000 Hz a low-pass, is flat (UpdateResponse).

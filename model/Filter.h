@@ -180,10 +180,12 @@ public:
     void LayoutBandMarker();
     void LayoutCrossoverMarker();
     void LayoutHandles();
-    // Start of a marker drag at p: remembers the pointer's offset from the marker centre.
+    // Start of a marker drag at p: remembers the press, the pointer's offset from the marker
+    // centre, the frequency and the gain. An axis along which the pointer is level with the
+    // press keeps the value of the press (graph::MarkerGrip).
     void BeginDrag(CPoint p);
-    // Start of a drag of one bandwidth handle at pointer x: remembers the pointer's distance
-    // from the band edge that handle stands for.
+    // Start of a drag of one bandwidth handle at pointer x: remembers the press, the pointer's
+    // distance from the band edge that handle stands for and the bandwidth.
     void BeginHandleDrag(graph::BandHandle side, int x);
     int DragPoint(CPoint p);
     // Bandwidth from the dragged handle; with BandHandle::None nothing changes. Returns 1.
@@ -238,8 +240,15 @@ private:
     mutable std::atomic<unsigned> m_nComputations{0};
     graph::ElementGeometry m_geo;
     std::string m_strLabel;
-    CPoint m_ptGrab;            // pointer minus marker centre at the start of a marker drag
-    double m_dHandleGrab = 0.0; // pointer x minus the exact window x of the dragged band edge
+    graph::MarkerGrip m_grip;        // the press of a marker drag
+    graph::HandleGrip m_handleGrip;  // the press of a handle drag
+    // The gain of the press of a marker drag, which the band keeps while the pointer is level
+    // with the press: a bypassed or flat band keeps the gain it holds, not the 0 dB it shows.
+    struct GainState {
+        double gain = 0.0;
+        int zero = 1;
+        int bypass = 0;
+    } m_gainAtPress;
     IFilterSlider *m_pSlider = nullptr;
 
     int m_nType = kTypePeq;

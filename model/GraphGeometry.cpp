@@ -271,13 +271,24 @@ CPoint GrabOffset(const CRect &marker, CPoint p)
     return CPoint{p.x - cx, p.y - cy};
 }
 
-BandDragTarget BandDrag(CPoint p, CPoint grab, int W, int H, int freq, bool gainOnly)
+MarkerGrip GripMarker(const CRect &marker, CPoint p, int freq)
 {
-    const int x = std::clamp(p.x - grab.x - kPlotLeft, 0, std::max(W, 0));
-    const int y = std::clamp(p.y - grab.y - kPlotTop, 0, std::max(H, 0));
+    return MarkerGrip{p, GrabOffset(marker, p), freq, true};
+}
+
+BandDragTarget BandDrag(CPoint p, const MarkerGrip &grip, int W, int H, int freq, bool gainOnly)
+{
+    const int x = std::clamp(p.x - grip.offset.x - kPlotLeft, 0, std::max(W, 0));
+    const int y = std::clamp(p.y - grip.offset.y - kPlotTop, 0, std::max(H, 0));
     BandDragTarget t;
-    t.freq = gainOnly ? freq : SliderPosToFreq(x, W);
+    if (gainOnly)
+        t.freq = freq;
+    else if (grip.held && p.x == grip.press.x)
+        t.freq = grip.freq;
+    else
+        t.freq = SliderPosToFreq(x, W);
     t.gain = std::clamp(IndexToGain(y, H), -12.0, 12.0);
+    t.keepGain = grip.held && p.y == grip.press.y;
     t.onTopEdge = y == 0;
     return t;
 }
@@ -292,23 +303,26 @@ int ShelfDragLimit(int type, int freq)
     return freq;
 }
 
-double HandleGrab(BandHandle side, int x, int freq, double bandwidth, int W)
+HandleGrip GripHandle(BandHandle side, int x, int freq, double bandwidth, int W)
 {
     const double edge = std::pow(2.0, bandwidth * 0.5);
+    double offset = 0.0;
     if (side == BandHandle::Left)
-        return x - (FreqToSliderPosExact(freq / edge, W) + kPlotLeft);
-    if (side == BandHandle::Right)
-        return x - (FreqToSliderPosExact(freq * edge, W) + kPlotLeft);
-    return 0.0;
+        offset = x - (FreqToSliderPosExact(freq / edge, W) + kPlotLeft);
+    else if (side == BandHandle::Right)
+        offset = x - (FreqToSliderPosExact(freq * edge, W) + kPlotLeft);
+    return HandleGrip{side, x, offset, bandwidth};
 }
 
-double HandleDragBandwidth(BandHandle side, int x, double grab, int freq, int W)
+double HandleDragBandwidth(BandHandle side, int x, const HandleGrip &grip, int freq, int W)
 {
     const int decade = W / 3;
     if (side == BandHandle::None || decade <= 0 || freq <= 0)
         return -1.0;
+    if (side == grip.side && x == grip.pressX)
+        return grip.bandwidth;
     // Positions between pixels keep the bandwidth continuous.
-    const double pos = x - kPlotLeft - grab;
+    const double pos = x - kPlotLeft - grip.offset;
     const double f = 20.0 * std::pow(10.0, pos / decade);
     const double bw = side == BandHandle::Left ? 2.0 * std::log10(freq / f) / std::log10(2.0)
                                                : 2.0 * std::log10(f / freq) / std::log10(2.0);
@@ -317,12 +331,14 @@ double HandleDragBandwidth(BandHandle side, int x, double grab, int freq, int W)
     return std::clamp(bw, kBandwidthMin, kBandwidthMax);
 }
 
-CrossoverDragTarget CrossoverDrag(int type, int dragMode, CPoint p, CPoint grab, int W, int freq, int other)
+CrossoverDragTarget CrossoverDrag(int type, int dragMode, CPoint p, const MarkerGrip &grip, int W, int freq,
+                                  int other)
 {
     if (type != kTypeHighPass && type != kTypeLowPass)
         return {};
-    int x = p.x - grab.x - kPlotLeft;
-    if (dragMode != 10 && dragMode != 11 && x <= 0) {
+    const bool atPress = grip.held && p.x == grip.press.x;
+    int x = p.x - grip.offset.x - kPlotLeft;
+    if (!atPress && dragMode != 10 && dragMode != 11 && x <= 0) {
         // Left of the plot a high-pass switches off.
         if (type == kTypeHighPass)
             return {1, kFreqMin};
@@ -330,7 +346,7 @@ CrossoverDragTarget CrossoverDrag(int type, int dragMode, CPoint p, CPoint grab,
     }
     if (x >= W)
         x = W;
-    const int fNew = SliderPosToFreq(x, W);
+    const int fNew = atPress ? grip.freq : SliderPosToFreq(x, W);
     if (fNew == freq)
         return {};
     if (type == kTypeHighPass) {

@@ -121,38 +121,65 @@ int FirstMarkerAt(std::span<const CRect> markers, CPoint p);
 
 enum class BandHandle { None, Left, Right };
 
-// Pointer minus marker centre, remembered when a marker drag starts.
+// Pointer minus marker centre.
 CPoint GrabOffset(const CRect &marker, CPoint p);
 
+// What a marker drag keeps from the press: the pointer, its offset from the marker centre and
+// the element's frequency then. The pixel grid holds only some frequencies and gains (the band
+// at the marker's centre maps back to a lower frequency), so an axis along which the pointer is
+// where it went down keeps the element's value rather than the one under the pointer: while the
+// pointer's x is the press x the frequency stays the one of the press, while its y is the press
+// y the gain does. A grip made without a press (held false) follows the pointer on both axes.
+struct MarkerGrip {
+    CPoint press;
+    CPoint offset;
+    int freq = 0;
+    bool held = false;
+};
+MarkerGrip GripMarker(const CRect &marker, CPoint p, int freq);
+
 // Where a band or shelf goes when its marker is dragged to p: the frequency under the pointer
-// (kept in gain-only mode), the gain under it in whole dB limited to +-12, and whether the
-// pointer is on the plot's top edge (which always counts as a change).
+// (kept in gain-only mode, and the press frequency at the press x), the gain under it in whole dB
+// limited to +-12 (keepGain at the press y: the element keeps the gain it had at the press), and
+// whether the pointer is on the plot's top edge (which always counts as a change).
 struct BandDragTarget {
     int freq = 0;
     double gain = 0.0;
+    bool keepGain = false;
     bool onTopEdge = false;
 };
-BandDragTarget BandDrag(CPoint p, CPoint grab, int W, int H, int freq, bool gainOnly);
+BandDragTarget BandDrag(CPoint p, const MarkerGrip &grip, int W, int H, int freq, bool gainOnly);
 // A low shelf stays at or below 2000 Hz and a high shelf at or above: the frequency a shelf
 // dragged to freq must take, or freq itself.
 int ShelfDragLimit(int type, int freq);
 
-// Pointer x minus the exact window x of the dragged band edge when a handle drag starts; the
-// drag keeps this distance so the band does not jump on the first move.
-double HandleGrab(BandHandle side, int x, int freq, double bandwidth, int W);
-// Bandwidth in octaves, limited to 0.05..3.00, for a handle dragged to x; negative with
-// BandHandle::None. The pointer frequency is not limited to the plot's 20..20000 Hz: a handle of
-// a band near either end sits beyond it, and the bandwidth limits bound the result.
-double HandleDragBandwidth(BandHandle side, int x, double grab, int freq, int W);
+// What a handle drag keeps from the press: the handle, the pointer x, the pointer's distance
+// from the exact window x of the band edge the handle stands for (the drag keeps it so the band
+// does not jump on the first move), and the band's bandwidth then.
+struct HandleGrip {
+    BandHandle side = BandHandle::None;
+    int pressX = 0;
+    double offset = 0.0;
+    double bandwidth = 0.0;
+};
+HandleGrip GripHandle(BandHandle side, int x, int freq, double bandwidth, int W);
+// Bandwidth in octaves, limited to 0.05..3.00, for handle `side` dragged to x; negative with
+// BandHandle::None. At the x where that handle was pressed it is the bandwidth of the press. The
+// pointer frequency is not limited to the plot's 20..20000 Hz: a handle of a band near either
+// end sits beyond it, and the bandwidth limits bound the result.
+double HandleDragBandwidth(BandHandle side, int x, const HandleGrip &grip, int freq, int W);
 
 // The crossover drag limits: a high-pass stays at or below the partner (low-pass) frequency, a
 // low-pass at or above the partner (high-pass) frequency. Drag mode 11 (a tweeter's high-pass)
 // may jump to 20000 Hz at the right edge; modes other than 10 and 11 switch a high-pass off
-// (20 Hz) left of the plot. changed is 0 when the pointer names the frequency the element has.
+// (20 Hz) left of the plot. At the press x the frequency of the press is taken in place of the
+// one under the pointer, under the same limits. changed is 0 when the result is the frequency
+// the element has.
 struct CrossoverDragTarget {
     int changed = 0;
     int freq = 0;
 };
-CrossoverDragTarget CrossoverDrag(int type, int dragMode, CPoint p, CPoint grab, int W, int freq, int other);
+CrossoverDragTarget CrossoverDrag(int type, int dragMode, CPoint p, const MarkerGrip &grip, int W, int freq,
+                                  int other);
 
 } // namespace graph

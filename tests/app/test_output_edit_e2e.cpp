@@ -24,6 +24,7 @@
 #include "model/DeviceImage.h"
 #include "model/Filter.h"
 #include "model/KTV_Data.h"
+#include "model/KTVEQ.h"
 #include "model/KTV_OutData.h"
 #include "model/DelayMath.h"
 #include "model/LinkGroups.h"
@@ -42,6 +43,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -178,6 +180,51 @@ TEST_F(OutputEditE2E, ADraggedBandFollowsOnTheDeviceAndTheReleaseFocusesItsGain)
     EXPECT_TRUE(WaitUntil([&] { return Page().GainEdit(10)->hasFocus(); }, kWait));
     EXPECT_TRUE(DeviceAgrees(4, 10));
     EXPECT_EQ(DeviceItem(4, 10), DeviceItem(0, 10));
+}
+
+// Band 1 of CH1 at 1000 Hz, +3.5 dB dragged straight up and released, then straight down, eight
+// times over, then sideways: the axis the pointer did not move keeps its value, on the screen
+// and on the device (the pixel under the marker's centre reads 990 Hz and +4 dB).
+TEST_F(OutputEditE2E, ADragAlongOneAxisKeepsTheOtherOnTheDevice)
+{
+    CFilter &band = *Out(0).GetBand(0);
+    CCFStatic &graph = *Page().Graph();
+    TypeInto(Page().FreqEdit(0), "1000");
+    TypeInto(Page().GainEdit(0), "3.5");
+    ASSERT_EQ(band.GetFreq(), 1000);
+    ASSERT_EQ(band.GetGainCode(), 235);
+    const std::string freqText = Page().FreqEdit(0)->text().toStdString(), gainText = Page().GainEdit(0)->text().toStdString();
+    const auto drag = [&](QPoint by) {
+        const CRect r = band.GetMarkerRect();
+        const QPoint from((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        QTest::mouseMove(&graph, from);
+        QTest::mousePress(&graph, Qt::LeftButton, {}, from);
+        for (int k = 1; k <= 5; ++k)
+            QTest::mouseMove(&graph, from + by * k / 5);
+        QTest::mouseRelease(&graph, Qt::LeftButton, {}, from + by);
+        // The page takes the release (its gain edit gets the focus) before the next press.
+        return WaitUntil([&] { return Page().GainEdit(0)->hasFocus(); }, kWait);
+    };
+    const auto device = [&] { return EqBandPacket::FromBytes(DeviceItem(0, 0).data()); };
+
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(drag(QPoint(0, -50))) << i;
+        ASSERT_TRUE(drag(QPoint(0, 50))) << i;
+    }
+    EXPECT_NE(band.GetGainCode(), 235) << "the drags moved the gain";
+    EXPECT_EQ(band.GetFreq(), 1000);
+    EXPECT_EQ(Page().FreqEdit(0)->text().toStdString(), freqText);
+    ASSERT_TRUE(DeviceAgrees(0, 0));
+    EXPECT_EQ(device().FreqWord(), 1000);
+
+    TypeInto(Page().GainEdit(0), "3.5");
+    ASSERT_TRUE(drag(QPoint(60, 0)));
+    EXPECT_GT(band.GetFreq(), 1000);
+    EXPECT_EQ(band.GetGainCode(), 235);
+    EXPECT_EQ(Page().GainEdit(0)->text().toStdString(), gainText);
+    ASSERT_TRUE(DeviceAgrees(0, 0));
+    EXPECT_EQ(device().FreqWord(), band.GetFreq());
+    EXPECT_EQ(device().GainWord(), 235 + 400);
 }
 
 TEST_F(OutputEditE2E, CrossoverEditsOnThePageReachTheDeviceForTheOutputAndItsGroup)

@@ -106,12 +106,9 @@ TEST_F(FilterDragTest, DraggingABandMovesFrequencyAndGain)
     // Grab the marker 3 px right of its centre: the offset is kept through the drag.
     const CPoint grab{Centre(f.GetGeometry().marker).x + 3, Centre(f.GetGeometry().marker).y};
     f.BeginDrag(grab);
-    f.DragPoint(grab);  // the pixel grid holds 990 Hz, not 1000 Hz
-    EXPECT_EQ(f.GetFreq(), 990);
-    EXPECT_EQ(f.GetSendFreq(), 990);
-    EXPECT_EQ(f.GetGainCode(), 200);
     EXPECT_EQ(f.DragPoint(grab), 0);  // no move, no change
-    f.StepSendFreq(0);
+    EXPECT_EQ(f.GetFreq(), 1000);
+    EXPECT_EQ(f.GetGainCode(), 200);
     EXPECT_EQ(f.GetChanged(), 0);
 
     CPoint p = At(5000, 6.0);
@@ -119,7 +116,7 @@ TEST_F(FilterDragTest, DraggingABandMovesFrequencyAndGain)
     EXPECT_EQ(f.DragPoint(p), 1);
     EXPECT_EQ(f.GetFreq(), SliderPosToFreq(FreqToSliderPos(5000, W), W));
     EXPECT_EQ(f.GetGainCode(), 260);
-    EXPECT_EQ(f.GetSendFreq(), 990);  // more than an octave: the device follows in steps
+    EXPECT_EQ(f.GetSendFreq(), 1000);  // more than an octave: the device follows in steps
     EXPECT_EQ(f.GetChanged(), 1);
     EXPECT_EQ(slider.values.back(), 260);
 
@@ -139,6 +136,74 @@ TEST_F(FilterDragTest, DraggingABandMovesFrequencyAndGain)
     hp.BeginDrag(Centre(hp.GetGeometry().marker));
     EXPECT_EQ(hp.DragPoint(At(1000, 0.0)), 0);
     EXPECT_EQ(hp.GetFreq(), 100);
+}
+
+// An axis along which the pointer is where it was pressed keeps the element's value. The pixel
+// grid would move it: at the centre of its marker a band at 1000 Hz reads 990 Hz, +3.5 dB reads
+// +4, +12 dB reads +11, 20000 Hz reads 18240 Hz, and a high-pass at 80 Hz reads 79 Hz.
+TEST_F(FilterDragTest, AnAxisThePointerHasNotMovedKeepsItsValue)
+{
+    enum Grab { Marker, RightHandle };
+    struct Case {
+        const char *what;
+        int type; int freq; int gainCode; int bypass; int geq; Grab grab;
+        std::vector<CPoint> moves;  // pointer offsets from the press, in order
+        int toFreq; double toGain; int toBypass; int toBandwidth; int result;  // result of the last move
+    } cases[] = {
+        {"a move onto the press", CFilter::kTypePeq, 1000, 235, 0, 0, Marker, {{0, 0}}, 1000, 3.5, 0, 52, 0},
+        {"straight up", CFilter::kTypePeq, 1000, 235, 0, 0, Marker, {{0, -50}}, 1000, 9.0, 0, 52, 1},
+        {"up and back down", CFilter::kTypePeq, 1000, 235, 0, 0, Marker, {{0, -50}, {0, 0}}, 1000, 3.5, 0, 52, 1},
+        {"sideways", CFilter::kTypePeq, 1000, 235, 0, 0, Marker, {{60, 0}}, 1977, 3.5, 0, 52, 1},
+        {"round and back", CFilter::kTypePeq, 1000, 235, 0, 0, Marker, {{60, -50}, {-30, 20}, {0, 0}}, 1000, 3.5, 0, 52, 1},
+        {"+12 dB sideways", CFilter::kTypePeq, 1000, 320, 0, 0, Marker, {{60, 0}}, 1977, 12.0, 0, 52, 1},
+        {"-12 dB sideways", CFilter::kTypePeq, 1000, 80, 0, 0, Marker, {{60, 0}}, 1977, -12.0, 0, 52, 1},
+        {"20000 Hz up", CFilter::kTypePeq, 20000, 235, 0, 0, Marker, {{0, -30}}, 20000, 7.0, 0, 52, 1},
+        {"low shelf up", CFilter::kTypeLowShelf, 200, 235, 0, 0, Marker, {{0, -30}}, 200, 7.0, 0, 52, 1},
+        {"gain only, sideways", CFilter::kTypePeq, 1000, 235, 0, 1, Marker, {{80, 0}}, 1000, 3.5, 0, 52, 0},
+        // A bypassed band's marker sits on 0 dB; it keeps the gain it holds and its bypass.
+        {"bypassed, sideways", CFilter::kTypePeq, 1000, 260, 1, 0, Marker, {{60, 0}}, 1977, 6.0, 1, 52, 1},
+        {"bypassed, up and back", CFilter::kTypePeq, 1000, 260, 1, 0, Marker, {{0, -30}, {0, 0}}, 1000, 6.0, 1, 52, 1},
+        {"handle up and down", CFilter::kTypePeq, 1000, 260, 0, 0, RightHandle, {{0, 5}, {0, -5}}, 1000, 6.0, 0, 52, 1},
+        {"handle out and back", CFilter::kTypePeq, 1000, 260, 0, 0, RightHandle, {{30, 0}, {0, 0}}, 1000, 6.0, 0, 52, 1},
+        // Crossovers move along x only (drag mode 12, the partner at 8000 Hz or 20 Hz).
+        {"high-pass up", CFilter::kTypeHighPass, 80, 200, 0, 0, Marker, {{0, 6}}, 80, 0.0, 0, 52, 0},
+        {"high-pass out and back", CFilter::kTypeHighPass, 80, 200, 0, 0, Marker, {{40, 0}, {0, 0}}, 80, 0.0, 0, 52, 1},
+        {"high-pass off, down", CFilter::kTypeHighPass, 20, 200, 0, 0, Marker, {{0, 4}}, 20, 0.0, 0, 52, 0},
+        {"low-pass up", CFilter::kTypeLowPass, 5000, 200, 0, 0, Marker, {{0, -3}}, 5000, 0.0, 0, 52, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CFilter f;
+        const bool crossover = c.type == CFilter::kTypeHighPass || c.type == CFilter::kTypeLowPass;
+        if (crossover) {
+            MakeCrossover(f, c.type, c.freq, 12);
+        } else {
+            f.SetShortLabel(c.geq);
+            MakeBand(f, c.type, c.freq, c.gainCode);
+            f.SetBypass(c.bypass);
+        }
+        f.SetBandwidthIndex(kDefaultBandwidthIndex);
+        const CPoint press = Centre(c.grab == Marker ? f.GetGeometry().marker : f.GetGeometry().rightHandle);
+        if (c.grab == Marker)
+            f.BeginDrag(press);
+        else
+            f.BeginHandleDrag(graph::BandHandle::Right, press.x);
+        int result = -1;
+        for (const CPoint &m : c.moves) {
+            const CPoint p{press.x + m.x, press.y + m.y};
+            if (c.grab == RightHandle)
+                result = f.DragBandwidthHandle(graph::BandHandle::Right, p.x);
+            else if (crossover)
+                result = f.DragCrossover(p, c.type == CFilter::kTypeHighPass ? 8000 : 20);
+            else
+                result = f.DragPoint(p);
+        }
+        EXPECT_EQ(f.GetFreq(), c.toFreq);
+        EXPECT_DOUBLE_EQ(f.GetGain(), c.toGain);
+        EXPECT_EQ(f.GetBypass(), c.toBypass);
+        EXPECT_EQ(f.GetBandwidthIndex(), c.toBandwidth);
+        EXPECT_EQ(result, c.result);
+    }
 }
 
 TEST_F(FilterDragTest, ShelvesStayOnTheirSideAndGainOnlyBandsKeepTheirFrequency)

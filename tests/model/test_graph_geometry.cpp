@@ -192,29 +192,41 @@ TEST(GraphGeometry, HitTests)
 TEST(GraphGeometry, BandDragTargets)
 {
     EXPECT_EQ(GrabOffset(CRect{371, 122, 387, 138}, CPoint{382, 128}), (CPoint{3, -2}));
+    const MarkerGrip none;  // no press: both axes follow the pointer
+    // The marker of a band at 1000 Hz, +3.5 dB spans x 371..387 and y 87..103; pressed 3 px right
+    // of and 2 px above its centre (379, 95).
+    const MarkerGrip press = GripMarker(CRect{371, 87, 387, 103}, CPoint{382, 93}, 1000);
+    EXPECT_EQ(press.offset, (CPoint{3, -2}));
 
     struct Case {
-        CPoint p; CPoint grab; int w; int h; int freq; bool gainOnly;
-        int toFreq; double toGain; bool top;
+        CPoint p; MarkerGrip grip; int w; int h; bool gainOnly;
+        int toFreq; double toGain; bool keepGain; bool top;
     } cases[] = {
-        // The pixel grid holds 990 Hz, not 1000 Hz.
-        {{379, 130}, {0, 0}, W, H, 1000, false, 990, 0.0, false},
-        {{382, 128}, {3, -2}, W, H, 1000, false, 990, 0.0, false},
-        {{440, 70}, {0, 0}, W, H, 1000, false, 2000, 6.0, false},
-        {{379, 20}, {0, 0}, W, H, 1000, false, 990, 11.0, false},
-        {{379, 14}, {0, 0}, W, H, 1000, false, 990, 12.0, false},  // 11.6 rounds to 12
+        // Without a press the pixel grid holds 990 Hz, not 1000 Hz, and 3.5 dB reads 4.
+        {{379, 95}, none, W, H, false, 990, 4.0, false, false},
+        {{440, 70}, none, W, H, false, 2000, 6.0, false, false},
+        {{379, 14}, none, W, H, false, 990, 12.0, false, false},  // 11.6 rounds to 12
         // Outside the plot the pointer is clamped to it; the top edge always counts as a change.
-        {{0, 0}, {0, 0}, W, H, 1000, false, 20, 12.0, true},
-        {{1000, 1000}, {0, 0}, W, H, 1000, false, 20000, -12.0, false},
+        {{0, 0}, none, W, H, false, 20, 12.0, false, true},
+        {{1000, 1000}, none, W, H, false, 20000, -12.0, false, false},
+        // An axis on which the pointer is where it was pressed keeps the value of the press.
+        {{382, 93}, press, W, H, false, 1000, 4.0, true, false},     // at the press: both kept
+        {{382, 43}, press, W, H, false, 1000, 9.0, false, false},    // straight up: the frequency
+        {{443, 93}, press, W, H, false, 2000, 4.0, true, false},     // sideways: the gain
+        {{383, 94}, press, W, H, false, 1002, 3.0, false, false},    // one pixel off: the pointer's
+        {{382, -50}, press, W, H, false, 1000, 12.0, false, true},
         // Gain only: the frequency stays.
-        {{600, 70}, {0, 0}, W, H, 1234, true, 1234, 6.0, false},
+        {{600, 70}, none, W, H, true, 1234, 6.0, false, false},
+        {{600, 93}, press, W, H, true, 1234, 4.0, true, false},
         // No plot yet: the lowest frequency and 0 dB, without a fault.
-        {{100, 100}, {0, 0}, 0, 0, 1000, false, 20, 0.0, true},
+        {{100, 100}, none, 0, 0, false, 20, 0.0, false, true},
     };
     for (const auto &c : cases) {
-        const BandDragTarget t = BandDrag(c.p, c.grab, c.w, c.h, c.freq, c.gainOnly);
+        const int freq = c.gainOnly ? 1234 : 1000;
+        const BandDragTarget t = BandDrag(c.p, c.grip, c.w, c.h, freq, c.gainOnly);
         EXPECT_EQ(t.freq, c.toFreq) << c.p.x << "," << c.p.y;
         EXPECT_DOUBLE_EQ(t.gain, c.toGain) << c.p.x << "," << c.p.y;
+        EXPECT_EQ(t.keepGain, c.keepGain) << c.p.x << "," << c.p.y;
         EXPECT_EQ(t.onTopEdge, c.top) << c.p.x << "," << c.p.y;
     }
 
@@ -228,23 +240,28 @@ TEST(GraphGeometry, BandDragTargets)
 
 TEST(GraphGeometry, HandleDragBandwidth)
 {
-    EXPECT_DOUBLE_EQ(HandleGrab(BandHandle::Right, 440, 1000, 2.0, W), 0.0);  // 2000 Hz lies at x 440
-    EXPECT_NEAR(HandleGrab(BandHandle::Left, 245, 400, 2.0, W), 5.0, 1e-9);  // 200 Hz at x 240
-    EXPECT_DOUBLE_EQ(HandleGrab(BandHandle::None, 245, 400, 2.0, W), 0.0);
+    EXPECT_DOUBLE_EQ(GripHandle(BandHandle::Right, 440, 1000, 2.0, W).offset, 0.0);  // 2000 Hz lies at x 440
+    EXPECT_NEAR(GripHandle(BandHandle::Left, 245, 400, 2.0, W).offset, 5.0, 1e-9);  // 200 Hz at x 240
+    EXPECT_DOUBLE_EQ(GripHandle(BandHandle::None, 245, 400, 2.0, W).offset, 0.0);
 
-    struct Case { BandHandle side; int x; double grab; int freq; int w; double bw; } cases[] = {
-        {BandHandle::Right, 440, 0.0, 1000, W, 2.0},             // one octave above: 2 octaves wide
-        {BandHandle::Left, 240, 0.0, 400, W, 2.0},               // one octave below
-        {BandHandle::Right, 440, 0.5, 1000, W, 1.9833904},       // the grab offset is kept
-        {BandHandle::Right, 700, 0.0, 1000, W, 3.0},             // past 3 octaves
-        {BandHandle::Left, 0, 0.0, 20, W, 1.3287712},            // 12.6 Hz: left of the plot, not clamped
-        {BandHandle::Left, 380, 0.0, 1000, W, 0.05},             // onto the band: the narrowest
-        {BandHandle::Right, 100, 0.0, 1000, W, 0.05},            // crossed over to the other side
-        {BandHandle::None, 440, 0.0, 1000, W, -1.0},             // no handle: nothing to change
-        {BandHandle::Right, 440, 0.0, 1000, 2, -1.0},            // no plot yet
+    // A grip pressed elsewhere (x 0), with the offset of each case.
+    const auto grip = [](BandHandle side, double offset) { return HandleGrip{side, 0, offset, 1.0}; };
+    struct Case { BandHandle side; int x; HandleGrip grip; int freq; int w; double bw; } cases[] = {
+        {BandHandle::Right, 440, grip(BandHandle::Right, 0.0), 1000, W, 2.0},        // one octave above: 2 octaves wide
+        {BandHandle::Left, 240, grip(BandHandle::Left, 0.0), 400, W, 2.0},           // one octave below
+        {BandHandle::Right, 440, grip(BandHandle::Right, 0.5), 1000, W, 1.9833904},  // the grab offset is kept
+        {BandHandle::Right, 700, grip(BandHandle::Right, 0.0), 1000, W, 3.0},        // past 3 octaves
+        {BandHandle::Left, 3, grip(BandHandle::Left, 3.0), 20, W, 1.3287712},        // 12.6 Hz: left of the plot, not clamped
+        {BandHandle::Left, 380, grip(BandHandle::Left, 0.0), 1000, W, 0.05},         // onto the band: the narrowest
+        {BandHandle::Right, 100, grip(BandHandle::Right, 0.0), 1000, W, 0.05},       // crossed over to the other side
+        {BandHandle::None, 440, grip(BandHandle::Right, 0.0), 1000, W, -1.0},        // no handle: nothing to change
+        {BandHandle::Right, 440, grip(BandHandle::Right, 0.0), 1000, 2, -1.0},       // no plot yet
+        // At the x of the press the bandwidth of the press, not one read back from the pixel.
+        {BandHandle::Right, 0, grip(BandHandle::Right, 0.0), 1000, W, 1.0},
+        {BandHandle::Left, 0, grip(BandHandle::Right, 0.0), 1000, W, 3.0},           // the other handle's press
     };
     for (const auto &c : cases)
-        EXPECT_NEAR(HandleDragBandwidth(c.side, c.x, c.grab, c.freq, c.w), c.bw, 1e-6)
+        EXPECT_NEAR(HandleDragBandwidth(c.side, c.x, c.grip, c.freq, c.w), c.bw, 1e-6)
             << static_cast<int>(c.side) << " " << c.x << " " << c.freq;
 }
 
@@ -277,12 +294,31 @@ TEST(GraphGeometry, CrossoverDragLimits)
         {kTypePeq, 12, at200, 1000, 400, 0, 0},
     };
     for (const auto &c : cases) {
-        const CrossoverDragTarget t = CrossoverDrag(c.type, c.mode, CPoint{c.x, 100}, CPoint{}, W, c.freq, c.other);
+        const CrossoverDragTarget t = CrossoverDrag(c.type, c.mode, CPoint{c.x, 100}, MarkerGrip{}, W, c.freq, c.other);
         EXPECT_EQ(t.changed, c.changed) << c.type << " mode " << c.mode << " x " << c.x << " from " << c.freq;
         EXPECT_EQ(t.freq, c.to) << c.type << " mode " << c.mode << " x " << c.x << " from " << c.freq;
     }
     // The grab offset moves the pointer's meaning: grabbed 4 px right of the centre.
-    EXPECT_EQ(CrossoverDrag(kTypeHighPass, 12, CPoint{at200 + 4, 0}, CPoint{4, 0}, W, 100, 8000).freq, 200);
+    EXPECT_EQ(CrossoverDrag(kTypeHighPass, 12, CPoint{at200 + 4, 0}, MarkerGrip{{}, {4, 0}}, W, 100, 8000).freq, 200);
+
+    // At the x of the press the frequency of the press, under the same limits. A high-pass at
+    // 80 Hz has its marker centre at x 160, which reads 79 Hz.
+    const MarkerGrip at80 = GripMarker(CRect{152, 100, 168, 116}, CPoint{160, 108}, 80);
+    struct Press { int type; int mode; int x; MarkerGrip grip; int freq; int other; int changed; int to; } presses[] = {
+        {kTypeHighPass, 12, 160, at80, 80, 8000, 0, 0},     // pressed and moved up or down only
+        {kTypeHighPass, 12, 160, at80, 126, 8000, 1, 80},   // brought back to the press
+        {kTypeHighPass, 12, 162, at80, 80, 8000, 1, 81},    // moved: the pointer's
+        {kTypeHighPass, 12, 159, at80, 80, 8000, 1, 78},
+        {kTypeHighPass, 12, 160, at80, 126, 60, 1, 60},     // the low-pass still bounds it
+        {kTypeLowPass, 12, 160, at80, 126, 20, 1, 80},
+        // A high-pass at 20 Hz pressed on the plot's left edge stays where it is.
+        {kTypeHighPass, 12, 40, GripMarker(CRect{32, 100, 48, 116}, CPoint{40, 108}, 20), 20, 8000, 0, 0},
+    };
+    for (const auto &c : presses) {
+        const CrossoverDragTarget t = CrossoverDrag(c.type, c.mode, CPoint{c.x, 40}, c.grip, W, c.freq, c.other);
+        EXPECT_EQ(t.changed, c.changed) << c.type << " x " << c.x << " from " << c.freq;
+        EXPECT_EQ(t.freq, c.to) << c.type << " x " << c.x << " from " << c.freq;
+    }
 }
 
 } // namespace

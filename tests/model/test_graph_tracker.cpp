@@ -171,6 +171,24 @@ TEST_F(TrackerFixture, PressAndReleaseInPlaceReportsTheLastItemWithoutAChange)
     EXPECT_EQ(tracker.Tick(), std::vector<int>{7});
 }
 
+// A press on the marker or on a handle, a move onto the same point and the release leave the
+// band as it was (at its marker's centre the pixel grid reads 994 Hz, not 1000 Hz).
+TEST_F(TrackerFixture, APressInPlaceLeavesTheBand)
+{
+    const int bandwidth = band->GetBandwidthIndex();
+    for (const CPoint at : {MarkerOf(15), Centre(band->GetGeometry().leftHandle), Centre(band->GetGeometry().rightHandle)}) {
+        tracker.TrackMouse(MarkerOf(15));
+        tracker.TrackMouse(at);
+        tracker.BeginDrag(at);
+        ASSERT_TRUE(tracker.Dragging()) << at.x;
+        tracker.TrackMouse(at);
+        tracker.EndDrag();
+        EXPECT_EQ(band->GetFreq(), 1000) << at.x;
+        EXPECT_EQ(band->GetGainCode(), 260) << at.x;
+        EXPECT_EQ(band->GetBandwidthIndex(), bandwidth) << at.x;
+    }
+}
+
 TEST_F(TrackerFixture, HandleDragChangesOnlyTheBandwidth)
 {
     const CRect left = band->GetGeometry().leftHandle;

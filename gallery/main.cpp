@@ -166,10 +166,14 @@ int main(int argc, char *argv[])
     }
     g_bChinese = 0;
     std::printf("zk470-gallery: %d pictures%s in %s\n", written, qPrintable(suffix), qPrintable(out));
-    if (only.isEmpty() && scale.isEmpty() &&
-        (!scaled.waitForFinished(-1) || scaled.exitStatus() != QProcess::NormalExit || scaled.exitCode() != 0)) {
-        std::fprintf(stderr, "zk470-gallery: the pictures at 2x were not drawn\n");
-        ++failed;
+    if (only.isEmpty() && scale.isEmpty()) {
+        if (scaled.state() != QProcess::NotRunning)
+            scaled.waitForFinished(-1);
+        if (scaled.error() == QProcess::FailedToStart || scaled.exitStatus() != QProcess::NormalExit ||
+            scaled.exitCode() != 0) {
+            std::fprintf(stderr, "zk470-gallery: the pictures at 2x were not drawn\n");
+            ++failed;
+        }
     }
     return failed == 0 && written > 0 ? 0 : 1;
 }

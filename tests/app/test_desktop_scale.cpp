@@ -8,10 +8,12 @@
 #include "app/MixInPutCom.h"
 #include "app/VRX530.h"
 #include "app/VRX530View.h"
+#include "app/ViewMenus.h"
 #include "controls/BitButton.h"
 #include "controls/BitmapSlider.h"
 #include "controls/BtnPng.h"
 #include "controls/ComBoxBtn.h"
+#include "controls/MessageBox.h"
 #include "controls/SkinButton.h"
 #include "controls/SpinBtn.h"
 #include "controls/XPButton.h"
@@ -41,6 +43,7 @@
 
 #include <arpa/inet.h>
 #include <cmath>
+#include <memory>
 #include <cstdlib>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -270,6 +273,21 @@ TEST(DesktopScale, TheMixersCaptionsAndPanelsAreDrawnAtTwice)
     dlg.hide();
     dlg.DestroyPanels();
     g_bChinese = 0;
+}
+
+TEST(DesktopScale, MenusAndMessageBoxesOpenAtTheScreensScale)
+{
+    ScaledApp();
+    CMessageBox box("The connection failed.", MB_OKCANCEL, g_strProductName, 0);
+    std::unique_ptr<CViewPopupMenu> menu(CViewPopupMenu::CreateOptionsMenu(nullptr));
+    menu->ApplyTexts();
+    for (QWidget *w : {static_cast<QWidget *>(&box), static_cast<QWidget *>(menu.get())}) {
+        const QImage at1 = ShotOn(*w, Screen("s100"));
+        const QImage at2 = ShotOn(*w, Screen("s200"));
+        EXPECT_EQ(at2.size(), at1.size() * 2) << w->metaObject()->className();
+        EXPECT_FALSE(IsBlowUp(at1, at2, at1.rect())) << w->metaObject()->className();
+        w->hide();
+    }
 }
 
 TEST(DesktopScale, OnePixelLinesHaveOneWidthAtOneAndAHalf)

@@ -46,7 +46,7 @@ qreal DeviceRatio(const QPainter &p)
         if (invertible) {
             const QTransform rest = world * p.deviceTransform();
             if (rest.type() <= QTransform::TxScale && rest.m11() > 0)
-                return rest.m11();
+                return std::round(rest.m11() * 1000) / 1000;  // steady from paint to paint
         }
     }
     const QPaintDevice *d = p.device();

@@ -34,9 +34,9 @@
 #include "tests/support/NoHidDevices.h"
 #include "tests/support/TestDoubles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -56,9 +56,9 @@ namespace {
 QApplication &ScaledApp()
 {
     static QApplication *app = [] {
-        const QString dir = QDir::tempPath() + QStringLiteral("/zk-desktop-scale-%1").arg(getpid());
-        QDir().mkpath(dir);
-        QFile config(dir + QStringLiteral("/screens.json"));
+        // The platform reads its screens when the application is made; the file goes after.
+        const QTemporaryDir dir;
+        QFile config(dir.filePath(QStringLiteral("screens.json")));
         EXPECT_TRUE(config.open(QIODevice::WriteOnly));
         config.write(R"({"screens": [
             {"name": "s200", "x": 0, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 192, "logicalBaseDpi": 96, "dpr": 1},

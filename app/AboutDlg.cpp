@@ -1,6 +1,7 @@
 #include "app/AboutDlg.h"
 
 #include "controls/ConsoleStyle.h"
+#include "controls/SkinPicture.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/WindowMessages.h"
@@ -20,8 +21,7 @@ CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
     setFixedSize(DluSize(235, 56, u));
 
     // The program's icon, a 32-pixel square at the template's place.
-    m_icon = new QLabel(this);
-    m_icon->setPixmap(Skins::Bitmap(275, QSize(32, 32)));
+    m_icon = new CSkinPicture(this, SkinType::Bitmap, 275);
     m_icon->setGeometry(QRect(DluRect(11, 17, 0, 0, u).topLeft(), QSize(32, 32)));
     m_lblVersion = new QLabel(this);
     SetCtrlId(m_lblVersion, IDC_VERSION);

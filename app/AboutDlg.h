@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QLabel;
+class CSkinPicture;
 class QPushButton;
 
 class CAboutDlg : public QDialog {
@@ -26,7 +27,7 @@ protected:
 private:
     void ApplyTexts();
 
-    QLabel *m_icon;
+    CSkinPicture *m_icon;
     QLabel *m_lblVersion;
     QLabel *m_lblSecond;
     QPushButton *m_btnOk;

@@ -59,7 +59,7 @@ bool CMainFrame::PreCreateWindow()
 {
     // No caption, border or sizing frame: the view draws its own title strip.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
-    setGeometry(0, 0, kWidth, kHeight);
+    SetFixedFrame(kWidth, kHeight);
     setWindowTitle(QString::fromStdString(g_strProductName));
     return true;
 }
@@ -87,9 +87,17 @@ QRect CMainFrame::VisibleRect(QSize size)
     return QRect(QPoint(0, 0), size).adjusted(kRegionMargin, kRegionMargin, -kRegionMargin, -kRegionMargin);
 }
 
+void CMainFrame::SetFixedFrame(int width, int height)
+{
+    // A fixed size (minimum = maximum): the skin has one size, and tiling window managers float a
+    // window that says so instead of stretching it over the screen.
+    setFixedSize(width, height);
+    setGeometry(0, 0, width, height);
+}
+
 int CMainFrame::OnDisplayChange()
 {
-    setGeometry(0, 0, kDisplayChangeWidth, kDisplayChangeHeight);
+    SetFixedFrame(kDisplayChangeWidth, kDisplayChangeHeight);
     show();
     raise();
     return 1;

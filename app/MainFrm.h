@@ -71,6 +71,7 @@ private:
     void OpenMainView(int mode);
     void WatchScreen(QScreen *screen);
     void PlaceChild();
+    void SetFixedFrame(int width, int height);
 
     CChildFrame *m_child = nullptr;
     ViewFactory m_mainViewFactory;

@@ -175,7 +175,7 @@ LRESULT CMixInPutCom::OnReMapSelect(WPARAM wParam, LPARAM)
 void CMixInPutCom::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.drawPixmap(0, 0, Skins::Bitmap(g_bChinese.load() ? kBackgroundChinese : kBackgroundEnglish));
+    Skins::Blit(p, QPoint(0, 0), SkinType::Bitmap, g_bChinese.load() ? kBackgroundChinese : kBackgroundEnglish);
     p.setPen(QPen(QColor(GetRValue(kFrameColour), GetGValue(kFrameColour), GetBValue(kFrameColour)), 1));
     p.setBrush(Qt::NoBrush);
     // The frame's right and bottom edges are inside the rectangle, as a GDI rectangle leaves them out.

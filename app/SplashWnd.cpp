@@ -36,7 +36,7 @@ CSplashWnd::CSplashWnd(const QPixmap &bitmap, QWidget *parent)
     setObjectName(QStringLiteral("CSplashWnd"));
     setAttribute(Qt::WA_DeleteOnClose);
     setCursor(Qt::ArrowCursor);
-    resize(bitmap.size());
+    setFixedSize(bitmap.size());  // a fixed size: tiling window managers float it
 }
 
 CSplashWnd::~CSplashWnd() = default;
@@ -66,7 +66,7 @@ bool CSplashWnd::SetBitmapFile(const QString &bitmapFile)
     if (!g_splash || bitmap.isNull())
         return false;
     g_splash->m_bitmap = bitmap;
-    g_splash->resize(bitmap.size());
+    g_splash->setFixedSize(bitmap.size());
     g_splash->update();
     return true;
 }

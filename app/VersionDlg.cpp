@@ -1,6 +1,7 @@
 #include "app/VersionDlg.h"
 
 #include "controls/ConsoleStyle.h"
+#include "controls/SkinPicture.h"
 #include "controls/HyLink.h"
 #include "controls/TransparentStatic.h"
 #include "link/LinkState.h"
@@ -50,12 +51,12 @@ CCVersionDlg::CCVersionDlg(QWidget *parent) : QDialog(parent)
     const DialogUnits u = SetUpTemplateDialog(this, TemplateFont(), QSize(203, 84), false);
 
     // The logo keeps its own size (128 x 91), centred on the template's picture box.
-    m_picture = new QLabel(this);
+    m_picture = new CSkinPicture(this, SkinType::Bitmap, 275);
     SetCtrlId(m_picture, IDC_LOGO);
-    const QPixmap logo = Skins::Bitmap(275);
     const QRect box = DluRect(1, 12, 73, 61, u);
-    m_picture->setPixmap(logo);
-    m_picture->setGeometry(QRect(QPoint(0, 0), logo.size()).translated(box.center() - QRect(QPoint(0, 0), logo.size()).center()));
+    QRect logo = m_picture->rect();
+    logo.moveCenter(box.center());
+    m_picture->setGeometry(logo);
     m_webLink = new CHyLink(this, IDC_WEB_LINK);
     m_webLink->setGeometry(DluRect(84, 50, 119, 8, u));
     m_webLink->hide();

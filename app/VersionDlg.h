@@ -10,6 +10,7 @@
 class CHyLink;
 class CTransparentStatic;
 class QLabel;
+class CSkinPicture;
 class QPushButton;
 
 // The device version as the dialog shows it, from the device's version reply: at most its first
@@ -42,7 +43,7 @@ protected:
 private:
     void ApplyTexts();
 
-    QLabel *m_picture;
+    CSkinPicture *m_picture;
     CHyLink *m_webLink;
     CTransparentStatic *m_lblText;
     QPushButton *m_btnHelp;

@@ -215,7 +215,7 @@ void CBitButton::paintEvent(QPaintEvent *)
     syncSize();
     const Look look = currentLook();
     if (look.bitmap)
-        p.drawPixmap(rect(), Skins::Bitmap(look.bitmap, size()));
+        Skins::Blit(p, rect(), SkinType::Bitmap, look.bitmap);
     else
         p.fillRect(rect(), PlainFaceColor());
 

@@ -3,6 +3,7 @@
 #include "controls/CtrlMessages.h"
 #include "controls/NumEdit.h"
 #include "model/DataDefine.h"
+#include "platform/qt/DevicePixels.h"
 #include "platform/qt/HandCursor.h"
 #include "platform/qt/WindowMessages.h"
 #include "platform/qt/WndTimers.h"
@@ -19,10 +20,11 @@
 #include <cstdlib>
 
 namespace {
-// A bitmap resource as loading it gives it: nothing when no image has that id.
-QPixmap LoadBitmap(int id, QSize size = {})
+// A bitmap resource as loading it gives it, at a device pixel ratio: nothing when no image has
+// that id.
+QPixmap LoadBitmap(int id, QSize size, qreal ratio)
 {
-    return Skins::Has(SkinType::Bitmap, id) ? Skins::Bitmap(id, size) : QPixmap();
+    return Skins::Has(SkinType::Bitmap, id) ? Skins::Bitmap(id, size, SkinLang::Current, ratio) : QPixmap();
 }
 
 constexpr int kModeInverted80 = 10;
@@ -57,6 +59,10 @@ void CBitmapSlider::PrepareMask(QPixmap &image, COLORREF clrKey, int x, int y)
     QImage img = image.toImage().convertToFormat(QImage::Format_ARGB32);
     QRgb key;
     if (clrKey == kKeyFromPixel) {
+        // (x, y) is a logical pixel: its first device pixel.
+        const qreal ratio = image.devicePixelRatio();
+        x = int(x * ratio);
+        y = int(y * ratio);
         key = img.valid(x, y) ? img.pixel(x, y) : img.pixel(0, 0);
     } else {
         key = qRgb(int(GetRValue(clrKey)), int(GetGValue(clrKey)), int(GetBValue(clrKey)));
@@ -74,16 +80,16 @@ void CBitmapSlider::PrepareMask(QPixmap &image, COLORREF clrKey, int x, int y)
 // Loads a face and, when activeId is set, its active face at the same size, both masked alike.
 // Answers 1 when all asked for loaded, 0 when the face is missing, -1 when only the active face is.
 int CBitmapSlider::LoadFacePair(int id, int activeId, int transparent, COLORREF clrKey, int x, int y,
-                                QPixmap &img, QPixmap &active)
+                                QPixmap &img, QPixmap &active, qreal ratio)
 {
-    img = LoadBitmap(id);
+    img = LoadBitmap(id, {}, ratio);
     if (img.isNull())
         return 0;
     if (transparent)
         PrepareMask(img, clrKey, x, y);
     active = QPixmap();
     if (activeId) {
-        active = LoadBitmap(activeId, img.size());
+        active = LoadBitmap(activeId, Skins::NaturalSize(SkinType::Bitmap, id), ratio);
         if (active.isNull())
             return -1;
         if (transparent)
@@ -101,17 +107,25 @@ int CBitmapSlider::FacePairAvailable(int id, int activeId)
     return 1;
 }
 
-void CBitmapSlider::MakePendingFaces()
+void CBitmapSlider::MakePendingFaces(qreal ratio)
 {
+    if (ratio != m_faceRatio) {
+        // Painted on a screen of another scale: every face is drawn again for it.
+        m_faceRatio = ratio;
+        m_bChannelPending = m_bChannelSet != 0;
+        m_bThumbPending = m_bThumbSet != 0;
+        if (m_nThumbMaskId)
+            MakeThumbMask();
+    }
     if (m_bChannelPending) {
         m_bChannelPending = false;
         const FaceIds &f = m_channelFaces;
-        LoadFacePair(f.id, f.activeId, f.transparent, f.key, f.x, f.y, m_bmChannel, m_bmChannelActive);
+        LoadFacePair(f.id, f.activeId, f.transparent, f.key, f.x, f.y, m_bmChannel, m_bmChannelActive, ratio);
     }
     if (m_bThumbPending) {
         m_bThumbPending = false;
         const FaceIds &f = m_thumbFaces;
-        LoadFacePair(f.id, f.activeId, f.transparent, f.key, f.x, f.y, m_bmThumb, m_bmThumbActive);
+        LoadFacePair(f.id, f.activeId, f.transparent, f.key, f.x, f.y, m_bmThumb, m_bmThumbActive, ratio);
     }
 }
 
@@ -157,6 +171,7 @@ bool CBitmapSlider::SetThumbBitmaps(int id, int activeId, int transparent, COLOR
         m_bmThumb = m_bmThumbActive = QPixmap();
         delete m_pThumbMask;
         m_pThumbMask = nullptr;
+        m_nThumbMaskId = 0;
         m_nLastThumbId = -1;
         update();
         return true;
@@ -192,7 +207,15 @@ bool CBitmapSlider::SetThumbBitmaps(int id, int activeId, int transparent, COLOR
 
 void CBitmapSlider::SetThumbMaskBitmap(int id)
 {
-    QPixmap img = LoadBitmap(id);
+    if (!Skins::Has(SkinType::Bitmap, id))
+        return;
+    m_nThumbMaskId = id;
+    MakeThumbMask();
+}
+
+void CBitmapSlider::MakeThumbMask()
+{
+    QPixmap img = LoadBitmap(m_nThumbMaskId, {}, m_faceRatio);
     if (img.isNull())
         return;
     delete m_pThumbMask;
@@ -482,8 +505,8 @@ void CBitmapSlider::focusOutEvent(QFocusEvent *e)
 
 void CBitmapSlider::paintEvent(QPaintEvent *)
 {
-    MakePendingFaces();
     QPainter p(this);
+    MakePendingFaces(DeviceRatio(p));
     const SliderTrack t = Track();
     const int px = t.PosToPixel(m_nPos);
     const int w = m_nWidth > 0 ? m_nWidth : width();
@@ -492,15 +515,16 @@ void CBitmapSlider::paintEvent(QPaintEvent *)
     if (m_bChannelSet) {
         if (m_bEnabled && m_bHasActiveChannel) {
             const int cut = std::clamp(px, 0, m_bVertical ? h : w);
+                const auto part = [&p](const QPixmap &face, const QRect &r) { DrawDevicePixmap(p, QPoint(0, 0), face, r); };
             if (m_bVertical) {
-                p.drawPixmap(QRect(0, cut, w, h - cut), m_bmChannel, QRect(0, cut, w, h - cut));
-                p.drawPixmap(QRect(0, 0, w, cut), m_bmChannelActive, QRect(0, 0, w, cut));
+                part(m_bmChannel, QRect(0, cut, w, h - cut));
+                part(m_bmChannelActive, QRect(0, 0, w, cut));
             } else {
-                p.drawPixmap(QRect(cut, 0, w - cut, h), m_bmChannel, QRect(cut, 0, w - cut, h));
-                p.drawPixmap(QRect(0, 0, cut, h), m_bmChannelActive, QRect(0, 0, cut, h));
+                part(m_bmChannel, QRect(cut, 0, w - cut, h));
+                part(m_bmChannelActive, QRect(0, 0, cut, h));
             }
         } else {
-            p.drawPixmap(0, 0, m_bmChannel);
+            DrawDevicePixmap(p, QPoint(0, 0), m_bmChannel);
         }
     }
 
@@ -510,8 +534,8 @@ void CBitmapSlider::paintEvent(QPaintEvent *)
         QPixmap thumb = ((m_bDragging || m_bFocusLook) && m_bHasActiveThumb) ? m_bmThumbActive : m_bmThumb;
         if (m_pThumbMask && m_bThumbTransparent && m_pThumbMask->size() == thumb.size())
             thumb.setMask(*m_pThumbMask);
-        p.drawPixmap(place, thumb);
+        DrawDevicePixmap(p, place, thumb);
     } else if (!m_bmThumbDisabled.isNull()) {
-        p.drawPixmap(place, m_bmThumbDisabled);
+        DrawDevicePixmap(p, place, m_bmThumbDisabled);
     }
 }

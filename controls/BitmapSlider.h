@@ -84,11 +84,13 @@ private:
     void PostToParent(unsigned msg);
     static void PrepareMask(QPixmap &image, COLORREF clrKey, int x, int y);
     static int LoadFacePair(int id, int activeId, int transparent, COLORREF clrKey, int x, int y, QPixmap &img,
-                            QPixmap &active);
+                            QPixmap &active, qreal ratio);
     // What loading a face pair would answer (1, 0 or -1 as LoadFacePair), without drawing it.
     static int FacePairAvailable(int id, int activeId);
-    // Draws the faces set since the last paint: a slider that is never shown never draws its skins.
-    void MakePendingFaces();
+    // Draws the faces set since the last paint, and every face again when the device pixel ratio
+    // changed: a slider that is never shown never draws its skins.
+    void MakePendingFaces(qreal ratio);
+    void MakeThumbMask();
 
     struct FaceIds {
         int id = 0, activeId = 0, transparent = 0;
@@ -129,6 +131,8 @@ private:
     FaceIds m_channelFaces, m_thumbFaces;
     bool m_bChannelPending = false, m_bThumbPending = false;
     int m_nLastThumbId = -1;
+    int m_nThumbMaskId = 0;
+    qreal m_faceRatio = 1;  // the device pixel ratio the faces are drawn at
     WheelAccumulator m_wheel;
     CWndTimers *m_pTimers = nullptr;
 };

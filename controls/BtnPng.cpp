@@ -3,6 +3,7 @@
 #include "controls/BitButton.h"
 #include "controls/CtrlMessages.h"
 #include "platform/GlobalData.h"
+#include "platform/qt/DevicePixels.h"
 #include "platform/qt/HandCursor.h"
 #include "platform/qt/WindowMessages.h"
 #include "res/Skins.h"
@@ -86,17 +87,18 @@ void CBtnPng::LoadAltLanguageImages(int normal, int hover, int pressed, int chec
 
 void CBtnPng::SetRotateFlip(int type) { m_nRotateFlip = type; }
 
-void CBtnPng::PreRender()
+void CBtnPng::PreRender(qreal ratio)
 {
-    if (m_bRendered)
+    if (m_bRendered && m_renderedRatio == ratio)
         return;
     m_bRendered = true;
+    m_renderedRatio = ratio;
     QPixmap last;  // what the surface held last: a slot without an image shows it
     const int count = m_bLangLoaded ? SlotCount : LangNormal;
     for (int i = 0; i < count; ++i) {
         QPixmap img;
         if (m_images[i] != 0)
-            img = Skins::Png(m_images[i], {}, (i >= LangNormal) ? SkinLang::Chinese : SkinLang::English);
+            img = Skins::Png(m_images[i], {}, (i >= LangNormal) ? SkinLang::Chinese : SkinLang::English, ratio);
         if (!img.isNull()) {
             if (m_nRotateFlip) {
                 QTransform t;
@@ -105,7 +107,12 @@ void CBtnPng::PreRender()
                 if (m_nRotateFlip & 4)
                     img = img.transformed(QTransform::fromScale(-1, 1));
             }
-            last = img.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            // A skin of the button's own size is used as drawn; another is fitted to it.
+            if (img.size() != DeviceSize(size(), ratio)) {
+                img = img.scaled(DeviceSize(size(), ratio), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                img.setDevicePixelRatio(ratio);
+            }
+            last = img;
         }
         m_rendered[i] = last;
     }
@@ -143,10 +150,10 @@ void CBtnPng::paintEvent(QPaintEvent *)
         style()->drawControl(QStyle::CE_CheckBox, &opt, &p, this);
         return;
     }
-    PreRender();
+    PreRender(DeviceRatio(p));
     const QPixmap &look = m_rendered[CurrentSlot()];
     if (!look.isNull())
-        p.drawPixmap(0, 0, look);
+        DrawDevicePixmap(p, QPoint(0, 0), look);
 }
 
 void CBtnPng::SetCheck(int on)

@@ -3,7 +3,8 @@
 // three when checked, two disabled looks and a second set of six for the Chinese interface. Every
 // look is rendered once, at the first paint, and then only copied. Slots without an image show
 // the look of the last slot before them that has one; an image that cannot be loaded leaves its
-// slot empty (and a button without any image paints nothing).
+// slot empty (and a button without any image paints nothing). The looks are drawn at the device
+// pixel ratio of the screen the button is on, and again when it paints at another.
 
 #include "platform/WinCompat.h"
 
@@ -49,7 +50,7 @@ public:
     Slot CurrentSlot() const;
     // The rendered look of a slot (empty before the first paint).
     QPixmap Rendered(Slot s) const { return m_rendered[s]; }
-    void PreRender();
+    void PreRender(qreal ratio = 1);
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -67,6 +68,7 @@ private:
     std::array<int, SlotCount> m_images{};  // the skin id of each slot, 0 for none
     std::array<QPixmap, SlotCount> m_rendered;
     bool m_bRendered = false;
+    qreal m_renderedRatio = 1;
     int m_bHover = 0;
     int m_bPressed = 0;
     int m_nCheck = 0;

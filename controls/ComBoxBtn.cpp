@@ -316,7 +316,7 @@ void CComBoxBtn::paintEvent(QPaintEvent *)
         colour = m_bHighlight ? m_clrHighlight : m_clrNormal;
     }
     if (id && Skins::Has(SkinType::Bitmap, id))
-        p.drawPixmap(r, Skins::Bitmap(id, r.size()));
+        Skins::Blit(p, r, SkinType::Bitmap, id);
     else
         PaintPlainField(p, r, enabled && m_bHover, enabled);
     const QString t = text();

@@ -75,8 +75,7 @@ void CDELAC::OnInch() { select(IDC_INCH, 3); }
 void CDELAC::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QPixmap bg = Skins::Bitmap(kBackground, size());
-    p.drawPixmap(0, 0, bg);
+    Skins::Blit(p, rect(), SkinType::Bitmap, kBackground);
 }
 
 void CDELAC::keyPressEvent(QKeyEvent *e)

@@ -1,15 +1,30 @@
 #include "controls/MemoryDC.h"
 
+#include "platform/qt/DevicePixels.h"
+
 #include <QImage>
 #include <QPaintDevice>
+
+namespace {
+
+// The device's size in the painter's pixels: images and pixmaps count device pixels.
+QSize LogicalSize(const QPaintDevice *dev)
+{
+    if (!dev)
+        return {};
+    const bool pixels = dev->devType() == QInternal::Pixmap || dev->devType() == QInternal::Image;
+    const qreal ratio = pixels ? dev->devicePixelRatioF() : 1;
+    return QSize(qRound(dev->width() / ratio), qRound(dev->height() / ratio));
+}
+
+}  // namespace
 
 CMemoryDC::CMemoryDC(QPainter *target, QRect rect, bool copyBackground) : m_pTarget(target)
 {
     QPaintDevice *dev = target->device();
     m_bOffScreen = dev && dev->devType() != QInternal::Printer;
     if (rect.isEmpty())
-        rect = target->hasClipping() ? target->clipBoundingRect().toAlignedRect()
-                                     : QRect(0, 0, dev ? dev->width() : 0, dev ? dev->height() : 0);
+        rect = target->hasClipping() ? target->clipBoundingRect().toAlignedRect() : QRect(QPoint(0, 0), LogicalSize(dev));
     m_rect = rect;
     if (!m_bOffScreen || rect.isEmpty()) {
         m_bOffScreen = false;
@@ -49,7 +64,7 @@ void CMemoryDC::CopyToTarget()
         return;
     m_bCopied = true;
     m_own.end();
-    m_pTarget->drawPixmap(m_rect.topLeft(), m_surface);
+    DrawDevicePixmap(*m_pTarget, m_rect.topLeft(), m_surface);
 }
 
 CMemoryDC::~CMemoryDC() { CopyToTarget(); }

@@ -7,6 +7,7 @@
 #include "platform/qt/QtGlobals.h"
 #include "platform/qt/WindowMessages.h"
 #include "platform/qt/WndTimers.h"
+#include "platform/qt/DevicePixels.h"
 #include "res/Skins.h"
 
 #include <QBitmap>
@@ -75,6 +76,7 @@ void CSkinButton::SetSkinBitmaps(int normal, int pressed, int hover, int disable
     const int ids[6] = {normal, pressed, hover, disabled, focus, mask};
     std::copy(std::begin(ids), std::end(ids), m_skinIds);
     LoadSkins();
+    m_bmMask = mask ? Skins::Bitmap(mask) : QPixmap();
     m_nDrawMode = drawMode < 0 ? 0 : drawMode > 1 ? 2 : drawMode;
     m_bBorder = border;
     m_nFocusMargin = focusMargin < 0 ? 0 : focusMargin;
@@ -94,23 +96,21 @@ void CSkinButton::SetSkinBitmaps(int normal, int pressed, int hover, int disable
 
 void CSkinButton::LoadSkins()
 {
-    const auto load = [](int id) { return id ? Skins::Bitmap(id) : QPixmap(); };
+    const qreal ratio = m_ratio;
+    const auto load = [ratio](int id) { return id ? Skins::Bitmap(id, {}, SkinLang::Current, ratio) : QPixmap(); };
     m_bmNormal = load(m_skinIds[0]);
     m_bmPressed = load(m_skinIds[1]);
     m_bmHover = load(m_skinIds[2]);
     m_bmDisabled = m_skinIds[3] ? load(m_skinIds[3]) : m_bmNormal;
     m_bmFocus = load(m_skinIds[4]);
-    m_bmMask = load(m_skinIds[5]);
+    m_bmDrawMask = load(m_skinIds[5]);
 }
 
 void CSkinButton::changeEvent(QEvent *e)
 {
     // Skins with words are drawn per language; the mask's shape is the same in both.
-    if (e->type() == QEvent::LanguageChange) {
-        const QPixmap mask = m_bmMask;
+    if (e->type() == QEvent::LanguageChange)
         LoadSkins();
-        m_bmMask = mask;
-    }
     QAbstractButton::changeEvent(e);
 }
 
@@ -163,16 +163,19 @@ void CSkinButton::ToggleByUser()
 void CSkinButton::DrawSkin(QPainter &p, const QPixmap &bmp, const QRect &r) const
 {
     QPixmap img = bmp;
-    if (!m_bmMask.isNull()) {
+    if (!m_bmDrawMask.isNull()) {
         // White pixels of the mask keep what lies below.
-        const QImage maskImg = m_bmMask.toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = img.devicePixelRatio();
+        const QSize target = DeviceSize(r.size(), ratio);
+        const QImage maskImg = m_bmDrawMask.toImage().convertToFormat(QImage::Format_RGB32);
         QBitmap keep = QBitmap::fromImage(maskImg.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskInColor));
         if (m_nDrawMode == 1)
-            keep = QBitmap::fromPixmap(keep.scaled(r.size()));
+            keep = QBitmap::fromPixmap(keep.scaled(target));
         if (m_nDrawMode == 1)
-            img = img.scaled(r.size());
+            img = img.scaled(target);
         if (keep.size() == img.size())
             img.setMask(keep);
+        img.setDevicePixelRatio(ratio);
     }
     if (m_nDrawMode == 2) {
         p.drawTiledPixmap(r, img);
@@ -181,7 +184,7 @@ void CSkinButton::DrawSkin(QPainter &p, const QPixmap &bmp, const QRect &r) cons
     } else {
         p.save();
         p.setClipRect(r);
-        p.drawPixmap(r.topLeft(), img);
+        DrawDevicePixmap(p, r.topLeft(), img);
         p.restore();
     }
 }
@@ -189,6 +192,10 @@ void CSkinButton::DrawSkin(QPainter &p, const QPixmap &bmp, const QRect &r) cons
 void CSkinButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    if (const qreal ratio = DeviceRatio(p); ratio != m_ratio) {
+        m_ratio = ratio;  // on a screen of another scale: the faces are drawn again for it
+        LoadSkins();
+    }
     const QRect r = rect();
     QRect caption = r.adjusted(m_nFocusMargin + 2, 0, -(m_nFocusMargin + 2), 0);
     // Without a skin the button shows the console's own button face for its state.

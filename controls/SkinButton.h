@@ -62,7 +62,10 @@ private:
     int m_bDown = 0;
     // Skin ids: normal, pressed, hover, disabled, focus, mask (loaded again for a new language).
     int m_skinIds[6] = {};
-    QPixmap m_bmNormal, m_bmPressed, m_bmDisabled, m_bmMask, m_bmHover, m_bmFocus;
+    // The faces and the mask that draws them are at m_ratio, the device pixel ratio of the last
+    // paint; m_bmMask, at ratio 1, gives the shape.
+    QPixmap m_bmNormal, m_bmPressed, m_bmDisabled, m_bmMask, m_bmHover, m_bmFocus, m_bmDrawMask;
+    qreal m_ratio = 1;
     int m_nFocusMargin = 0;
     COLORREF m_clrCaption = RGB(0, 0, 0);
     COLORREF m_clrHoverCaption = RGB(255, 0, 0);

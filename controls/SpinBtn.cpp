@@ -174,7 +174,7 @@ void CSpinBtn::paintEvent(QPaintEvent *)
     if (id && !Skins::Has(SkinType::Bitmap, id))
         id = 0;  // an image that does not exist: the plain face
     if (id) {
-        p.drawPixmap(r, Skins::Bitmap(id, r.size()));
+        Skins::Blit(p, r, SkinType::Bitmap, id);
     } else {
         // No skin: a console face with the two step marks.
         QLinearGradient g(r.topLeft(), r.bottomLeft());

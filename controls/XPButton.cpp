@@ -118,7 +118,7 @@ void CXPButton::paintEvent(QPaintEvent *)
     if (SyncSize())
         return;  // the resize repaints at the new size
     QPainter p(this);
-    p.drawPixmap(rect(), Skins::Bitmap(id, size()));
+    Skins::Blit(p, rect(), SkinType::Bitmap, id);
     if (!text().isEmpty() && m_pLabel)
         m_pLabel->Refresh();
 }

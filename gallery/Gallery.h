@@ -2,6 +2,8 @@
 // The gallery: every control, page and dialog drawn in both languages to PNG files, for a person
 // to look at (`make gallery` writes build/gallery/<name>-<zh|en>.png; CI runs it headless).
 //
+// `zk470-gallery --scale 2` draws the same pictures at 200 % as <name>@2x-<zh|en>.png.
+//
 // Adding a picture is one registration in any file of this folder:
 //
 //   ZK_GALLERY(update_dialog)
@@ -39,6 +41,11 @@ struct Registrar {
 };
 
 bool Chinese();
+
+// The device pixel ratio the pictures are drawn at (--scale; 1 by default). Shot and On give
+// pictures of that many pixels per logical pixel; a picture composed by hand makes its image at
+// this ratio too.
+qreal Ratio();
 
 // A tuned output: a sub-bass cut, a presence lift, two notches and crossovers at 60 Hz and 12 kHz.
 void ShapeOutput(CKTV_OutData &out);

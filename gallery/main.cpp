@@ -1,5 +1,8 @@
 // Draws every registered gallery entry in Chinese and in English and writes
-// <out>/<name>-<zh|en>.png. Usage: zk470-gallery [--out DIR] [NAME...] (names select entries).
+// <out>/<name>-<zh|en>.png. Usage: zk470-gallery [--out DIR] [--scale R] [NAME...] (names select
+// entries). --scale draws at device pixel ratio R (Qt's QT_SCALE_FACTOR on the offscreen screen)
+// into <name>@<R>x-<zh|en>.png. A run of every entry at 1x also draws the main window and the
+// mixer at 2x, in a second process.
 #include "gallery/Gallery.h"
 
 #include "controls/ConsoleStyle.h"
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -32,6 +36,8 @@ std::vector<Entry> &Entries()
 
 bool Chinese() { return g_bChinese.load() != 0; }
 
+qreal Ratio() { return qApp ? qApp->devicePixelRatio() : 1; }
+
 QImage Shot(QWidget &w)
 {
     w.show();
@@ -41,7 +47,9 @@ QImage Shot(QWidget &w)
 
 QImage On(QWidget &w, QColor background)
 {
-    QImage img(w.size(), QImage::Format_RGB32);
+    const qreal ratio = w.devicePixelRatioF();
+    QImage img(w.size() * ratio, QImage::Format_RGB32);
+    img.setDevicePixelRatio(ratio);
     img.fill(background);
     QPainter p(&img);
     w.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -49,8 +57,9 @@ QImage On(QWidget &w, QColor background)
 }
 
 Sheet::Sheet(int cols, int cellW, int cellH, int rows)
-    : m_cols(cols), m_w(cellW), m_h(cellH), m_img(cols * cellW, rows * cellH, QImage::Format_RGB32)
+    : m_cols(cols), m_w(cellW), m_h(cellH), m_img(QSize(cols * cellW, rows * cellH) * Ratio(), QImage::Format_RGB32)
 {
+    m_img.setDevicePixelRatio(Ratio());
     m_img.fill(QColor(0x1B, 0x1E, 0x23));
 }
 
@@ -90,14 +99,24 @@ int main(int argc, char *argv[])
 {
     QString out = QStringLiteral(ZK_GALLERY_DIR);
     QStringList only;
+    QString scale;  // empty: the screen's own ratio (1 on the offscreen platform)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
             out = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
+            scale = QString::fromLocal8Bit(argv[++i]);
         else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: %s [--out DIR] [NAME...]\n", argv[0]);
+            std::printf("usage: %s [--out DIR] [--scale R] [NAME...]\n", argv[0]);
             return 0;
         } else
             only << QString::fromLocal8Bit(argv[i]);
+    }
+    bool scaleOk = scale.isEmpty();
+    if (!scale.isEmpty() && scale.toDouble(&scaleOk) > 0 && scaleOk)
+        setenv("QT_SCALE_FACTOR", scale.toLocal8Bit().constData(), 1);
+    if (!scaleOk) {
+        std::fprintf(stderr, "zk470-gallery: --scale takes a ratio such as 2 or 1.5\n");
+        return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
     QTemporaryDir settingsDir;
@@ -118,6 +137,15 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // A whole run draws the main window and the mixer at 2x as well, in a process of that scale.
+    QProcess scaled;
+    if (only.isEmpty() && scale.isEmpty()) {
+        scaled.setProcessChannelMode(QProcess::ForwardedChannels);
+        scaled.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--out"), out, QStringLiteral("--scale"), QStringLiteral("2"),
+                      QStringLiteral("main_window"), QStringLiteral("mixer_dialog")});
+    }
+    const QString suffix = scale.isEmpty() ? QString() : QStringLiteral("@%1x").arg(scale);
     int written = 0, failed = 0;
     for (const auto &e : Gallery::Entries()) {
         if (!only.isEmpty() && !only.contains(QLatin1String(e.name)))
@@ -126,7 +154,8 @@ int main(int argc, char *argv[])
             g_bChinese = chinese ? 1 : 0;
             ApplyQtTranslations();  // Qt's own texts (standard buttons, edit menus) in the same language
             const QImage img = e.render();
-            const QString file = QStringLiteral("%1/%2-%3.png").arg(out, QLatin1String(e.name), chinese ? "zh" : "en");
+            const QString file =
+                QStringLiteral("%1/%2%3-%4.png").arg(out, QLatin1String(e.name), suffix, chinese ? "zh" : "en");
             if (img.isNull() || !img.save(file)) {
                 std::fprintf(stderr, "zk470-gallery: %s (%s) was not drawn\n", e.name, chinese ? "zh" : "en");
                 ++failed;
@@ -136,6 +165,15 @@ int main(int argc, char *argv[])
         }
     }
     g_bChinese = 0;
-    std::printf("zk470-gallery: %d pictures in %s\n", written, qPrintable(out));
+    std::printf("zk470-gallery: %d pictures%s in %s\n", written, qPrintable(suffix), qPrintable(out));
+    if (only.isEmpty() && scale.isEmpty()) {
+        if (scaled.state() != QProcess::NotRunning)
+            scaled.waitForFinished(-1);
+        if (scaled.error() == QProcess::FailedToStart || scaled.exitStatus() != QProcess::NormalExit ||
+            scaled.exitCode() != 0) {
+            std::fprintf(stderr, "zk470-gallery: the pictures at 2x were not drawn\n");
+            ++failed;
+        }
+    }
     return failed == 0 && written > 0 ? 0 : 1;
 }

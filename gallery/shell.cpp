@@ -11,6 +11,7 @@
 #include "model/KTV_Data.h"
 #include "platform/GlobalData.h"
 #include "res/ProgramIcon.h"
+#include "tests/support/NoHidDevices.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,16 +29,7 @@
 
 namespace {
 
-// A USB bus with no device of ours on it.
-class NoDevices : public IHidBackend {
-public:
-    std::vector<HidDeviceInfo> Enumerate() override { return {}; }
-    std::unique_ptr<IHidHandle> Open(const std::string &, OpenError &error) override
-    {
-        error = OpenError::NotFound;
-        return nullptr;
-    }
-};
+using NoDevices = CNoHidDevices;
 
 // The main window with its view, started as the program starts it; the network check answers
 // "unreachable", so only the given USB bus is looked at.

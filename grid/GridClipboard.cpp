@@ -3,6 +3,7 @@
 // clipboard or a drag.
 
 #include "grid/GridCtrl.h"
+#include "platform/qt/DevicePixels.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -251,7 +252,7 @@ QPixmap CGridCtrl::CreateDragImage(QPoint *hotSpot)
         return {};
     if (hotSpot)
         *hotSpot = QPoint(w, h);
-    QPixmap image(w, h);
+    QPixmap image = DevicePixmap(QSize(w, h), devicePixelRatioF());  // sharp on a scaled screen
     image.fill(Qt::transparent);
     QPainter p(&image);
     DrawCell(p, m_focus.row, m_focus.col, CRect{0, 0, w - 1, h - 1}, true);

@@ -1,5 +1,6 @@
 #include "res/ProgramIcon.h"
 
+#include "platform/qt/DevicePixels.h"
 #include "res/Skins.h"
 
 #include <QApplication>
@@ -58,7 +59,11 @@ class ProgramIconEngine : public QIconEngine {
 public:
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
-        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+        // Drawn at the device's resolution: a 32-pixel place at 200 % gets the 64-pixel picture.
+        const qreal ratio = DeviceRatio(*painter);
+        QPixmap pm = pixmap(DeviceSize(rect.size(), ratio), mode, state);
+        pm.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, pm);
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override

@@ -3,6 +3,7 @@
 #include "res/SkinTable.h"
 
 #include "platform/GlobalData.h"
+#include "platform/qt/DevicePixels.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -25,15 +26,23 @@ struct Key {
     int id;
     int w, h;
     bool chinese;
+    int ratioMilli;  // the device pixel ratio in thousandths
     bool operator==(const Key &o) const
     {
-        return type == o.type && id == o.id && w == o.w && h == o.h && chinese == o.chinese;
+        return type == o.type && id == o.id && w == o.w && h == o.h && chinese == o.chinese &&
+               ratioMilli == o.ratioMilli;
     }
 };
 size_t qHash(const Key &k, size_t seed = 0)
 {
-    return ::qHash(int(k.type), seed) ^ ::qHash(k.id, seed) ^ ::qHash((k.w << 16) ^ k.h, seed) ^ (k.chinese ? 0x9e37 : 0);
+    return ::qHash(int(k.type), seed) ^ ::qHash(k.id, seed) ^ ::qHash((k.w << 16) ^ k.h, seed) ^
+           ::qHash(k.ratioMilli * 31, seed) ^ (k.chinese ? 0x9e37 : 0);
 }
+
+// Ratios are kept to thousandths: what a screen reports can differ from a wanted ratio by a
+// rounding error.
+int milli(qreal ratio) { return int(std::lround(ratio * 1000)); }
+qreal sane(qreal ratio) { return ratio > 0.01 && ratio < 64 ? milli(ratio) / 1000.0 : 1.0; }
 
 struct Custom {
     QSize size;
@@ -342,13 +351,13 @@ void paintTrack(QPainter &p, const QRect &r, const SkinSpec &s)
     p.setBrush(QColor(0x08, 0x09, 0x0B));
     p.drawRoundedRect(sr, 2, 2);
     if (!isDisabled(s.state)) {
+        // The lit line along the slot: one pixel wide, on whole device pixels at any scale.
         QColor acc = accentOf(s);
         acc.setAlpha(isChecked(s.state) ? 170 : 70);
-        p.setPen(QPen(acc, 1));
-        if (vertical)
-            p.drawLine(QPointF(sr.center().x(), sr.top() + 2), QPointF(sr.center().x(), sr.bottom() - 2));
-        else
-            p.drawLine(QPointF(sr.left() + 2, sr.center().y()), QPointF(sr.right() - 2, sr.center().y()));
+        const int across = int(std::floor(vertical ? sr.center().x() : sr.center().y()));
+        const int from = int(std::ceil(vertical ? sr.top() + 2 : sr.left() + 2));
+        const int to = int(std::floor(vertical ? sr.bottom() - 2 : sr.right() - 2)) - 1;
+        FillHairline(p, vertical ? QLine(across, from, across, to) : QLine(from, across, to, across), acc);
     }
 }
 
@@ -653,13 +662,13 @@ void Paint(QPainter &p, const QRect &r, const SkinSpec &s, bool chinese)
     p.restore();
 }
 
-QPixmap Render(const SkinSpec &spec, QSize size, bool chinese, SkinType type)
+QPixmap Render(const SkinSpec &spec, QSize size, bool chinese, SkinType type, qreal ratio)
 {
     if (size.isEmpty())
         size = spec.size;
     if (size.isEmpty())
         return {};
-    QPixmap pm(size);
+    QPixmap pm = DevicePixmap(size, sane(ratio));
     pm.fill(type == SkinType::Png ? QColor(Qt::transparent) : QColor::fromRgb(Palette::Background));
     QPainter p(&pm);
     Paint(p, QRect(QPoint(0, 0), size), spec, chinese);
@@ -728,7 +737,7 @@ void Draw(QPainter &p, const QRect &r, SkinType type, int id, SkinLang lang)
     p.restore();
 }
 
-QPixmap Get(SkinType type, int id, QSize size, SkinLang lang)
+QPixmap Get(SkinType type, int id, QSize size, SkinLang lang, qreal ratio)
 {
     if (id == 0)
         return {};
@@ -736,27 +745,40 @@ QPixmap Get(SkinType type, int id, QSize size, SkinLang lang)
         size = NaturalSize(type, id);
     if (size.isEmpty())
         return {};
+    ratio = sane(ratio);
     const bool chinese = wantChinese(lang);
     auto &reg = registry();
-    const Key key{type, id, size.width(), size.height(), chinese};
+    const Key key{type, id, size.width(), size.height(), chinese, milli(ratio)};
     if (const QPixmap *hit = reg.cache.object(key))
         return *hit;
     QPixmap pm;
     if (auto it = reg.painters.find(slot(type, id)); it != reg.painters.end()) {
-        pm = QPixmap(size);
+        pm = DevicePixmap(size, ratio);
         pm.fill(type == SkinType::Png ? QColor(Qt::transparent) : QColor::fromRgb(Palette::Background));
         QPainter p(&pm);
         it->second.painter(p, QRect(QPoint(0, 0), size), chinese);
     } else if (const SkinSpec *s = Find(type, id)) {
-        pm = Render(*s, size, chinese, type);
+        pm = Render(*s, size, chinese, type, ratio);
     } else {
         SkinSpec plain;  // undescribed: a neutral button face so nothing shows as a hole
-        pm = Render(plain, size, chinese, type);
+        pm = Render(plain, size, chinese, type, ratio);
     }
     // A pixmap above the whole budget is handed out without being kept.
     if (const int cost = costKiB(pm); cost <= reg.cache.maxCost())
         reg.cache.insert(key, new QPixmap(pm), cost);
     return pm;
+}
+
+void Blit(QPainter &p, const QRect &r, SkinType type, int id, SkinLang lang)
+{
+    if (id == 0 || r.isEmpty())
+        return;
+    DrawDevicePixmap(p, r.topLeft(), Get(type, id, r.size(), lang, DeviceRatio(p)));
+}
+
+void Blit(QPainter &p, QPoint at, SkinType type, int id, SkinLang lang)
+{
+    Blit(p, QRect(at, NaturalSize(type, id)), type, id, lang);
 }
 
 void ClearCache() { registry().cache.clear(); }

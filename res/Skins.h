@@ -6,6 +6,14 @@
 //   QPixmap bmp = Skins::Bitmap(857);                   // natural size, current UI language
 //   QPixmap bar = Skins::Bitmap(4946, QSize(100, 20));  // drawn at 100 x 20
 //   QPixmap png = Skins::Png(654, {}, SkinLang::English);
+//   Skins::Blit(p, rect(), SkinType::Bitmap, id);        // in a paint event, at the screen's ratio
+//
+// Sizes are logical pixels. A skin is drawn at a device pixel ratio (the desktop's scale): the
+// pixmap has the size times the ratio in device pixels and carries the ratio, so it is as large
+// on screen as the size says and as sharp as the screen allows. Controls draw through Blit, which
+// takes the ratio of the painter's device at paint time (a window moved to a screen of another
+// scale paints its skins anew at that scale); a control that keeps pixmaps asks Get with
+// DeviceRatio(painter) and makes them again when the ratio changes.
 //
 // Bitmaps are opaque. Where a control builds a transparency mask from a key colour (the slider
 // thumbs' 0xFF000000), the pixels outside the shape are exactly that key colour (opaque black).
@@ -78,16 +86,22 @@ constexpr QRgb Ok = 0xFF33C800;           // green: levels, on
 constexpr QRgb Key = 0xFF000000;          // transparency key of masked bitmaps
 }
 
-// The pixmap of a bitmap or PNG resource id. An empty size means the skin's natural size.
-QPixmap Get(SkinType type, int id, QSize size = {}, SkinLang lang = SkinLang::Current);
-inline QPixmap Bitmap(int id, QSize size = {}, SkinLang lang = SkinLang::Current)
+// The pixmap of a bitmap or PNG resource id at a device pixel ratio. An empty size means the
+// skin's natural size. The pixmap is DeviceSize(size, ratio) device pixels with the ratio set.
+QPixmap Get(SkinType type, int id, QSize size = {}, SkinLang lang = SkinLang::Current, qreal ratio = 1);
+inline QPixmap Bitmap(int id, QSize size = {}, SkinLang lang = SkinLang::Current, qreal ratio = 1)
 {
-    return Get(SkinType::Bitmap, id, size, lang);
+    return Get(SkinType::Bitmap, id, size, lang, ratio);
 }
-inline QPixmap Png(int id, QSize size = {}, SkinLang lang = SkinLang::Current)
+inline QPixmap Png(int id, QSize size = {}, SkinLang lang = SkinLang::Current, qreal ratio = 1)
 {
-    return Get(SkinType::Png, id, size, lang);
+    return Get(SkinType::Png, id, size, lang, ratio);
 }
+
+// Draws the cached skin of an id at r's size (or at its natural size from `at`) at the ratio of
+// the painter's device, on whole device pixels: what a control's paint event calls.
+void Blit(QPainter &p, const QRect &r, SkinType type, int id, SkinLang lang = SkinLang::Current);
+void Blit(QPainter &p, QPoint at, SkinType type, int id, SkinLang lang = SkinLang::Current);
 
 // Draws an id straight into a painter at `r`, without rendering or keeping a pixmap: the same
 // pixels as Get() at r's size, for window-sized backgrounds that would otherwise hold a second
@@ -115,7 +129,7 @@ using Painter = std::function<void(QPainter &, const QRect &, bool chinese)>;
 void RegisterPainter(SkinType type, int id, QSize naturalSize, Painter painter);
 
 // Draws a description without the cache (for controls that compose skins of their own).
-QPixmap Render(const SkinSpec &spec, QSize size, bool chinese, SkinType type = SkinType::Bitmap);
+QPixmap Render(const SkinSpec &spec, QSize size, bool chinese, SkinType type = SkinType::Bitmap, qreal ratio = 1);
 void Paint(QPainter &p, const QRect &r, const SkinSpec &spec, bool chinese);
 
 // The pages' grouping look: a recessed area (darker ground, hairline frame, lighter bottom edge)
@@ -124,10 +138,11 @@ void Paint(QPainter &p, const QRect &r, const SkinSpec &spec, bool chinese);
 void PaintRecessed(QPainter &p, const QRect &r);
 void PaintCaptionBar(QPainter &p, const QRect &bar);
 
-// Forgets every cached pixmap.
+// Forgets every cached pixmap (of every ratio).
 void ClearCache();
 
-// The cache is bounded: least recently used pixmaps go first once it holds the budget.
+// The cache is bounded (in device pixels' bytes): least recently used pixmaps go first once it
+// holds the budget.
 qint64 CachedBytes();
 qint64 CacheBudgetBytes();
 

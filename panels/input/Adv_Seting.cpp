@@ -830,7 +830,7 @@ void CAdv_Seting::ResetMarks()
 void CAdv_Seting::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.drawPixmap(0, 0, Skins::Bitmap(g_bChinese.load() ? kBackgroundCn : kBackgroundEn));
+    Skins::Blit(p, QPoint(0, 0), SkinType::Bitmap, g_bChinese.load() ? kBackgroundCn : kBackgroundEn);
 }
 
 void CAdv_Seting::changeEvent(QEvent *e)

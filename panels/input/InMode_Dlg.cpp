@@ -274,7 +274,7 @@ void CInMode_Dlg::paintEvent(QPaintEvent *)
     // The page's own paint shows under the picture; the panel goes over it at its own size.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.drawPixmap(0, 0, Skins::Png(kPanelPng));
+    Skins::Blit(p, QPoint(0, 0), SkinType::Png, kPanelPng);
 }
 
 void CInMode_Dlg::keyPressEvent(QKeyEvent *e)

@@ -610,7 +610,7 @@ void CInPutDlg::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(Skins::Palette::Background));
-    p.drawPixmap(0, 0, Skins::Bitmap(g_bChinese.load() ? 389 : 383));
+    Skins::Blit(p, QPoint(0, 0), SkinType::Bitmap, g_bChinese.load() ? 389 : 383);
 }
 
 void CInPutDlg::changeEvent(QEvent *e)

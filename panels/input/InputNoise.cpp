@@ -218,8 +218,7 @@ void CInputNoise::OnValue(int k)
 void CInputNoise::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QPixmap bg = Skins::Bitmap(g_bChinese.load() ? kBackgroundCn : kBackgroundEn);
-    p.drawPixmap(0, 0, bg);
+    Skins::Blit(p, QPoint(0, 0), SkinType::Bitmap, g_bChinese.load() ? kBackgroundCn : kBackgroundEn);
 }
 
 void CInputNoise::keyPressEvent(QKeyEvent *e)

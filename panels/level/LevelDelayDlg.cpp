@@ -334,7 +334,7 @@ void CLevel_Delay_Dlg::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor::fromRgb(Skins::Palette::Background));
-    p.drawPixmap(0, 0, Skins::Bitmap(g_bChinese.load() ? 7030 : 523));
+    Skins::Blit(p, QPoint(0, 0), SkinType::Bitmap, g_bChinese.load() ? 7030 : 523);
 }
 
 void CLevel_Delay_Dlg::changeEvent(QEvent *e)

@@ -261,9 +261,9 @@ void RegisterLevelPageSkins()
 
     // On/off: the off looks are the strips' crossed speaker (531 the pressed one); disabled.
     RegisterPainter(SkinType::Bitmap, 529, QSize(44, 20),
-                    [](QPainter &p, const QRect &r, bool) { p.drawPixmap(r, Skins::Bitmap(528, r.size())); });
+                    [](QPainter &p, const QRect &r, bool) { Skins::Blit(p, r, SkinType::Bitmap, 528); });
     RegisterPainter(SkinType::Bitmap, 531, QSize(44, 20),
-                    [](QPainter &p, const QRect &r, bool) { p.drawPixmap(r, Skins::Bitmap(530, r.size())); });
+                    [](QPainter &p, const QRect &r, bool) { Skins::Blit(p, r, SkinType::Bitmap, 530); });
     Register(SkinType::Bitmap, 4376, spec(S::Toggle, St::Disabled, QSize(44, 20), "OFF", "关"));
     Register(SkinType::Bitmap, 4377, spec(S::Toggle, St::DisabledChecked, QSize(44, 20), "ON", "开"));
 

@@ -64,5 +64,5 @@ int CBTLMixRoute::RowPos(int row) const
 void CBTLMixRoute::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.drawPixmap(0, 0, Skins::Bitmap(kBackground, size()));
+    Skins::Blit(p, rect(), SkinType::Bitmap, kBackground);
 }

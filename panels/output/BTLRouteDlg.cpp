@@ -265,7 +265,7 @@ void CBTLRouteDlg::paintEvent(QPaintEvent *)
     QPainter p(this);
     const int id = Background(g_bChinese.load() != 0);
     if (id)
-        p.drawPixmap(0, 0, Skins::Bitmap(id));
+        Skins::Blit(p, QPoint(0, 0), SkinType::Bitmap, id);
     else
         p.fillRect(rect(), QColor::fromRgb(Skins::Palette::Panel));
 }

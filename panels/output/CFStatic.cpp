@@ -6,6 +6,7 @@
 #include "model/KTV_Data.h"
 #include "model/OutputPageContract.h"
 #include "platform/GlobalData.h"
+#include "platform/qt/DevicePixels.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/WindowMessages.h"
 #include "platform/qt/WndTimers.h"
@@ -560,8 +561,7 @@ void CCFStatic::DrawPlot(QPainter &p, const QRect &plot, const QRegion &dirty)
     const ModeStyle st = StyleOf(m_nMode);
     const QRect bounds = dirty.boundingRect();
     p.fillRect(bounds, st.fill);
-    p.setPen(QPen(st.frame, 1));
-    p.drawRect(plot.adjusted(0, 0, -1, -1));
+    FillHairFrame(p, plot, st.frame);
 
     CKTVEQ *eq = ShownEq();
     if (m_nMode == kModeOutput && !(g_nViewMode == 1 || g_nViewMode == 2))
@@ -580,8 +580,8 @@ void CCFStatic::DrawPlot(QPainter &p, const QRect &plot, const QRegion &dirty)
         p.setBrush(Qt::NoBrush);
     }
 
-    // Grid: the 26 lines from 30 Hz to 10 kHz and eight gain lines.
-    p.setPen(QPen(kGridLine, 1));
+    // Grid: the 26 lines from 30 Hz to 10 kHz and eight gain lines, each one device pixel wide
+    // (or two at 200 %) wherever it falls.
     QLine lines[graph::kGridLines - 1 + 8];
     int n = 0;
     for (int k = 1; k < graph::kGridLines; ++k) {
@@ -592,7 +592,7 @@ void CCFStatic::DrawPlot(QPainter &p, const QRect &plot, const QRegion &dirty)
         const int y = std::min(graph::PlotLineY(m_layout, k, st.lineDivisions), plot.top() + plot.height() - 1);
         lines[n++] = QLine(plot.left(), y, plot.left() + plot.width() - 1, y);
     }
-    p.drawLines(lines, n);
+    FillHairlines(p, lines, n, kGridLine);
 
     if (m_nMode == kModeEmpty || !eq)
         return;

@@ -57,7 +57,7 @@ void CChangnal_Line::SyncFromFlags()
 void CChangnal_Line::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.drawPixmap(0, 0, Skins::Bitmap(kBackground));
+    Skins::Blit(p, QPoint(0, 0), SkinType::Bitmap, kBackground);
 }
 
 void CChangnal_Line::keyPressEvent(QKeyEvent *e)

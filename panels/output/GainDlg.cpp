@@ -236,7 +236,7 @@ void CGainDlg::paintEvent(QPaintEvent *)
     if (!m_nBackground)
         return;
     QPainter p(this);
-    p.drawPixmap(0, 0, Skins::Bitmap(m_nBackground));
+    Skins::Blit(p, QPoint(0, 0), SkinType::Bitmap, m_nBackground);
 }
 
 void CGainDlg::changeEvent(QEvent *e)

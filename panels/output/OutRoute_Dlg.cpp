@@ -728,7 +728,7 @@ void COutRoute_Dlg::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     if (m_nBackground)
-        p.drawPixmap(0, 0, Skins::Bitmap(m_nBackground));
+        Skins::Blit(p, QPoint(0, 0), SkinType::Bitmap, m_nBackground);
     if (g_nSelOutput.load() == m_nChannel) {
         // The selected output's strip is outlined in red, all four edges inside the strip.
         const QSize s = m_nBackgroundSize.isEmpty() ? size() : m_nBackgroundSize.boundedTo(size());

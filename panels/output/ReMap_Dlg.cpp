@@ -184,8 +184,7 @@ void CReMap_Dlg::OnSpinChange(int row)
 void CReMap_Dlg::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QPixmap bg = Skins::Bitmap(kBackground);
-    p.drawPixmap(0, 0, bg);
+    Skins::Blit(p, QPoint(0, 0), SkinType::Bitmap, kBackground);
 }
 
 bool CReMap_Dlg::eventFilter(QObject *watched, QEvent *event)

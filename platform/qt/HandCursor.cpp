@@ -1,12 +1,16 @@
 #include "platform/qt/HandCursor.h"
 
+#include "platform/qt/DevicePixels.h"
+
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScreen>
 
-QPixmap HandCursorPixmap()
+QPixmap HandCursorPixmap(qreal ratio)
 {
-    QPixmap pm(32, 32);
+    QPixmap pm = DevicePixmap(QSize(32, 32), ratio);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -39,6 +43,10 @@ QPixmap HandCursorPixmap()
 
 const QCursor &HandCursor()
 {
-    static const QCursor cursor(HandCursorPixmap(), 11, 1);
+    // The hot spot is in logical pixels.
+    static const QCursor cursor(HandCursorPixmap(QGuiApplication::primaryScreen()
+                                                     ? QGuiApplication::primaryScreen()->devicePixelRatio()
+                                                     : 1.0),
+                                11, 1);
     return cursor;
 }

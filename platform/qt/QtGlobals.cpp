@@ -2,6 +2,8 @@
 
 #include "platform/qt/Fonts.h"
 
+#include <QGuiApplication>
+
 #include <mutex>
 
 QFont g_fontArial16;
@@ -25,8 +27,11 @@ const std::array<QColor, 2> g_clrOverlayCurve = {QColor(255, 1, 85), QColor(100,
 
 void PrepareUiEnvironment()
 {
-    // The user's own QT_SCALE_FACTOR still applies, as an explicit choice.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Qt scales by the screen's device pixel ratio (the desktop's setting, Xft.dpi on X11, the
+    // output's scale on Wayland) and by the user's own QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS
+    // and QT_ENABLE_HIGHDPI_SCALING. Fractional scales stay as they are (1.5 at 144 DPI), unless
+    // QT_SCALE_FACTOR_ROUNDING_POLICY says otherwise.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 }
 
 void InitQtGlobals()

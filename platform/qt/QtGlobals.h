@@ -30,8 +30,9 @@ extern const std::array<QColor, 2> g_clrOverlayCurve;
 // Idempotent; call after the QApplication exists.
 void InitQtGlobals();
 
-// Call before the QApplication is made: windows keep their pixel sizes on every display (no
-// high-DPI scaling), as layouts and skins are given in pixels at 96 DPI.
+// Call before the QApplication is made. Layouts, fonts (set by pixel size) and skins are in
+// logical pixels at 96 DPI; Qt scales them by the screen's device pixel ratio, so a window has at
+// 150 % or 200 % the physical size it has at 96 DPI. Fractional ratios are kept (1.5 at 144 DPI).
 void PrepareUiEnvironment();
 
 inline QColor ToQColor(COLORREF c) { return QColor(int(GetRValue(c)), int(GetGValue(c)), int(GetBValue(c))); }

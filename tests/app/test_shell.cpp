@@ -16,6 +16,7 @@
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/sim/DeviceSim.h"
 #include "tests/sim/SimTcpServer.h"
+#include "tests/support/NoHidDevices.h"
 #include "tests/support/TestDoubles.h"
 
 #include <QAction>
@@ -261,16 +262,7 @@ TEST(Application, MessageBoxesShowAsTheSkinnedBoxWithTheHelpIdAsDisplayCode)
 
 namespace {
 
-// A USB bus with no device of ours on it.
-class NoDevices : public IHidBackend {
-public:
-    std::vector<HidDeviceInfo> Enumerate() override { return {}; }
-    std::unique_ptr<IHidHandle> Open(const std::string &, OpenError &error) override
-    {
-        error = OpenError::NotFound;
-        return nullptr;
-    }
-};
+using NoDevices = CNoHidDevices;
 
 }  // namespace
 

@@ -246,15 +246,15 @@ bool ReadLinkAt(int dir, const std::string &name, std::string &target, struct st
 }
 
 // Opens folders part by part, each from the one before, following links as the kernel does, and
-// as root a link of another user only to what that user owns.
+// a link of another user only to what that user owns.
 class CWalk {
 public:
-    explicit CWalk(bool make) : m_make(make), m_privileged(Privileged()) {}
+    explicit CWalk(bool make) : m_make(make), m_privileged(Privileged()), m_uid(::geteuid()) {}
 
     // The folder at `path` from the open folder `at` (AT_FDCWD: the working folder). With `make`,
     // missing folders are made, but never what a link to a folder names (as the kernel does not).
-    // `owner`: as root, the user whose link is being followed; folders are made only in that
-    // user's folders.
+    // `owner`: the other user whose link is being followed; folders are made only in that user's
+    // folders.
     Fd Folder(int at, const std::string &path, std::optional<uid_t> owner, bool make)
     {
         const bool absolute = !path.empty() && path.front() == '/';
@@ -275,7 +275,7 @@ public:
     // The file `name` in the open folder `dir`, its links followed.
     std::optional<CFileAt> File(Fd dir, std::string name)
     {
-        std::optional<uid_t> owner;  // as root, the user whose link named what stands at `name`
+        std::optional<uid_t> owner;  // the other user whose link named what stands at `name`
         for (;;) {
             if (!IsPlainName(name)) {
                 errno = EISDIR;
@@ -317,10 +317,13 @@ private:
         return std::nullopt;
     }
 
-    // Whose things alone a link may lead to: as root, a link of another user only to that user's.
+    // Whose things alone a link may lead to: a link of another user (neither root nor the one
+    // running) only to that user's. For root that is every user's link; for a user, it keeps a
+    // link that another user put in a shared folder from leading this user's save into the
+    // user's own files, as the kernel's protected_symlinks does for sticky folders.
     std::optional<uid_t> RuleOf(const struct stat &link) const
     {
-        return m_privileged && link.st_uid != 0 ? std::optional<uid_t>(link.st_uid) : std::nullopt;
+        return link.st_uid != 0 && link.st_uid != m_uid ? std::optional<uid_t>(link.st_uid) : std::nullopt;
     }
 
     // The folder `name` in `dir`, or the folder a link there leads to.
@@ -386,6 +389,7 @@ private:
 
     bool m_make;
     bool m_privileged;
+    uid_t m_uid;
     int m_links = 0;
 };
 

@@ -71,10 +71,10 @@ private:
 // where it will be made), and the folder that holds it is opened. Every part of the path is
 // opened from the one before, never again by name. With `makeFolders`, missing folders are made
 // with mode 0700 (never the folder a link names); one that root makes in a folder of another user
-// is given to that user. Run as
-// root, a link of another user is followed only to what that user owns: a folder, a file, or for
-// a file not made yet the folder that will hold it, so a user's link can make root neither read
-// nor write a file of root's; such a path fails with EPERM. nullopt on failure, with errno set.
+// is given to that user. A link of another user (neither root nor the one running) is followed
+// only to what that user owns: a folder, a file, or for a file not made yet the folder that will
+// hold it. Run as root that is every user's link, so a user's link can make root neither read nor
+// write a file of root's. Such a path fails with EPERM. nullopt on failure, with errno set.
 std::optional<CFileAt> OpenFileAt(const std::string &path, bool makeFolders);
 
 // The regular file `name` in the open folder `dir`, as ReadRegularFile reads one; a link there is
@@ -101,8 +101,8 @@ struct ReplaceOptions {
     bool newFileToFolderOwner = false;
 };
 // Writes `bytes` as the file at `path`. A path that is a symbolic link is written through: the
-// file the link names is replaced, in its own folder, and the link stays (OpenFileAt: as root, a
-// link of another user only to what that user owns). A replaced file keeps its owner, group and
+// file the link names is replaced, in its own folder, and the link stays (OpenFileAt: a link of
+// another user only to what that user owns). A replaced file keeps its owner, group and
 // permission bits (never set-id or sticky bits); when they cannot be kept (another owner, and not
 // root) nothing is replaced. With `written`, the stamp of the new file as it stands after the
 // rename, or nullopt when another writer has already replaced it again. On Failed, errno tells why

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -313,4 +314,26 @@ TEST(RegularFile, ASaveOverALinkWritesIntoTheFileItNames)
         ::chmod(c.target.c_str(), 0600);  // so that the check can read it as any user
         EXPECT_EQ(Slurp(c.target), c.status == ReplaceStatus::Ok ? "preset bytes" : secret);
     }
+    // A link that a third user put in a folder others may write to leads no user's save into
+    // that user's own file.
+    if (!root)
+        return;
+    const fs::path shared = dir / "shared";
+    fs::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    WriteText(user / "own.qxds", "own");
+    ASSERT_EQ(::chown((user / "own.qxds").c_str(), kOtherUser, kOtherGroup), 0);
+    fs::create_symlink(user / "own.qxds", shared / "drop.qxds");
+    ASSERT_EQ(::lchown((shared / "drop.qxds").c_str(), kOtherUser + 2, kOtherUser + 2), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool refused = ::setgid(kOtherGroup) == 0 && ::setuid(kOtherUser) == 0 &&
+                             ReplaceFile((shared / "drop.qxds").string(), "planted") == ReplaceStatus::Failed &&
+                             errno == EPERM;
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Slurp(user / "own.qxds"), "own");
 }

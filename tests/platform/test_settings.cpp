@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -838,9 +839,14 @@ TEST(FileSettings, AsRootAFolderSwappedForALinkWhileTheLockIsHeldIsNotFollowed)
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     bool written = false;
-    std::thread rootRun([&] { written = CFileSettings(path.string()).Write("DspMcu", "Language", "English"); });
-    while (!SomeoneWaitsForTheLockOf(lockFile))
+    std::atomic<bool> ended{false};
+    std::thread rootRun([&] {
+        written = CFileSettings(path.string()).Write("DspMcu", "Language", "English");
+        ended = true;
+    });
+    while (!ended && !SomeoneWaitsForTheLockOf(lockFile))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(ended) << "the root run did not wait for the lock";
     fs::rename(folder, home / "ZK-470.moved");
     fs::create_symlink(rootFolder, folder);
     ASSERT_EQ(::lchown(folder.c_str(), kOtherUser, kOtherGroup), 0);

@@ -2,7 +2,9 @@
 // seconds: 110,000 keys in one group (about 880 KB, under the store's 1 MB read limit). The first
 // read of a new store reads and parses the file; a repeated read finds the value in an unchanged
 // file. Both read the last key of the large group. A write of one small key reads the file again
-// under its lock and replaces it whole.
+// under its locks and replaces it whole: in the large file, and in a file of the size the program
+// writes (a few hundred bytes), where opening the folder, the locks and the temporary file weigh
+// most.
 #include "platform/Settings.h"
 
 #include <benchmark/benchmark.h>
@@ -78,5 +80,22 @@ void BM_SettingsWrite(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SettingsWrite)->Unit(benchmark::kMillisecond);
+
+void BM_SettingsWriteSmallFile(benchmark::State &state)
+{
+    const fs::path dir = fs::temp_directory_path() / ("zk470-bench-small-" + std::to_string(::getpid())) / "ZK-470";
+    fs::create_directories(dir);
+    CFileSettings settings((dir / "QX-ZK-470-GV1.00_GB2312.conf").string());
+    for (const char *key : {"File_Path", "AllFile_Path", "Map_Path", "Hex"})
+        settings.Write("PC_File", key, "/home/user/Documents");
+    settings.Write("DspMcu", "Language", "English");
+    int n = 0;
+    for (auto _ : state) {
+        if (!settings.Write("Network", "Port", std::to_string(8000 + (++n % 2))))
+            state.SkipWithError("the key was not written");
+    }
+    fs::remove_all(dir.parent_path());
+}
+BENCHMARK(BM_SettingsWriteSmallFile)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

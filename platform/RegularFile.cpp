@@ -1,14 +1,21 @@
 #include "platform/RegularFile.h"
 
+#include "platform/ReplaceFileSteps.h"
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string_view>
 #include <utility>
+#include <vector>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,15 +23,31 @@ namespace {
 
 class Fd {
 public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { Reset(); }
+    Fd(Fd &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Fd &operator=(Fd &&other) noexcept
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (this != &other) {
+            Reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
     }
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
     int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    // Closes it, keeping errno as it was.
+    void Reset()
+    {
+        if (m_fd >= 0) {
+            const int saved = errno;
+            ::close(m_fd);
+            errno = saved;
+            m_fd = -1;
+        }
+    }
 
 private:
     int m_fd;
@@ -33,17 +56,18 @@ private:
 // What a read does with a file longer than its limit: refuses it, or keeps its first `limit` bytes.
 enum class Beyond { TooLarge, Ignored };
 
+// O_NONBLOCK: opening a FIFO must not wait for a writer. It changes nothing for regular files.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// Reads the file just opened as `fd` (negative: its open failed, with errno set).
 template <class Buffer>
-FileReadStatus ReadInto(const std::string &path, std::size_t limit, Beyond beyond, Buffer &out, FileStamp *stamp,
-                        int *error)
+FileReadStatus ReadInto(Fd fd, std::size_t limit, Beyond beyond, Buffer &out, FileStamp *stamp, int *error)
 {
     const auto failed = [error] {
         if (error != nullptr)
             *error = errno;
         return FileReadStatus::Failed;
     };
-    // O_NONBLOCK: opening a FIFO must not wait for a writer. It changes nothing for regular files.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0)
         return errno == ENOENT || errno == ENOTDIR ? FileReadStatus::Missing : failed();
     struct stat st {};
@@ -103,6 +127,8 @@ bool WriteAll(int fd, std::string_view data)
         const ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = EIO;
         if (n <= 0)
             return false;
         data.remove_prefix(static_cast<std::size_t>(n));
@@ -110,13 +136,29 @@ bool WriteAll(int fd, std::string_view data)
     return true;
 }
 
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+constexpr int kMaxLinks = 40;  // as many as the kernel follows in one path
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporaryDigits = 12;
+
+bool Privileged()
+{
+    return ::geteuid() == 0;
+}
+
+// A name that stays in its folder: not empty, no slash, neither "." nor "..".
+bool IsPlainName(const std::string &name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 // A name for a temporary file beside `name` that no other writer picks.
 std::string TemporaryName(const std::string &name)
 {
     static constexpr char kHex[] = "0123456789abcdef";
     std::random_device random;
-    std::string tmp = name + ".tmp-";
-    for (int i = 0; i < 3; ++i) {
+    std::string tmp = name + std::string(kTemporaryMark);
+    while (tmp.size() < name.size() + kTemporaryMark.size() + kTemporaryDigits) {
         const unsigned v = random();
         for (int k = 0; k < 4; ++k)
             tmp.push_back(kHex[(v >> (4 * k)) & 0xF]);
@@ -124,17 +166,15 @@ std::string TemporaryName(const std::string &name)
     return tmp;
 }
 
-// A folder that root has just made inside a folder of another user goes to that user.
-void GiveToFolderOwner(const std::string &dir)
+// True for the name of a save's temporary file: a name, ".tmp-" and twelve lowercase hex digits.
+bool IsTemporaryName(std::string_view name)
 {
-    if (::geteuid() != 0)
-        return;
-    struct stat parent {};
-    if (::stat(ParentFolder(dir).c_str(), &parent) != 0 || parent.st_uid == 0)
-        return;
-    const Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() >= 0)
-        (void)::fchown(fd.get(), parent.st_uid, parent.st_gid);
+    if (name.size() <= kTemporaryMark.size() + kTemporaryDigits)
+        return false;
+    const std::string_view digits = name.substr(name.size() - kTemporaryDigits);
+    return name.substr(name.size() - kTemporaryDigits - kTemporaryMark.size(), kTemporaryMark.size()) ==
+               kTemporaryMark &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // True when what stands at path (not followed) belongs to uid; for nothing there yet, when the
@@ -149,7 +189,375 @@ bool OwnedBy(const std::string &path, uid_t uid)
     return ::stat(ParentFolder(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid;
 }
 
+bool SameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// True while `name` in `dir` is the file open as `fd`.
+bool NamesFile(int dir, const std::string &name, int fd)
+{
+    struct stat named {}, open {};
+    return ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           SameFile(named, open);
+}
+
+// Takes an flock on a temporary file, waiting for a save that is checking whether it is a
+// leftover. Where the file system has no flock the file goes unlocked, and no save removes an
+// unlocked file there either: only a lock taken tells a leftover.
+void HoldLock(int fd)
+{
+    const int saved = errno;
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    errno = saved;
+}
+
+// ---- following a path through its folders -------------------------------------------------------
+
+// The link `name` in `dir`: what it names, with the link as it stood (it did not change while it
+// was read: EAGAIN otherwise). ENOTDIR when it is no link.
+bool ReadLinkAt(int dir, const std::string &name, std::string &target, struct stat &link)
+{
+    if (::fstatat(dir, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISLNK(link.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    std::array<char, PATH_MAX> buf{};
+    const ssize_t n = ::readlinkat(dir, name.c_str(), buf.data(), buf.size());
+    if (n < 0)
+        return false;
+    if (n == 0 || static_cast<std::size_t>(n) >= buf.size()) {
+        errno = n == 0 ? ENOENT : ENAMETOOLONG;
+        return false;
+    }
+    struct stat again {};
+    if (::fstatat(dir, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!SameFile(again, link) || again.st_uid != link.st_uid || again.st_ctim.tv_sec != link.st_ctim.tv_sec ||
+        again.st_ctim.tv_nsec != link.st_ctim.tv_nsec) {
+        errno = EAGAIN;
+        return false;
+    }
+    target.assign(buf.data(), static_cast<std::size_t>(n));
+    return true;
+}
+
+// Opens folders part by part, each from the one before, following links as the kernel does, and
+// a link of another user only to what that user owns.
+class CWalk {
+public:
+    explicit CWalk(bool make) : m_make(make), m_privileged(Privileged()), m_uid(::geteuid()) {}
+
+    // The folder at `path` from the open folder `at` (AT_FDCWD: the working folder). With `make`,
+    // missing folders are made, but never what a link to a folder names (as the kernel does not).
+    // `owner`: the other user whose link is being followed; folders are made only in that user's
+    // folders.
+    Fd Folder(int at, const std::string &path, std::optional<uid_t> owner, bool make)
+    {
+        const bool absolute = !path.empty() && path.front() == '/';
+        Fd current(::openat(absolute ? AT_FDCWD : at, absolute ? "/" : ".", kFolderFlags));
+        std::size_t pos = 0;
+        while (current.get() >= 0 && pos < path.size()) {
+            std::size_t end = path.find('/', pos);
+            if (end == std::string::npos)
+                end = path.size();
+            const std::string part = path.substr(pos, end - pos);
+            pos = end + 1;
+            if (!part.empty() && part != ".")
+                current = Enter(current.get(), part, owner, make);
+        }
+        return current;
+    }
+
+    // The file `name` in the open folder `dir`, its links followed.
+    std::optional<CFileAt> File(Fd dir, std::string name)
+    {
+        std::optional<uid_t> owner;  // the other user whose link named what stands at `name`
+        for (;;) {
+            if (!IsPlainName(name)) {
+                errno = EISDIR;
+                return std::nullopt;
+            }
+            struct stat st {};
+            if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno != ENOENT)
+                    return std::nullopt;
+                // Nothing there yet: the folder that will hold it must be the link owner's.
+                if (owner && (::fstat(dir.get(), &st) != 0 || st.st_uid != *owner))
+                    return Refused();
+                return CFileAt(dir.release(), std::move(name));
+            }
+            if (owner && st.st_uid != *owner)
+                return Refused();
+            if (!S_ISLNK(st.st_mode))
+                return CFileAt(dir.release(), std::move(name));
+            std::string target;
+            struct stat link {};
+            if (++m_links > kMaxLinks) {
+                errno = ELOOP;
+                return std::nullopt;
+            }
+            if (!ReadLinkAt(dir.get(), name, target, link))
+                return std::nullopt;
+            owner = RuleOf(link);
+            dir = Folder(dir.get(), ParentFolder(target), owner, m_make);
+            if (dir.get() < 0)
+                return std::nullopt;
+            name = LastPathPart(target);
+        }
+    }
+
+private:
+    static std::nullopt_t Refused()
+    {
+        errno = EPERM;
+        return std::nullopt;
+    }
+
+    // Whose things alone a link may lead to: a link of another user (neither root nor the one
+    // running) only to that user's. For root that is every user's link; for a user, it keeps a
+    // link that another user put in a shared folder from leading this user's save into the
+    // user's own files, as the kernel's protected_symlinks does for sticky folders.
+    std::optional<uid_t> RuleOf(const struct stat &link) const
+    {
+        return link.st_uid != 0 && link.st_uid != m_uid ? std::optional<uid_t>(link.st_uid) : std::nullopt;
+    }
+
+    // The folder `name` in `dir`, or the folder a link there leads to.
+    Fd Enter(int dir, const std::string &name, std::optional<uid_t> owner, bool make)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            Fd next(::openat(dir, name.c_str(), kFolderFlags | O_NOFOLLOW));
+            if (next.get() >= 0)
+                return next;
+            if (errno == ENOENT && make && name != "..") {
+                if (!MakeFolder(dir, name, owner))
+                    return Fd();
+                continue;
+            }
+            if (errno != ELOOP && errno != ENOTDIR)
+                return Fd();
+            if (++m_links > kMaxLinks) {
+                errno = ELOOP;
+                return Fd();
+            }
+            std::string target;
+            struct stat link {};
+            if (!ReadLinkAt(dir, name, target, link)) {
+                if (errno == ENOENT)
+                    continue;  // gone meanwhile: look again
+                return Fd();
+            }
+            const std::optional<uid_t> rule = RuleOf(link);
+            Fd to = Folder(dir, target, rule ? rule : owner, false);
+            struct stat ts {};
+            if (to.get() >= 0 && rule && (::fstat(to.get(), &ts) != 0 || ts.st_uid != *rule)) {
+                errno = EPERM;
+                return Fd();
+            }
+            return to;
+        }
+        errno = EAGAIN;
+        return Fd();
+    }
+
+    // Makes the folder `name` in `dir`: true when it is there.
+    bool MakeFolder(int dir, const std::string &name, std::optional<uid_t> owner)
+    {
+        struct stat ds {};
+        if (::fstat(dir, &ds) != 0)
+            return false;
+        if (owner && ds.st_uid != *owner) {
+            errno = EPERM;
+            return false;
+        }
+        if (::mkdirat(dir, name.c_str(), 0700) != 0)
+            return errno == EEXIST;
+        // Root made it in a folder of another user: it goes to that user. Only a folder made here
+        // and now (still root's) is given away.
+        if (m_privileged && ds.st_uid != 0) {
+            const Fd made(::openat(dir, name.c_str(), kFolderFlags | O_NOFOLLOW));
+            struct stat ms {};
+            if (made.get() >= 0 && ::fstat(made.get(), &ms) == 0 && ms.st_uid == 0)
+                (void)::fchown(made.get(), ds.st_uid, ds.st_gid);
+        }
+        return true;
+    }
+
+    bool m_make;
+    bool m_privileged;
+    uid_t m_uid;
+    int m_links = 0;
+};
+
+// ---- the temporary file of a save ---------------------------------------------------------------
+
+std::atomic<const ReplaceFileSteps *> g_steps{nullptr};
+
+void Step(ReplaceStep step)
+{
+    if (const ReplaceFileSteps *steps = g_steps.load(); steps != nullptr && steps->at)
+        steps->at(step);
+}
+
+// The new file of a save, from its making to its rename. It holds an flock on itself from before
+// it has a name until it is renamed or removed, so another save into the folder never takes it
+// for a leftover: a leftover is a temporary file nobody holds.
+class CTemporary {
+public:
+    CTemporary(int dir, const std::string &target) : m_dir(dir), m_target(target) {}
+    ~CTemporary() { Discard(); }
+    CTemporary(const CTemporary &) = delete;
+    CTemporary &operator=(const CTemporary &) = delete;
+
+    // Opens it unnamed (false where the file system has no unnamed files) or by a fresh name.
+    bool Open(mode_t mode, bool unnamed)
+    {
+        if (unnamed) {
+            m_fd = Fd(::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+            if (m_fd.get() < 0)
+                return false;
+            HoldLock(m_fd.get());
+            return true;
+        }
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const std::string tmp = TemporaryName(m_target);
+            m_fd = Fd(::openat(m_dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+            if (m_fd.get() < 0) {
+                if (errno == EEXIST)
+                    continue;
+                return false;
+            }
+            m_name = tmp;
+            HoldLock(m_fd.get());
+            // Between the open and the lock another save may have taken it for a leftover and
+            // removed it: then the name is no longer this file's.
+            if (NamesFile(m_dir, m_name, m_fd.get()))
+                return true;
+            m_name.clear();
+        }
+        errno = EEXIST;
+        return false;
+    }
+
+    int Descriptor() const { return m_fd.get(); }
+
+    // Gives an unnamed file its temporary name; a named one has it already.
+    bool Name()
+    {
+        if (!m_name.empty())
+            return true;
+        const std::string proc = "/proc/self/fd/" + std::to_string(m_fd.get());
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const std::string tmp = TemporaryName(m_target);
+            // Through /proc for everyone; by the descriptor itself where /proc is missing, which
+            // only root may.
+            if (::linkat(AT_FDCWD, proc.c_str(), m_dir, tmp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+                (errno != EEXIST && ::linkat(m_fd.get(), "", m_dir, tmp.c_str(), AT_EMPTY_PATH) == 0)) {
+                m_name = tmp;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+    const std::string &NameNow() const { return m_name; }
+
+    // The rename is done: the name is the target's now.
+    void Renamed() { m_name.clear(); }
+
+private:
+    void Discard()
+    {
+        const int saved = errno;
+        if (!m_name.empty() && m_fd.get() >= 0 && NamesFile(m_dir, m_name, m_fd.get()))
+            ::unlinkat(m_dir, m_name.c_str(), 0);
+        m_name.clear();
+        m_fd.Reset();
+        errno = saved;
+    }
+
+    int m_dir;
+    std::string m_target;
+    Fd m_fd;
+    std::string m_name;  // empty while unnamed
+};
+
+// Removes `name` from `dir` when it is a temporary file that no save holds any more.
+void RemoveIfLeftOver(int dir, const std::string &name)
+{
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
+        return;
+    // flock needs no particular access: a file that cannot be read may still be opened to write.
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    Fd fd(::openat(dir, name.c_str(), O_RDONLY | kFlags));
+    if (fd.get() < 0 && errno == EACCES)
+        fd = Fd(::openat(dir, name.c_str(), O_WRONLY | kFlags));
+    struct stat held {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !SameFile(held, st))
+        return;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return;  // its save is still running
+    if (NamesFile(dir, name, fd.get()))
+        ::unlinkat(dir, name.c_str(), 0);
+}
+
+// Removes the temporary files of saves that ended before their rename, except `keep`.
+void RemoveLeftOverTemporaries(int dir, const std::string &keep)
+{
+    const int saved = errno;
+    const int listed = ::openat(dir, ".", kFolderFlags);
+    DIR *list = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (list == nullptr) {
+        if (listed >= 0)
+            ::close(listed);
+        errno = saved;
+        return;
+    }
+    std::vector<std::string> found;
+    while (const dirent *entry = ::readdir(list))
+        if ((entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN) && IsTemporaryName(entry->d_name) &&
+            keep != entry->d_name)
+            found.emplace_back(entry->d_name);
+    ::closedir(list);
+    for (const std::string &name : found)
+        RemoveIfLeftOver(dir, name);
+    errno = saved;
+}
+
 }  // namespace
+
+void SetReplaceFileSteps(const ReplaceFileSteps *steps)
+{
+    g_steps.store(steps);
+}
+
+CFileAt::CFileAt(int folder, std::string name) : m_folder(folder), m_name(std::move(name)) {}
+
+CFileAt::CFileAt(CFileAt &&other) noexcept
+    : m_folder(std::exchange(other.m_folder, -1)), m_name(std::move(other.m_name))
+{
+}
+
+CFileAt &CFileAt::operator=(CFileAt &&other) noexcept
+{
+    if (this != &other) {
+        Fd(m_folder).Reset();
+        m_folder = std::exchange(other.m_folder, -1);
+        m_name = std::move(other.m_name);
+    }
+    return *this;
+}
+
+CFileAt::~CFileAt()
+{
+    Fd(m_folder).Reset();
+}
 
 std::string ParentFolder(const std::string &path)
 {
@@ -167,17 +575,7 @@ std::string LastPathPart(const std::string &path)
 
 bool MakeFolders(const std::string &dir)
 {
-    if (dir.empty())
-        return true;
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode);
-    if (const std::string parent = ParentFolder(dir); parent != dir && !MakeFolders(parent))
-        return false;
-    if (::mkdir(dir.c_str(), 0700) != 0)
-        return errno == EEXIST;
-    GiveToFolderOwner(dir);
-    return true;
+    return dir.empty() || CWalk(true).Folder(AT_FDCWD, dir, std::nullopt, true).get() >= 0;
 }
 
 FileStamp StampOf(const struct stat &st)
@@ -195,79 +593,128 @@ FileStamp StampOf(const struct stat &st)
 
 FileReadStatus ReadRegularFile(const std::string &path, std::size_t limit, std::vector<std::uint8_t> &out)
 {
-    return ReadInto(path, limit, Beyond::TooLarge, out, nullptr, nullptr);
+    return ReadInto(Fd(::open(path.c_str(), kReadFlags)), limit, Beyond::TooLarge, out, nullptr, nullptr);
 }
 
 FileReadStatus ReadRegularFilePrefix(const std::string &path, std::size_t maxBytes, std::vector<std::uint8_t> &out)
 {
-    return ReadInto(path, maxBytes, Beyond::Ignored, out, nullptr, nullptr);
+    return ReadInto(Fd(::open(path.c_str(), kReadFlags)), maxBytes, Beyond::Ignored, out, nullptr, nullptr);
 }
 
 FileReadStatus ReadRegularFile(const std::string &path, std::size_t limit, std::string &out, FileStamp *stamp,
                                int *error)
 {
-    return ReadInto(path, limit, Beyond::TooLarge, out, stamp, error);
+    return ReadInto(Fd(::open(path.c_str(), kReadFlags)), limit, Beyond::TooLarge, out, stamp, error);
+}
+
+FileReadStatus ReadRegularFileAt(int dir, const std::string &name, std::size_t limit, std::string &out,
+                                 FileStamp *stamp, int *error)
+{
+    return ReadInto(Fd(::openat(dir, name.c_str(), kReadFlags | O_NOFOLLOW)), limit, Beyond::TooLarge, out, stamp,
+                    error);
+}
+
+std::optional<CFileAt> OpenFileAt(const std::string &path, bool makeFolders)
+{
+    const std::string name = LastPathPart(path);
+    if (!IsPlainName(name)) {
+        errno = name.empty() ? ENOENT : EISDIR;
+        return std::nullopt;
+    }
+    CWalk walk(makeFolders);
+    Fd dir = walk.Folder(AT_FDCWD, ParentFolder(path), std::nullopt, makeFolders);
+    if (dir.get() < 0)
+        return std::nullopt;
+    return walk.File(std::move(dir), name);
 }
 
 ReplaceStatus ReplaceFile(const std::string &path, std::string_view bytes, const ReplaceOptions &options,
                           std::optional<FileStamp> *written)
 {
-    const std::string name = LastPathPart(path);
-    if (name.empty() || name == "." || name == "..")
+    const std::optional<CFileAt> file = OpenFileAt(path, false);
+    if (!file)
         return ReplaceStatus::Failed;
-    // Every step works in the one folder opened here, whatever happens to its name meanwhile.
-    const Fd dir(::open(ParentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return ReplaceFileAt(file->Folder(), file->Name(), bytes, options, written);
+}
+
+ReplaceStatus ReplaceFileAt(int dir, const std::string &name, std::string_view bytes, const ReplaceOptions &options,
+                            std::optional<FileStamp> *written)
+{
+    if (!IsPlainName(name)) {
+        errno = EINVAL;
+        return ReplaceStatus::Failed;
+    }
     struct stat ds {};
-    if (dir.get() < 0 || ::fstat(dir.get(), &ds) != 0)
+    if (::fstat(dir, &ds) != 0)
         return ReplaceStatus::Failed;
+    RemoveLeftOverTemporaries(dir, name);
+
     struct stat old {};
-    const bool replacing = ::fstatat(dir.get(), name.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode);
+    bool replacing = false;
+    if (::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        // The caller followed the links (OpenFileAt): one standing here now was put here since.
+        if (S_ISLNK(old.st_mode)) {
+            errno = ELOOP;
+            return ReplaceStatus::Failed;
+        }
+        replacing = S_ISREG(old.st_mode);
+    } else if (errno != ENOENT) {
+        return ReplaceStatus::Failed;
+    }
     // The mode bits decide, not access(): root may write any file, but a file its owner made
     // read-only is one the owner wants kept.
-    if (replacing && (old.st_mode & S_IWUSR) == 0)
+    if (replacing && (old.st_mode & S_IWUSR) == 0) {
+        errno = EACCES;
         return ReplaceStatus::ReadOnly;
+    }
 
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tmp = TemporaryName(name);
-        fd = ::openat(dir.get(), tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                      static_cast<mode_t>(options.newMode & 0777));
-        if (fd < 0 && errno != EEXIST)
+    const ReplaceFileSteps *steps = g_steps.load();
+    bool unnamed = steps == nullptr || !steps->namedTemporary;
+    for (;;) {
+        CTemporary tmp(dir, name);
+        if (!tmp.Open(static_cast<mode_t>(options.newMode & 0777), unnamed)) {
+            if (!unnamed)
+                return ReplaceStatus::Failed;
+            unnamed = false;  // no unnamed files on this file system
+            continue;
+        }
+        Step(ReplaceStep::TemporaryOpen);
+        const int fd = tmp.Descriptor();
+        struct stat made {};
+        bool ok = WriteAll(fd, bytes) && ::fstat(fd, &made) == 0;
+        if (ok && replacing) {
+            // The owner and group first: a change of owner may clear permission bits.
+            if (made.st_uid != old.st_uid || made.st_gid != old.st_gid)
+                ok = ::fchown(fd, old.st_uid, old.st_gid) == 0;
+            ok = ok && ::fchmod(fd, old.st_mode & 0777) == 0;
+        } else if (ok && options.newFileToFolderOwner && Privileged() && ds.st_uid != 0) {
+            ok = ::fchown(fd, ds.st_uid, ds.st_gid) == 0;
+        }
+        ok = ok && ::fsync(fd) == 0 && ::fstat(fd, &made) == 0;
+        if (!ok)
             return ReplaceStatus::Failed;
-    }
-    if (fd < 0)
-        return ReplaceStatus::Failed;
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    struct stat made {};
-    ok = ok && ::fstat(fd, &made) == 0;
-    if (ok && replacing) {
-        // The owner and group first: a change of owner may clear permission bits.
-        if (made.st_uid != old.st_uid || made.st_gid != old.st_gid)
-            ok = ::fchown(fd, old.st_uid, old.st_gid) == 0;
-        ok = ok && ::fchmod(fd, old.st_mode & 0777) == 0;
-    } else if (ok && options.newFileToFolderOwner && ::geteuid() == 0 && ds.st_uid != 0) {
-        ok = ::fchown(fd, ds.st_uid, ds.st_gid) == 0;
-    }
-    ok = ok && ::fstat(fd, &made) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::renameat(dir.get(), tmp.c_str(), dir.get(), name.c_str()) == 0) {
+        if (!tmp.Name()) {
+            if (!unnamed)
+                return ReplaceStatus::Failed;
+            unnamed = false;  // it cannot be given a name here (no /proc): write a named one
+            continue;
+        }
+        Step(ReplaceStep::TemporaryNamed);
+        if (::renameat(dir, tmp.NameNow().c_str(), dir, name.c_str()) != 0)
+            return ReplaceStatus::Failed;
+        tmp.Renamed();
         if (written != nullptr) {
             // The rename may have changed the change time: stamp the file as it is now, while
             // it is still the one made here.
             struct stat now {};
-            if (::fstatat(dir.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == made.st_dev &&
-                now.st_ino == made.st_ino)
+            if (::fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, made))
                 *written = StampOf(now);
             else
                 written->reset();
         }
         return ReplaceStatus::Ok;
     }
-    ::unlinkat(dir.get(), tmp.c_str(), 0);
-    return ReplaceStatus::Failed;
 }
-
 int OpenLockFileAt(int dir, const std::string &name)
 {
     constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;

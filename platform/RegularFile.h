@@ -46,8 +46,49 @@ FileReadStatus ReadRegularFile(const std::string &path, std::size_t limit, std::
 // read, so a file of any size costs at most `maxBytes`. Never TooLarge.
 FileReadStatus ReadRegularFilePrefix(const std::string &path, std::size_t maxBytes, std::vector<std::uint8_t> &out);
 
+// A file named in an open folder: where a path leads, held by the folder's descriptor, so that
+// every later step (a lock, a read, a replace) works in that one folder whatever happens to the
+// names on the way meanwhile (a folder renamed, a link put in its place). Move-only.
+class CFileAt {
+public:
+    CFileAt(int folder, std::string name);  // takes the descriptor
+    CFileAt(CFileAt &&other) noexcept;
+    CFileAt &operator=(CFileAt &&other) noexcept;
+    CFileAt(const CFileAt &) = delete;
+    CFileAt &operator=(const CFileAt &) = delete;
+    ~CFileAt();
+
+    int Folder() const { return m_folder; }
+    const std::string &Name() const { return m_name; }
+
+private:
+    int m_folder;
+    std::string m_name;
+};
+
+// Where the file at `path` lies: the folders on the way and the file's own name are followed
+// through symbolic links (as many as the kernel follows; a link to a file not made yet leads to
+// where it will be made), and the folder that holds it is opened. Every part of the path is
+// opened from the one before, never again by name. With `makeFolders`, missing folders are made
+// with mode 0700 (never the folder a link names); one that root makes in a folder of another user
+// is given to that user. A link of another user (neither root nor the one running) is followed
+// only to what that user owns: a folder, a file, or for a file not made yet the folder that will
+// hold it. Run as root that is every user's link, so a user's link can make root neither read nor
+// write a file of root's. Such a path fails with EPERM. nullopt on failure, with errno set.
+std::optional<CFileAt> OpenFileAt(const std::string &path, bool makeFolders);
+
+// The regular file `name` in the open folder `dir`, as ReadRegularFile reads one; a link there is
+// not followed (Failed, ELOOP).
+FileReadStatus ReadRegularFileAt(int dir, const std::string &name, std::size_t limit, std::string &out,
+                                 FileStamp *stamp = nullptr, int *error = nullptr);
+
 // How a file is replaced: every file the program saves over is written into a new file in the same
-// folder, synced and renamed over the old one, so a failed save leaves the old file whole.
+// folder, synced and given the file's name by a rename, so a failed save leaves the old file whole.
+// The new file has no name while it is written where the file system allows it (O_TMPFILE); it is
+// named (`<name>.tmp-` and twelve hex digits) only when whole, just before the rename, and holds an
+// flock on itself while its writer lives. Every save removes such temporary files of its folder
+// that no writer holds any more (a save killed before its rename), so none outlives the next save
+// into that folder.
 enum class ReplaceStatus {
     Ok,
     ReadOnly,  // the file's owner has taken its write permission away: it is left as it is
@@ -59,12 +100,19 @@ struct ReplaceOptions {
     // folder's group), so that user's own runs can still read and replace it.
     bool newFileToFolderOwner = false;
 };
-// Writes `bytes` as the file at `path`. A replaced file keeps its owner, group and permission bits
-// (never set-id or sticky bits); when they cannot be kept (another owner, and not root) nothing is
-// replaced. With `written`, the stamp of the new file as it stands after the rename, or nullopt
-// when another writer has already replaced it again.
+// Writes `bytes` as the file at `path`. A path that is a symbolic link is written through: the
+// file the link names is replaced, in its own folder, and the link stays (OpenFileAt: a link of
+// another user only to what that user owns). A replaced file keeps its owner, group and
+// permission bits (never set-id or sticky bits); when they cannot be kept (another owner, and not
+// root) nothing is replaced. With `written`, the stamp of the new file as it stands after the
+// rename, or nullopt when another writer has already replaced it again. On Failed, errno tells why
+// (ReadOnly: EACCES).
 ReplaceStatus ReplaceFile(const std::string &path, std::string_view bytes, const ReplaceOptions &options = {},
                           std::optional<FileStamp> *written = nullptr);
+// The same for the file `name` in the open folder `dir` (OpenFileAt): the folder is the one the
+// descriptor holds, and a link standing at `name` is not followed but fails (ELOOP).
+ReplaceStatus ReplaceFileAt(int dir, const std::string &name, std::string_view bytes,
+                            const ReplaceOptions &options = {}, std::optional<FileStamp> *written = nullptr);
 
 // Opens (and makes, when missing) the lock file `name` in the open folder `dir`, for flock: a
 // regular file only, never through a link, without blocking on a FIFO, not inherited by a child
@@ -81,7 +129,8 @@ std::string LastPathPart(const std::string &path);
 bool MakeFolders(const std::string &dir);
 
 // The path with the symbolic links of its last part followed, through chains of links, to the
-// file they name; that file need not exist. Folders on the way are left as they are. nullopt when
+// file they name; that file need not exist. By name, for what needs a path (the USB lock folder);
+// a save goes through OpenFileAt. Folders on the way are left as they are. nullopt when
 // the chain is longer than the kernel follows (a loop) or a link cannot be read whole. Run as root,
 // a link of another user is followed only to what that user owns (a file, or for a file not made
 // yet the folder that will hold it), so a user's link cannot make root write over a file of root's.

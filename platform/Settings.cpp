@@ -61,40 +61,63 @@ void AppendUtf8(std::string &out, unsigned cp)
     }
 }
 
-// Holds the advisory lock of the settings file at `file` (the ".flock" beside it) while it lives.
+bool LockExclusive(int fd)
+{
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+// Holds the advisory locks of the settings file `file` while it lives: an flock on the folder that
+// holds it, then one on the ".flock" file beside it. Every instance takes both in this order. The
+// folder's lock still orders the instances where the lock file cannot be opened (an older root
+// run's file of mode 0600 in the user's folder); the lock file's keeps out older versions of the
+// program, which take only that one.
 class FileLock {
 public:
-    explicit FileLock(const std::string &file)
+    explicit FileLock(const CFileAt &file)
     {
-        const int dir = ::open(ParentFolder(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir < 0)
-            return;
-        m_fd = OpenLockFileAt(dir, LastPathPart(file) + ".flock");
-        ::close(dir);
-        if (m_fd < 0)
-            return;
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                ::close(m_fd);
-                m_fd = -1;
-                return;
-            }
-        }
+        m_folder = ::openat(file.Folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_folder >= 0 && !LockExclusive(m_folder))
+            Close(m_folder);
+        m_file = OpenLockFileAt(file.Folder(), file.Name() + ".flock");
+        if (m_file >= 0 && !LockExclusive(m_file))
+            Close(m_file);
+        if (m_file < 0)
+            m_error = errno;
     }
     ~FileLock()
     {
-        if (m_fd >= 0) {
-            ::flock(m_fd, LOCK_UN);
-            ::close(m_fd);
-        }
+        Close(m_file);
+        Close(m_folder);
     }
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
-    bool ok() const { return m_fd >= 0; }
+    bool ok() const { return m_folder >= 0 || m_file >= 0; }
+    // Why the lock file could not be had.
+    int error() const { return m_error; }
 
 private:
-    int m_fd = -1;
+    static void Close(int &fd)
+    {
+        if (fd >= 0)
+            ::close(fd);  // releases its flock
+        fd = -1;
+    }
+
+    int m_folder = -1;
+    int m_file = -1;
+    int m_error = 0;
 };
+
+// Why a path cannot be used, for the messages on stderr.
+std::string ReasonOf(int error)
+{
+    if (error == EPERM)
+        return "a link on its way belongs to another user and leads to what that user does not own";
+    return std::strerror(error);
+}
 
 std::atomic<ISettings *> g_installedSettings{nullptr};
 
@@ -139,9 +162,8 @@ ini::Document ParseIndexed(std::string_view text, DocumentIndex &index);
 
 }  // namespace
 
-// The settings file as last read or written, with the stamp of that version (none: no file).
+// The settings file as last read or written; m_stamp is the stamp of that version (none: no file).
 struct CFileSettings::Cache {
-    std::optional<FileStamp> stamp;
     std::string text;  // the file's text that doc was parsed from or written as
     ini::Document doc;
     DocumentIndex index;
@@ -201,16 +223,6 @@ std::uint64_t CFileSettings::Parses() const
     return m_parses;
 }
 
-bool CFileSettings::TakeFileStampForKeptVersion()
-{
-    std::lock_guard guard(m_mutex);
-    struct stat st {};
-    if (!m_cache || !m_cache->stamp || ::stat(m_path.c_str(), &st) != 0)
-        return false;
-    m_cache->stamp = StampOf(st);
-    return true;
-}
-
 void CFileSettings::ReportUnusable(const std::string &reason) const
 {
     if (reason == m_reported)
@@ -220,31 +232,55 @@ void CFileSettings::ReportUnusable(const std::string &reason) const
                  m_path.c_str(), reason.c_str());
 }
 
-bool CFileSettings::Refresh(const std::string &file) const
+bool CFileSettings::ReportNotSaved(const std::string &reason) const
 {
+    if (reason != m_notSaved) {
+        m_notSaved = reason;
+        std::fprintf(stderr, "zk470: the settings file %s is not saved: %s\n", m_path.c_str(), reason.c_str());
+    }
+    return false;
+}
+
+bool CFileSettings::Refresh() const
+{
+    // The stamp is compared by path: only a file whose stamp is not the kept one's is opened and
+    // read, through its folder (OpenFileAt), so what is kept was always read by the rules there.
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) {
+    if (::stat(m_path.c_str(), &st) != 0) {
         if (errno != ENOENT && errno != ENOTDIR) {
-            ReportUnusable(std::strerror(errno));
+            ReportUnusable(ReasonOf(errno));
             m_cache.reset();
             return false;
         }
-        if (!m_cache || m_cache->stamp || !m_cache->doc.empty())
+        if (!m_cache || m_stamp || !m_cache->doc.empty())
             m_cache = std::make_unique<Cache>();  // no file: no values
+        m_stamp.reset();
         m_reported.clear();
         return true;
     }
-    if (m_cache && m_cache->stamp && *m_cache->stamp == StampOf(st))
+    if (m_cache && m_stamp && *m_stamp == StampOf(st))
         return true;
-    return Load(file);
+    const std::optional<CFileAt> file = OpenFileAt(m_path, false);
+    if (!file) {
+        if (errno == ENOENT || errno == ENOTDIR) {  // gone since the stat
+            m_cache = std::make_unique<Cache>();
+            m_stamp.reset();
+            m_reported.clear();
+            return true;
+        }
+        ReportUnusable(ReasonOf(errno));
+        m_cache.reset();
+        return false;
+    }
+    return Load(*file);
 }
 
-bool CFileSettings::Load(const std::string &file) const
+bool CFileSettings::Load(const CFileAt &file) const
 {
     std::string text;
     FileStamp stamp;
     int error = 0;
-    switch (ReadRegularFile(file, kSettingsFileLimit, text, &stamp, &error)) {
+    switch (ReadRegularFileAt(file.Folder(), file.Name(), kSettingsFileLimit, text, &stamp, &error)) {
     case FileReadStatus::Ok:
         // The same text gives the same document: only another one is parsed.
         if (!m_cache || m_cache->text != text) {
@@ -253,17 +289,18 @@ bool CFileSettings::Load(const std::string &file) const
             m_cache = std::move(cache);
             ++m_parses;
         }
-        m_cache->stamp = stamp;
+        m_stamp = stamp;
         m_cache->text = std::move(text);
         m_reported.clear();
         return true;
     case FileReadStatus::Missing:
         m_cache = std::make_unique<Cache>();
+        m_stamp.reset();
         m_reported.clear();
         return true;
     case FileReadStatus::TooLarge: ReportUnusable("it is larger than the 1 MiB a settings file may have"); break;
     case FileReadStatus::NotRegular: ReportUnusable("it is not a regular file"); break;
-    case FileReadStatus::Failed: ReportUnusable(std::strerror(error)); break;
+    case FileReadStatus::Failed: ReportUnusable(ReasonOf(error)); break;
     }
     m_cache.reset();
     return false;
@@ -273,7 +310,7 @@ std::optional<std::string> CFileSettings::Read(std::string_view group, std::stri
 {
     // The file is only ever replaced whole, so a read without the file lock sees one complete version.
     std::lock_guard guard(m_mutex);
-    if (!Refresh(m_path))
+    if (!Refresh())
         return std::nullopt;
     const auto g = m_cache->index.Group(group);
     if (!g)
@@ -302,7 +339,7 @@ std::vector<std::string> CFileSettings::Keys(std::string_view group) const
 {
     std::vector<std::string> keys;
     std::lock_guard guard(m_mutex);
-    if (!Refresh(m_path))
+    if (!Refresh())
         return keys;
     if (const auto g = m_cache->index.Group(group))
         for (const auto &e : m_cache->doc[*g].entries)
@@ -320,28 +357,29 @@ bool CFileSettings::RemoveGroup(std::string_view group)
 template <typename Change> bool CFileSettings::Update(Change &&change)
 {
     std::lock_guard guard(m_mutex);
-    // A link is written through: the file it names is replaced, in its own folder, and the link
-    // stays. A loop of links is refused.
-    const std::optional<std::string> target = FollowFileLinks(m_path);
-    if (!target)
-        return false;
-    const std::string &file = *target;
-    if (!MakeFolders(ParentFolder(file)))
-        return false;
-    FileLock lock(file);
+    // The folder is opened once, with the links on the way followed (a linked file is written
+    // through, into the file it names, and the link stays; as root, a link of another user only to
+    // what that user owns). The lock, the read and the replace all work in that folder, so a
+    // folder renamed on the way, or a link put in its place, meanwhile changes nothing of where
+    // they go.
+    const std::optional<CFileAt> file = OpenFileAt(m_path, true);
+    if (!file)
+        return ReportNotSaved(ReasonOf(errno));
+    FileLock lock(*file);
     if (!lock.ok())
-        return false;
+        return ReportNotSaved("its lock file " + file->Name() + ".flock cannot be opened: " +
+                              std::strerror(lock.error()));
 
     // Under the lock the file is read again whatever its stamp says: another instance's rewrite
     // within one tick of the file system's clock, or into an inode that ours freed, leaves the
     // stamp as it was. A file that exists but cannot be read is left alone rather than replaced
-    // by our one value.
-    if (!Load(file))
+    // by our one value (and said as unusable).
+    if (!Load(*file))
         return false;
     if (!change(m_cache->doc))
         return true;  // nothing changed: the file stays as it is
     // From here the kept document is ours, not the file's, until the file holds it.
-    m_cache->stamp.reset();
+    m_stamp.reset();
     m_cache->index = IndexOf(m_cache->doc);
     m_cache->text = ini::Serialize(m_cache->doc);
 
@@ -349,13 +387,22 @@ template <typename Change> bool CFileSettings::Update(Change &&change)
     // owner, group and mode, and one its owner made read-only is not replaced.
     std::optional<FileStamp> written;
     const ReplaceOptions options{.newMode = 0600, .newFileToFolderOwner = true};
-    if (ReplaceFile(file, m_cache->text, options, &written) != ReplaceStatus::Ok) {
+    const ReplaceStatus status = ReplaceFileAt(file->Folder(), file->Name(), m_cache->text, options, &written);
+    if (status != ReplaceStatus::Ok) {
+        const int error = errno;
         m_cache.reset();
-        return false;
+        if (status != ReplaceStatus::ReadOnly)
+            return ReportNotSaved(ReasonOf(error));
+        struct stat st {};
+        char mode[8] = "";
+        if (::fstatat(file->Folder(), file->Name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            std::snprintf(mode, sizeof mode, " (%04o)", static_cast<unsigned>(st.st_mode & 07777));
+        return ReportNotSaved(std::string("its owner has made it read-only") + mode);
     }
+    m_notSaved.clear();
     // Keep what was written as the file's version while the file is the one made here.
     if (written)
-        m_cache->stamp = written;
+        m_stamp = written;
     else
         m_cache.reset();
     return true;

@@ -5,9 +5,14 @@
 // re-reads the file under an advisory lock, applies the one change and replaces the file atomically,
 // so two running instances never lose each other's values. A settings file that is a symbolic link
 // is written through into the file it names, which is replaced there, keeping its owner, group and
-// mode; a file its owner made read-only is not replaced. The parsed file is kept for reads and
-// read again only when the file changed on disk. A file that is there but cannot be used (too
-// large, not a regular file, unreadable) is neither read nor replaced, and said once on stderr.
+// mode; a file its owner made read-only is not replaced. The folder is opened once per write and
+// the lock, the read and the replace all work in it (platform/RegularFile.h, OpenFileAt). The
+// parsed file is kept for reads and read again only when the file changed on disk. A file that is
+// there but cannot be used (too large, not a regular file, unreadable) is neither read nor
+// replaced, and said once on stderr; so is a save that fails (a full disk, a read-only file, no
+// lock), once for each reason until a save succeeds again.
+
+#include "platform/RegularFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,24 +60,23 @@ public:
     const std::string &Path() const { return m_path; }
     // How many times the file was read and parsed, for tests: once per change of the file.
     std::uint64_t Parses() const;
-    // For tests: gives the kept version the stamp the file has now, as a file system with coarse
-    // times leaves it when another writer changed the file within one tick. False when nothing
-    // is kept.
-    bool TakeFileStampForKeptVersion();
 
     ~CFileSettings() override;
 
 private:
     struct Cache;
+    friend struct FileSettingsTestAccess;  // tests/support/FileSettingsTestAccess.h
 
-    // Brings the kept file up to the one at `file` (m_path or the file it links to): reads it
-    // again only when its stamp changed. False when a file is there but cannot be read.
-    bool Refresh(const std::string &file) const;
-    // Reads the file at `file` whatever its stamp, and parses it when its text is not the kept
-    // one's. False when a file is there but cannot be read.
-    bool Load(const std::string &file) const;
+    // Brings the kept file up to the one at m_path: reads it again only when its stamp changed.
+    // False when a file is there but cannot be read.
+    bool Refresh() const;
+    // Reads the file whatever its stamp, and parses it when its text is not the kept one's.
+    // False when a file is there but cannot be read.
+    bool Load(const CFileAt &file) const;
     // Says once on stderr why the file is not used.
     void ReportUnusable(const std::string &reason) const;
+    // Says once on stderr why a save failed; false.
+    bool ReportNotSaved(const std::string &reason) const;
     // Re-reads the file under the lock, lets `change` edit it (false: nothing changed) and
     // replaces the file.
     template <typename Change> bool Update(Change &&change);
@@ -80,8 +84,10 @@ private:
     std::string m_path;
     mutable std::mutex m_mutex;  // guards the cache; one writer per process, flock orders processes
     mutable std::unique_ptr<Cache> m_cache;  // the file as last read or written; null: unknown
+    mutable std::optional<FileStamp> m_stamp;  // the kept version's stamp; none: no file, or not written yet
     mutable std::uint64_t m_parses = 0;
     mutable std::string m_reported;  // the reason said last; empty while the file is usable
+    mutable std::string m_notSaved;  // why the last save failed, as said; empty after a save
 };
 
 // The store the program uses. Until one is installed, a CFileSettings on DefaultSettingsPath().

@@ -1,11 +1,14 @@
 #include "platform/GlobalData.h"
 #include "platform/Settings.h"
+#include "tests/support/FileSettingsTestAccess.h"
 #include "tests/support/TestDoubles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
@@ -13,7 +16,11 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -55,6 +62,49 @@ struct stat StatOf(const fs::path &p)
 // Owner and group of files made in tests run as root: a user id no account has.
 constexpr uid_t kOtherUser = 4242;
 constexpr gid_t kOtherGroup = 4243;
+
+// Runs `run` in a child process and gives back what it wrote on stderr; `exitCode` gets its exit
+// code (-1: it did not exit).
+std::string StderrOfChild(const std::function<int()> &run, int &exitCode)
+{
+    int out[2];
+    EXPECT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDERR_FILENO);
+        ::close(out[0]);
+        ::_exit(run());
+    }
+    ::close(out[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        said.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return said;
+}
+
+// True once a process waits for the flock of `file` (/proc/locks lists the waiters with "->").
+bool SomeoneWaitsForTheLockOf(const fs::path &file)
+{
+    const struct stat st = StatOf(file);
+    char id[64];
+    std::snprintf(id, sizeof id, " %02x:%02x:%lu ", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long>(st.st_ino));
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("-> FLOCK") != std::string::npos && line.find(id) != std::string::npos)
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -530,7 +580,7 @@ TEST(FileSettings, AWriteRereadsTheFileWhateverItsStampSays)
         const std::string own = "k" + std::to_string(n++);
         ASSERT_TRUE(mine.Write("Mine", own, "1"));
         c.otherWriter();
-        ASSERT_TRUE(mine.TakeFileStampForKeptVersion());
+        ASSERT_TRUE(FileSettingsTestAccess::TakeFileStampForKeptVersion(mine));
 
         ASSERT_TRUE(mine.Write("Mine", own + "-after", "2"));
         const CFileSettings fresh(path.string());
@@ -665,14 +715,214 @@ TEST(FileSettings, ALockFileLeftWithoutWritePermissionStillLocks)
     if (::geteuid() == 0)
         GTEST_SKIP() << "root opens a file without write permission for writing";
     // An older run as root left the lock file as root's 0600 file in the user's folder; the user's
-    // own file of mode 0400 stands in for it here: the user may read it but not write it.
+    // own files of these modes stand in for it here. One the user may read is opened for reading
+    // (flock needs no more); one the user may not open at all leaves the folder's lock, which
+    // every instance takes first.
     auto dir = ScratchDir("readonly-lock");
-    const fs::path path = dir / "app.conf";
-    WriteText(path, "[Network]\nAddress=127.0.0.1\n");
-    WriteText(path.string() + ".flock", "");
-    ASSERT_EQ(::chmod((path.string() + ".flock").c_str(), 0400), 0);
+    for (const mode_t mode : {0400, 0000}) {
+        SCOPED_TRACE(mode);
+        const fs::path path = dir / ("app" + std::to_string(mode) + ".conf");
+        WriteText(path, "[Network]\nAddress=127.0.0.1\n");
+        WriteText(path.string() + ".flock", "");
+        ASSERT_EQ(::chmod((path.string() + ".flock").c_str(), mode), 0);
 
-    CFileSettings settings(path.string());
-    ASSERT_TRUE(settings.Write("Network", "Port", "8899"));
-    EXPECT_EQ(Slurp(path), "[Network]\nAddress=127.0.0.1\nPort=8899\n");
+        CFileSettings settings(path.string());
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(settings.Write("Network", "Port", "8899"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(Slurp(path), "[Network]\nAddress=127.0.0.1\nPort=8899\n");
+    }
+}
+
+TEST(FileSettings, AFailedSaveIsSaidOnceOnStderr)
+{
+    // Each save that cannot replace the file leaves it as it was and says why once, naming the
+    // file, however often it is tried; a save that can still be made safely says nothing.
+    auto dir = ScratchDir("not-saved");
+    const std::string before = "[Network]\nAddress=127.0.0.1\n";
+    const struct {
+        const char *name;
+        std::function<fs::path()> prepare;  // gives the settings path
+        long fileSizeLimit;                 // 0: none
+        std::string reason;                 // empty: saved
+    } cases[] = {
+        {"a file its owner made read-only",
+         [&] {
+             const fs::path p = dir / "readonly.conf";
+             WriteText(p, before);
+             ::chmod(p.c_str(), 0444);
+             if (::geteuid() == 0) {
+                 EXPECT_EQ(::chown(p.c_str(), kOtherUser, kOtherGroup), 0);
+             }
+             return p;
+         },
+         0, "its owner has made it read-only (0444)"},
+        // No room for the new file: the file size limit fails the write as a full disk does.
+        {"no room left for the new file",
+         [&] {
+             const fs::path p = dir / "full.conf";
+             WriteText(p, before);
+             return p;
+         },
+         16, std::strerror(EFBIG)},
+        {"a folder that cannot be made",
+         [&] {
+             WriteText(dir / "plain", "");
+             return dir / "plain" / "ZK-470" / "app.conf";
+         },
+         0, std::strerror(ENOTDIR)},
+        {"a lock file that cannot be opened",
+         [&] {
+             const fs::path p = dir / "lock.conf";
+             WriteText(p, before);
+             fs::create_directories(dir / "lock.conf.flock");
+             return p;
+         },
+         0, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = c.prepare();
+        int saved = -1;
+        const std::string said = StderrOfChild(
+            [&] {
+                if (c.fileSizeLimit != 0) {
+                    ::signal(SIGXFSZ, SIG_IGN);
+                    struct rlimit limit {};
+                    ::getrlimit(RLIMIT_FSIZE, &limit);
+                    limit.rlim_cur = static_cast<rlim_t>(c.fileSizeLimit);
+                    ::setrlimit(RLIMIT_FSIZE, &limit);
+                }
+                CFileSettings settings(path.string());
+                const bool first = settings.Write("DspMcu", "Language", "English");
+                const bool second = settings.Write("Network", "Port", "8899");
+                return first && second ? 0 : first || second ? 2 : 1;
+            },
+            saved);
+        if (c.reason.empty()) {
+            EXPECT_EQ(saved, 0);
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(Slurp(path), before + "Port=8899\n\n[DspMcu]\nLanguage=English\n");
+            continue;
+        }
+        EXPECT_EQ(saved, 1) << "neither save was made";
+        EXPECT_EQ(said, "zk470: the settings file " + path.string() + " is not saved: " + c.reason + "\n");
+        if (fs::exists(path)) {
+            ::chmod(path.c_str(), 0600);  // so that the check can read it as any user
+            EXPECT_EQ(Slurp(path), before);
+        }
+        for (const auto &entry : fs::directory_iterator(dir))
+            EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << entry.path();
+    }
+}
+
+TEST(FileSettings, AsRootAFolderSwappedForALinkWhileTheLockIsHeldIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the rule is root's";
+    // The user holds the lock file's flock, so the root run waits for it with the folder opened;
+    // meanwhile the user puts a link to a folder of root's in the folder's place and lets go. The
+    // root run writes into the folder it opened, never into root's.
+    auto dir = ScratchDir("root-swap");
+    const fs::path home = dir / "home", folder = home / "ZK-470", rootFolder = dir / "root";
+    fs::create_directories(folder);
+    fs::create_directories(rootFolder);
+    const fs::path path = folder / "app.conf", lockFile = folder / "app.conf.flock";
+    const std::string rootText = "[Network]\nPort=8899\n";
+    WriteText(path, "[Network]\nPort=1\n");
+    WriteText(lockFile, "");
+    WriteText(rootFolder / "app.conf", rootText);
+    for (const fs::path &p : {home, folder, path, lockFile})
+        ASSERT_EQ(::chown(p.c_str(), kOtherUser, kOtherGroup), 0);
+
+    const int held = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    bool written = false;
+    std::atomic<bool> ended{false};
+    std::thread rootRun([&] {
+        written = CFileSettings(path.string()).Write("DspMcu", "Language", "English");
+        ended = true;
+    });
+    while (!ended && !SomeoneWaitsForTheLockOf(lockFile))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(ended) << "the root run did not wait for the lock";
+    fs::rename(folder, home / "ZK-470.moved");
+    fs::create_symlink(rootFolder, folder);
+    ASSERT_EQ(::lchown(folder.c_str(), kOtherUser, kOtherGroup), 0);
+    ::flock(held, LOCK_UN);
+    ::close(held);
+    rootRun.join();
+
+    EXPECT_TRUE(written);
+    EXPECT_EQ(Slurp(rootFolder / "app.conf"), rootText);
+    EXPECT_EQ(std::distance(fs::directory_iterator(rootFolder), fs::directory_iterator()), 1)
+        << "nothing new in root's folder";
+    const fs::path moved = home / "ZK-470.moved" / "app.conf";
+    EXPECT_EQ(CFileSettings(moved.string()).ReadString("DspMcu", "Language"), "English");
+    EXPECT_EQ(StatOf(moved).st_uid, kOtherUser);
+}
+
+TEST(FileSettings, AsRootALinkedSettingsFolderLeadsOnlyToItsOwnersFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the rule is root's";
+    // A folder on the settings file's way that is a link follows the rule of a linked file: a
+    // user's link only to that user's folder. Root's folders get nothing: no settings file, no
+    // lock file, and their file is not read as the settings.
+    auto dir = ScratchDir("root-folder-links");
+    const std::string rootText = "[Network]\nPort=8899\n";
+    const struct {
+        const char *name;
+        const char *linked;  // the folder that is a link: "ZK-470" or the configuration folder
+        uid_t linkOwner;
+        uid_t targetOwner;
+        bool written;
+    } cases[] = {
+        {"the program's folder, a user's link to a folder of root's", "ZK-470", kOtherUser, 0, false},
+        {"the configuration folder, a user's link to a folder of root's", "config", kOtherUser, 0, false},
+        {"the program's folder, a user's link to the user's folder", "ZK-470", kOtherUser, kOtherUser, true},
+        {"the program's folder, root's link to a folder of root's", "ZK-470", 0, 0, true},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path home = dir / std::to_string(n++);
+        const fs::path target = home / "target";
+        const bool linkedProgramFolder = std::string(c.linked) == "ZK-470";
+        // The target holds what the link stands for: the program's folder, or a configuration
+        // folder with the program's folder in it.
+        const fs::path targetFolder = linkedProgramFolder ? target : target / "ZK-470";
+        fs::create_directories(targetFolder);
+        fs::create_directories(home / "config");
+        WriteText(targetFolder / "app.conf", rootText);
+        for (const fs::path &p : {home, home / "config"})
+            ASSERT_EQ(::chown(p.c_str(), kOtherUser, kOtherGroup), 0);
+        for (const fs::path &p : {target, targetFolder, targetFolder / "app.conf"})
+            ASSERT_EQ(::chown(p.c_str(), c.targetOwner, c.targetOwner), 0);
+        const fs::path link = linkedProgramFolder ? home / "config" / "ZK-470" : home / "config";
+        fs::remove(link);
+        fs::create_symlink(target, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        const fs::path path = home / "config" / "ZK-470" / "app.conf";
+
+        CFileSettings settings(path.string());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(settings.Write("DspMcu", "Language", "English"), c.written);
+        EXPECT_EQ(settings.ReadString("Network", "Port", "(not read)"), c.written ? "8899" : "(not read)");
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(fs::is_symlink(link));
+        if (c.written) {
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(CFileSettings((targetFolder / "app.conf").string()).ReadString("DspMcu", "Language"), "English");
+            continue;
+        }
+        EXPECT_NE(said.find("zk470: the settings file " + path.string() +
+                            " is not saved: a link on its way belongs to another user"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(Slurp(targetFolder / "app.conf"), rootText);
+        EXPECT_EQ(std::distance(fs::directory_iterator(targetFolder), fs::directory_iterator()), 1)
+            << "nothing new in root's folder";
+    }
 }

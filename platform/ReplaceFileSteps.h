@@ -1,0 +1,19 @@
+#pragma once
+// For tests only; nothing of the program includes it. Lets a test stop a save at one of its steps
+// (to kill the process there) and make the temporary file by name, as on a file system without
+// unnamed files (platform/RegularFile.h, ReplaceFile).
+
+#include <functional>
+
+enum class ReplaceStep {
+    TemporaryOpen,   // the temporary file is open and locked, nothing written yet
+    TemporaryNamed,  // it is whole and has its name: the rename over the file follows
+};
+
+struct ReplaceFileSteps {
+    bool namedTemporary = false;           // make the temporary file by name from the start
+    std::function<void(ReplaceStep)> at;  // called at each step, in the saving thread
+};
+
+// Every save of the process takes these steps until nullptr is set; `steps` must outlive that.
+void SetReplaceFileSteps(const ReplaceFileSteps *steps);

@@ -3,7 +3,8 @@
 //                                    SIGKILL at WHEN: "page2" (while page 2 is drawn) or "placing"
 //                                    (every page written, the file not yet in place)
 //   report_child export TARGET ROWS  exports a workbook of ROWS rows into TARGET; the test kills it
-// Its exit status tells a test that it ran to an end it should not have reached.
+// Exit status 3 tells a test that the job ran to its end; it leaves at once (std::_Exit), without
+// the exit handlers of a sanitizer build, so a test can tell that from a failure.
 #include "app/ExcelExport.h"
 #include "app/ListCtrlPrint.h"
 #include "controls/ListCtrlCl.h"
@@ -58,7 +59,7 @@ int Print(int argc, char **argv)
         return true;
     });
     job.OnFilePrint();
-    return 3;  // not killed
+    std::_Exit(3);
 }
 
 int Export(char **argv)
@@ -69,8 +70,7 @@ int Export(char **argv)
     for (long r = 0; r < count; ++r)
         for (std::size_t c = 0; c < columns.size(); ++c)
             rows[static_cast<std::size_t>(r)].push_back(std::to_string(r * 7 + static_cast<long>(c)) + " dB");
-    WriteTextWorkbook(argv[2], "TQ900", columns, rows);
-    return 3;  // not killed
+    std::_Exit(WriteTextWorkbook(argv[2], "TQ900", columns, rows).ok ? 3 : 1);
 }
 
 }  // namespace

@@ -1,44 +1,19 @@
 #include "app/ExcelExport.h"
 
+#include "app/UnnamedFile.h"
+
 #include "model/PresetFiles.h"
-#include "platform/RegularFile.h"
 
 #include <xlsxwriter.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
-#include <unistd.h>
 
 namespace {
 
-// The largest workbook read back from the private folder: far above any report.
+// The largest workbook read back: far above any report.
 constexpr std::size_t kWorkbookLimit = 256u << 20;
-
-// A private folder for the workbook being assembled, removed with what it holds.
-class PrivateFolder {
-public:
-    PrivateFolder()
-    {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zk470-xlsx-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~PrivateFolder()
-    {
-        if (m_path.empty())
-            return;
-        ::unlink(File().c_str());
-        ::rmdir(m_path.c_str());
-    }
-    bool Ok() const { return !m_path.empty(); }
-    std::string File() const { return m_path + "/workbook.xlsx"; }
-
-private:
-    std::string m_path;
-};
 
 std::string SystemError(int err) { return err ? std::strerror(err) : "I/O error"; }
 
@@ -96,10 +71,12 @@ ExcelExportResult WriteTextWorkbook(const std::string &path, const std::string &
     const XlsxWriter &xlsx = Xlsx();
     if (!xlsx.error.empty())
         return {false, xlsx.error};
-    PrivateFolder folder;
-    if (!folder.Ok())
-        return {false, SystemError(errno)};
-    const std::string file = folder.File();
+    // The workbook is assembled in a file of the program's own with no name in any folder: a killed
+    // export leaves nothing behind, and no other user can reach it before it is read back.
+    CUnnamedFile workbookFile("zk470-xlsx");
+    if (!workbookFile.Ok())
+        return {false, SystemError(workbookFile.Error())};
+    const std::string file = workbookFile.Path();
 
     lxw_workbook *workbook = xlsx.workbook_new(file.c_str());
     if (!workbook)
@@ -122,8 +99,10 @@ ExcelExportResult WriteTextWorkbook(const std::string &path, const std::string &
         return {false, xlsx.lxw_strerror(err)};
 
     std::vector<std::uint8_t> bytes;
-    if (ReadRegularFile(file, kWorkbookLimit, bytes) != FileReadStatus::Ok)
-        return {false, SystemError(errno)};
+    if (!workbookFile.ReadAll(kWorkbookLimit, bytes))
+        return {false, SystemError(workbookFile.Error())};
+    if (bytes.empty())
+        return {false, "the workbook could not be written"};
     errno = 0;
     if (!WriteFileBytes(path, bytes))
         return {false, SystemError(errno)};

@@ -1,9 +1,9 @@
 #pragma once
 // Writes a table of texts as an .xlsx workbook: one sheet named after the table, a first row of
-// column names, then one row per record, every cell a text. The workbook is assembled in a private
-// temporary folder and then written over the target through a temporary file that is renamed into
-// place, so a failed export leaves no half-written workbook and keeps an older file of that name.
-// Qt-free.
+// column names, then one row per record, every cell a text. The workbook is assembled in a file of
+// the program's own with no name in any folder (CUnnamedFile) and then written over the target by
+// WriteFileBytes, so a failed or killed export leaves no half-written workbook and no temporary
+// file, and keeps an older file of that name. Qt-free.
 
 #include <string>
 #include <vector>

@@ -1,6 +1,9 @@
 #include "app/PrinterJob.h"
 
+#include "app/UnnamedFile.h"
+
 #include "controls/FileDialogEx.h"
+#include "controls/PrintDialogFiles.h"
 #include "platform/RegularFile.h"
 #include "platform/ViewServices.h"
 #include "res/Strings.h"
@@ -11,13 +14,13 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -27,67 +30,64 @@ void ShowPrintFailure(const QString &reason)
     ShowMessage(TrArgs(StrId::ReportPrintFailed, {reason.toStdString()}), MB_OK, cn ? -4 : -5);
 }
 
-// The file the printer writes while the job runs: a new file beside the target, renamed over it
-// when the job has succeeded.
+// The largest print file read back for the target: far above any report.
+constexpr std::size_t kPrintFileLimit = 256u << 20;
+
+// The file the printer writes while the job runs: one of the program's own with no name in any
+// folder (CUnnamedFile), written through its path under /proc. When the job has succeeded its bytes,
+// read back through the descriptor held here, replace the target. Nothing of a job is ever named in
+// the target's folder, where its owner could swap it for a link, and a killed job leaves nothing.
 class PrintFile {
 public:
-    explicit PrintFile(QPrinter &printer) : m_printer(printer), m_target(printer.outputFileName()) {}
-    ~PrintFile()
+    explicit PrintFile(QPrinter &printer)
+        : m_printer(printer), m_target(printer.outputFileName()), m_file("zk470-print")
     {
-        if (!m_temp.isEmpty())
-            QFile::remove(m_temp);
-        m_printer.setOutputFileName(m_target);
     }
+    ~PrintFile() { m_printer.setOutputFileName(m_target); }
     bool ToFile() const { return !m_target.isEmpty(); }
     const QString &Target() const { return m_target; }
 
-    // Reserves the temporary file and points the printer at it.
+    // Points the printer at the unnamed file.
     bool Open(QString &error)
     {
-        for (int attempt = 0; attempt < 16; ++attempt) {
-            const QString name = m_target + QStringLiteral(".tmp-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-            QFile f(name);
-            if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                f.close();
-                m_temp = name;
-                m_printer.setOutputFileName(m_temp);
-                return true;
-            }
-            if (!QFile::exists(name)) {  // not a name taken by another file: the folder refuses
-                error = QStringLiteral("%1: %2").arg(m_target, f.errorString());
-                return false;
-            }
+        if (!m_file.Ok()) {
+            error = QStringLiteral("%1: %2").arg(m_target, SystemError(m_file.Error()));
+            return false;
         }
-        error = m_target;
-        return false;
+        m_printer.setOutputFileName(QString::fromStdString(m_file.Path()));
+        return true;
     }
 
     // Puts the finished file in place of the target, as every file the program saves over is
     // replaced: its owner, group and mode kept, a file made read-only left as it is.
     bool Commit(QString &error)
     {
-        QFile printed(m_temp);
-        if (!printed.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("%1: %2").arg(m_temp, printed.errorString());
+        std::vector<std::uint8_t> bytes;
+        if (!m_file.ReadAll(kPrintFileLimit, bytes)) {
+            error = QStringLiteral("%1: %2").arg(m_target, SystemError(m_file.Error()));
             return false;
         }
-        const QByteArray bytes = printed.readAll();
-        printed.close();
+        if (bytes.empty()) {  // the printer wrote elsewhere or not at all: keep the old file
+            error = QStringLiteral("%1: %2").arg(m_target, SystemError(EIO));
+            return false;
+        }
         errno = 0;
-        const ReplaceStatus status = ReplaceFile(QFile::encodeName(m_target).toStdString(),
-                                                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        const std::string_view data(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+        const ReplaceStatus status = ReplaceFile(QFile::encodeName(m_target).toStdString(), data);
         if (status != ReplaceStatus::Ok) {
             const int code = status == ReplaceStatus::ReadOnly ? EACCES : (errno != 0 ? errno : EIO);
-            error = QStringLiteral("%1: %2").arg(m_target, QString::fromLocal8Bit(std::strerror(code)));
+            error = QStringLiteral("%1: %2").arg(m_target, SystemError(code));
             return false;
         }
-        return true;  // the destructor removes the printed temporary file
+        return true;
     }
 
 private:
+    static QString SystemError(int code) { return QString::fromLocal8Bit(std::strerror(code != 0 ? code : EIO)); }
+
     QPrinter &m_printer;
     QString m_target;
-    QString m_temp;
+    CUnnamedFile m_file;
 };
 
 }  // namespace
@@ -115,6 +115,7 @@ bool CPrinterJob::DoPreparePrinting(CPrintJobInfo &info)
         ok = m_dialog(*info.printer, info.minPage, info.maxPage);
     } else {
         QPrintDialog dialog(info.printer, m_parent);
+        KeepPrintDialogOffContents(dialog);
         dialog.setMinMax(info.minPage, info.maxPage);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
         ok = dialog.exec() == QDialog::Accepted;

@@ -3,9 +3,11 @@
 // the document, loops over the chosen pages and calls its own virtual steps for the preparation,
 // the beginning, each page and the end. A derived class draws the pages.
 //
-// Printing into a file (the dialog's PDF printer) writes a temporary file beside the chosen one and
-// renames it over the target only when every page has been written, so a failed job leaves no
-// half-written file and keeps an older file of that name. Failures are shown to the user.
+// Printing into a file (the dialog's PDF printer) writes into a file of the program's own with no
+// name in any folder and replaces the target with it only when every page has been written, so a
+// failed or killed job leaves no half-written file and no temporary one, and keeps an older file of
+// that name. Failures are shown to the user. The print dialog's file box and "..." button list
+// files by their names only (KeepPrintDialogOffContents).
 
 #include <QRect>
 #include <QString>

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QMimeDatabase>
 
 namespace {
@@ -41,6 +42,12 @@ void KeepFileDialogOffContents(QFileDialog &dialog)
     static auto *const provider = new CNameOnlyIconProvider;
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);  // a desktop dialog has no provider
     dialog.setIconProvider(provider);
+}
+
+void KeepFileModelOffContents(QFileSystemModel &model)
+{
+    static auto *const provider = new CNameOnlyIconProvider;
+    model.setIconProvider(provider);
 }
 
 CFileDialogEx::CFileDialogEx() = default;

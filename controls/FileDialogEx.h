@@ -8,6 +8,7 @@
 #include <string>
 
 class QFileDialog;
+class QFileSystemModel;
 class QWidget;
 
 // Every file dialog of the program goes through this before it runs. It makes the dialog Qt's
@@ -16,6 +17,9 @@ class QWidget;
 // the interface thread, for every file a listing holds: typing "/proc/" would read the kernel log,
 // whose reads wait for the next kernel message, and freeze the program for good.
 void KeepFileDialogOffContents(QFileDialog &dialog);
+// The same names-only icons and types for a file model outside a file dialog (a name box's
+// completer).
+void KeepFileModelOffContents(QFileSystemModel &model);
 
 inline constexpr unsigned OFN_OVERWRITEPROMPT = 0x00000002;
 inline constexpr unsigned OFN_HIDEREADONLY = 0x00000004;

@@ -1,14 +1,17 @@
-// The parameter report filled from a tuned set of outputs, and the lock log with a few lines in
-// each log.
+// The parameter report filled from a tuned set of outputs, the print dialog its Print button opens,
+// and the lock log with a few lines in each log.
 
 #include "gallery/Gallery.h"
 
 #include "app/DataViewDlg.h"
 #include "app/LockDataDlg.h"
+#include "controls/PrintDialogFiles.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QString>
 
 ZK_GALLERY(report_dialog)
@@ -22,6 +25,21 @@ ZK_GALLERY(report_dialog)
     CDataViewDlg dlg;
     dlg.m_pKTVData = &doc;
     dlg.InitDialog();
+    const QImage img = Gallery::Shot(dlg);
+    dlg.hide();
+    return img;
+}
+
+ZK_GALLERY(print_dialog)
+{
+    // Qt's own, as the report's Print opens it: printing into a PDF file when no printer is set up.
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dlg(&printer);
+    KeepPrintDialogOffContents(dlg);
+    dlg.setMinMax(1, 4);
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    if (auto *box = dlg.findChild<QLineEdit *>(QStringLiteral("filename")))
+        box->setText(QStringLiteral("/home/user/report.pdf"));
     const QImage img = Gallery::Shot(dlg);
     dlg.hide();
     return img;

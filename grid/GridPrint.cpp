@@ -4,6 +4,7 @@
 
 #include "grid/GridCtrl.h"
 
+#include "controls/PrintDialogFiles.h"
 #include "platform/GlobalData.h"
 #include "platform/qt/Language.h"
 #include "res/Strings.h"
@@ -23,6 +24,7 @@ void CGridCtrl::Print()
 {
     QPrinter printer(QPrinter::ScreenResolution);
     QPrintDialog dialog(&printer, nullptr);
+    KeepPrintDialogOffContents(dialog);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);

@@ -11,10 +11,19 @@
 #include "platform/GlobalData.h"
 #include "platform/qt/Language.h"
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/support/FileDialogProbe.h"
 #include "tests/support/TestDoubles.h"
 
+#include <QAbstractButton>
+#include <QCompleter>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMimeDatabase>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -24,9 +33,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <csignal>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -519,4 +532,265 @@ TEST_F(Report, PrintingIntoAFileThatCannotBeWrittenShowsWhy)
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_NE(boxes.Shown()[0].text.find("out.pdf"), std::string::npos) << boxes.Shown()[0].text;
     EXPECT_TRUE(FilesIn(m_dir.path()).isEmpty());
+}
+
+// ---- printing and exporting into a user's folder; killed midway ------------------------------
+
+namespace {
+
+// A print job that, once every page is written and before the report is put in place (the
+// moment a file read back by name could be swapped), acts as the user who owns the target's
+// folder: every entry there but the target becomes a link to a file only root may read.
+class SwappingPrint : public CListCtrlPrint {
+public:
+    std::function<void()> beforePlacing;
+    void OnEndPrinting(CPrintJobInfo &info) override
+    {
+        CListCtrlPrint::OnEndPrinting(info);
+        if (beforePlacing)
+            beforePlacing();
+    }
+};
+
+constexpr uid_t kUser = 65534;  // nobody: the folder's owner in a root run
+
+}  // namespace
+
+TEST_F(Report, PrintingIntoAUsersFolderPutsOnlyTheReportThere)
+{
+    const bool root = ::geteuid() == 0;
+    const QString folder = Path(QStringLiteral("user"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kUser, kUser), 0);
+    }
+    const QByteArray secret = QByteArray("ROOT-ONLY ").repeated(400);
+    const QString secretFile = Path(QStringLiteral("root-only"));
+    {
+        QFile f(secretFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(secret);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(secretFile).constData(), 0600), 0);
+
+    CListCtrlCl list;
+    FillList(list, 120);
+    const QString target = folder + QStringLiteral("/report.pdf");
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over an older report" : "a new report");
+        QFile::remove(target);
+        if (existing) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("an older report");
+            f.close();
+            if (root) {
+                ASSERT_EQ(::chown(QFile::encodeName(target).constData(), kUser, kUser), 0);
+            }
+        }
+        SwappingPrint job;
+        job.m_pList = &list;
+        PdfDialog pdf{target};
+        job.SetPrintDialog(pdf.Hook());
+        QStringList named;  // what the folder held while the report waited to be put in place
+        job.beforePlacing = [&] {
+            named = FilesIn(folder);
+            for (const QString &name : named) {
+                if (name == QStringLiteral("report.pdf"))
+                    continue;
+                const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+                ::unlink(path.constData());
+                ASSERT_EQ(::symlink(QFile::encodeName(secretFile).constData(), path.constData()), 0);
+            }
+        };
+        job.OnFilePrint();
+
+        ASSERT_EQ(job.LastOutcome(), CPrinterJob::Outcome::Printed);
+        EXPECT_EQ(named.join(QLatin1Char(' ')).toStdString(), existing ? "report.pdf" : "");
+        const QByteArray bytes = ReadAll(target);
+        EXPECT_TRUE(bytes.startsWith("%PDF-"));
+        EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
+        EXPECT_FALSE(bytes.contains("ROOT-ONLY"));
+        EXPECT_EQ(PdfPageCount(target), job.MaxPage());
+        EXPECT_EQ(FilesIn(folder).join(QLatin1Char(' ')).toStdString(), "report.pdf");
+        if (existing && root) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+            EXPECT_EQ(st.st_uid, kUser);  // still the user's report
+        }
+    }
+}
+
+namespace {
+
+// Starts the report child (tests/app/report_child.cpp) with TMPDIR set to `tmp`.
+pid_t StartReportChild(const std::vector<std::string> &args, const QString &tmp)
+{
+    std::vector<std::string> env;
+    for (char **e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0)
+            env.emplace_back(*e);
+    env.push_back("TMPDIR=" + QFile::encodeName(tmp).toStdString());
+    std::vector<std::string> argv{ZK_REPORT_CHILD};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const auto pointers = [](std::vector<std::string> &strings) {
+        std::vector<char *> out;
+        for (std::string &s : strings)
+            out.push_back(s.data());
+        out.push_back(nullptr);
+        return out;
+    };
+    std::vector<char *> argvp = pointers(argv), envp = pointers(env);
+    pid_t pid = -1;
+    return ::posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, argvp.data(), envp.data()) == 0 ? pid : -1;
+}
+
+// Whether the process has a file open that it is writing for a save: a file of its own with no
+// name (memfd), or one in one of `folders`, that holds bytes already.
+bool WritesASaveFile(pid_t pid, const QStringList &folders)
+{
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString &fd : QDir(fds).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        const QString link = QFile::symLinkTarget(fds + QLatin1Char('/') + fd);
+        bool ours = link.startsWith(QStringLiteral("/memfd:"));
+        for (const QString &folder : folders)
+            ours = ours || link.startsWith(folder + QLatin1Char('/'));
+        struct stat st {};
+        const QByteArray path = QFile::encodeName(fds + QLatin1Char('/') + fd);
+        if (ours && ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A print or an export killed midway leaves the older file whole and nothing else: neither beside
+// the target nor in the temporary folder.
+TEST_F(Report, AKilledPrintOrExportLeavesNothingBehind)
+{
+    const struct {
+        const char *name;
+        const char *job;
+        const char *when;  // where the child kills itself; none: the test kills it
+    } cases[] = {
+        {"report.pdf", "print", "page2"},
+        {"report.pdf", "print", "placing"},
+        {"report.xlsx", "export", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.job) + " " + (c.when ? c.when : "killed by the test"));
+        // The test kills an export once it has written part of its work file. Should a busy machine
+        // let the export end first, it is tried again with a larger workbook.
+        bool killed = false;
+        for (int rows = 20000; !killed && rows <= 160000; rows *= 2) {
+            QTemporaryDir dir, tmp;
+            ASSERT_TRUE(dir.isValid() && tmp.isValid());
+            const QString target = dir.filePath(QString::fromLatin1(c.name));
+            {
+                QFile f(target);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("an older file");
+            }
+            const std::string last = c.when ? std::string(c.when) : std::to_string(rows);
+            const pid_t pid = StartReportChild({c.job, QFile::encodeName(target).toStdString(), last}, tmp.path());
+            ASSERT_GT(pid, 0);
+            if (c.when == nullptr) {
+                const auto running = [pid] {  // without reaping it
+                    siginfo_t info{};
+                    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                           info.si_pid == 0;
+                };
+                QDeadlineTimer deadline(120000);
+                while (!WritesASaveFile(pid, {dir.path(), tmp.path()}) && !deadline.hasExpired() && running())
+                    ::usleep(500);
+                ::kill(pid, SIGKILL);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            if (!killed && c.when == nullptr && WIFEXITED(status) && WEXITSTATUS(status) == 3)
+                continue;  // ended before the kill
+            ASSERT_TRUE(killed) << "the child ended with status " << status;
+
+            EXPECT_EQ(FilesIn(dir.path()).join(QLatin1Char(' ')).toStdString(), c.name);
+            EXPECT_EQ(ReadAll(target).toStdString(), "an older file");
+            const QStringList inTmp =
+                QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            EXPECT_EQ(inTmp.join(QLatin1Char(' ')).toStdString(), "");
+        }
+        EXPECT_TRUE(killed);
+    }
+}
+
+// Qt's print dialog lists files for its output box's completer and its "..." button by their names:
+// a file whose bytes start like a PNG picture, under a name of no known type, is not listed as a
+// picture, and typing "/proc/" leaves the dialog responsive. The button's dialog puts the chosen
+// path into the box.
+TEST_F(Report, ThePrintDialogsFileBoxAndBrowseButtonListFilesByNameOnly)
+{
+    const QString file = Path(QStringLiteral("looks-like-a-picture.out"));
+    {
+        static const char pngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0";
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pngStart, sizeof pngStart - 1);
+    }
+    const QMimeDatabase mimes;
+    const QString png = mimes.mimeTypeForName(QStringLiteral("image/png")).comment();
+    const QString byName = mimes.mimeTypeForFile(file, QMimeDatabase::MatchExtension).comment();
+    if (mimes.mimeTypeForFile(file).comment() != png || byName == png)
+        GTEST_SKIP() << "this system's MIME database does not know PNG by its contents";
+
+    // The type a file model lists for the file, once it has looked at it.
+    const auto listedType = [&](QFileSystemModel *model) {
+        if (model == nullptr)
+            return QString();
+        QString type;
+        WaitUntil([&] { return !(type = model->type(model->index(file))).isEmpty(); }, 30000);
+        return type;
+    };
+
+    CListCtrlCl list;
+    FillList(list, 5);
+    CListCtrlPrint job;
+    job.m_pList = &list;
+    QString boxType, browseType, boxAfterBrowse;
+    bool responsive = false;
+    // The button's file dialog: its listing, then the file chosen.
+    QTimer browsePoll;
+    QObject::connect(&browsePoll, &QTimer::timeout, [&] {
+        if (auto *browse = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            browsePoll.stop();
+            browseType = listedType(browse->findChild<QFileSystemModel *>());
+            browse->selectFile(file);
+            static_cast<QDialog *>(browse)->accept();
+        }
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        poll.stop();
+        auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        auto *button = dialog->findChild<QAbstractButton *>(QStringLiteral("fileBrowser"));
+        if (box != nullptr && button != nullptr && box->completer() != nullptr) {
+            auto *model = qobject_cast<QFileSystemModel *>(box->completer()->model());
+            boxType = listedType(model);
+            responsive = !KernelLogReadable() || TypingProcKeepsTheBoxResponsive(dialog, box, model);
+            browsePoll.start(10);
+            button->click();
+            boxAfterBrowse = box->text();
+        }
+        dialog->reject();
+    });
+    poll.start(10);
+    job.OnFilePrint();
+
+    EXPECT_EQ(job.LastOutcome(), CPrinterJob::Outcome::Cancelled);
+    EXPECT_EQ(boxType.toStdString(), byName.toStdString());
+    EXPECT_EQ(browseType.toStdString(), byName.toStdString());
+    EXPECT_TRUE(responsive);
+    EXPECT_EQ(boxAfterBrowse.toStdString(), file.toStdString());
 }

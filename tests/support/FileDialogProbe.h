@@ -1,8 +1,9 @@
 #pragma once
-// Whether a file dialog keeps the interface thread free while it lists a folder whose files block
-// readers: typing "/proc/" into its name box makes it list /proc, where the kernel log's reads wait
-// for the next kernel message. A dialog that reads file contents on the interface thread never
-// comes back; a watchdog then ends the test process with a message instead of hanging the run.
+// Whether a file dialog (or a name box with a file completer) keeps the interface thread free while
+// it lists a folder whose files block readers: typing "/proc/" into its name box makes it list
+// /proc, where the kernel log's reads wait for the next kernel message. A dialog that reads file
+// contents on the interface thread never comes back; a watchdog then ends the test process with a
+// message instead of hanging the run.
 
 #include "tests/platform/qt/QtTestApp.h"
 
@@ -59,29 +60,29 @@ private:
     std::thread m_thread;
 };
 
-// Types "/proc/" into the shown dialog's name box, as a user does, waits until the dialog has
-// listed /proc and then until a zero timer fires. True when both happened: the interface thread
-// went on serving its event loop. Aborts the process when the interface thread stays blocked.
-inline bool TypingProcKeepsTheDialogResponsive(QFileDialog *dialog)
+// Types "/proc/" into `edit`, a name box of the shown `window` whose listing comes from `model`,
+// as a user does, waits until /proc is listed and then until a zero timer fires. True when both
+// happened: the interface thread went on serving its event loop. Aborts the process when the
+// interface thread stays blocked.
+inline bool TypingProcKeepsTheBoxResponsive(QWidget *window, QLineEdit *edit, QFileSystemModel *model)
 {
-    auto *model = dialog->findChild<QFileSystemModel *>();
-    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    if (model == nullptr || edit == nullptr)
+    if (window == nullptr || model == nullptr || edit == nullptr)
         return false;
     bool listed = false;
     struct Connection {
         QMetaObject::Connection c;
         ~Connection() { QObject::disconnect(c); }
-    } const watch{QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog, [&listed](const QString &path) {
+    } const watch{QObject::connect(model, &QFileSystemModel::directoryLoaded, window, [&listed](const QString &path) {
         if (QDir::cleanPath(path) == QStringLiteral("/proc"))
             listed = true;
     })};
-    if (!WaitUntil([dialog] { return QApplication::activeWindow() == dialog; }, 10000))
+    if (!WaitUntil([window] { return QApplication::activeWindow() == window; }, 10000))
         return false;
     CHangWatchdog watchdog(std::chrono::seconds(120),
-                           "the file dialog blocked the interface thread while listing /proc "
+                           "the dialog blocked the interface thread while listing /proc "
                            "(it read a file's contents: /proc/kmsg waits for kernel messages)");
     edit->setFocus();
+    edit->clear();
     QTest::keyClicks(edit, QStringLiteral("/proc/"));
     if (!WaitUntil([&listed] { return listed; }, 60000))
         return false;
@@ -91,4 +92,11 @@ inline bool TypingProcKeepsTheDialogResponsive(QFileDialog *dialog)
     QObject::connect(&zero, &QTimer::timeout, [&fired] { fired = true; });
     zero.start(0);
     return WaitUntil([&fired] { return fired; }, 30000);
+}
+
+// The same for a file dialog's name box.
+inline bool TypingProcKeepsTheDialogResponsive(QFileDialog *dialog)
+{
+    return TypingProcKeepsTheBoxResponsive(dialog, dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")),
+                                           dialog->findChild<QFileSystemModel *>());
 }

@@ -3,6 +3,7 @@
 // program accepts them as they are, the device gets them unchanged, and the screen shows what the
 // device has, its sliders at their ends, without a message box.
 #include "tests/app/ConnectedViewFixture.h"
+#include "tests/support/WhenModal.h"
 
 #include "app/MixInPutCom.h"
 #include "app/ViewMenus.h"
@@ -31,25 +32,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs `act` once on the first modal dialog of type T while the event loop runs.
-template <class T>
-class WhenModal {
-public:
-    explicit WhenModal(std::function<void(T *)> act)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, act] {
-            if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-                m_timer.stop();
-                act(w);
-            }
-        });
-        m_timer.start(10);
-    }
-
-private:
-    QTimer m_timer;
-};
 
 constexpr std::size_t OutAt(int c, int item)
 {
@@ -142,6 +124,20 @@ struct FileValuesE2E : ConnectedView {
     COutputDlg &Page() { return *view->OutputPage(); }
 };
 
+// An all-presets file whose presets are all `current`, with the system values a load accepts.
+AllPresetsFileData AllPresetsOf(const FileImage &current)
+{
+    AllPresetsFileData all;
+    all.current = current;
+    for (auto &p : all.presets)
+        p = current;
+    all.sys.masterVolume = 40;
+    all.sys.masterOn = 1;
+    all.sys.inputSource = all.sys.inputSourceAgain = std::uint8_t(g_nInputSource.load());
+    all.sys.noiseParamSec = kFileMinNoiseSeconds;
+    return all;
+}
+
 // The gain code of band i of output c as the device holds it (a neutral band's word is 0 dB).
 int DeviceGainCode(const zksim::Image &img, int c, int i)
 {
@@ -165,15 +161,9 @@ TEST_F(FileValuesE2E, BandGainsBeyondTheBandRowsShowAsTheDeviceHasThemWithoutAMe
         Write("low.qxds", cases.back().file);
     }
     {
-        AllPresetsFileData all;
-        all.current = CurrentImage();
-        SetAllOutputBandGains(all.current, 400);  // +20 dB
-        for (auto &p : all.presets)
-            p = all.current;
-        all.sys.masterVolume = 40;
-        all.sys.masterOn = 1;
-        all.sys.inputSource = all.sys.inputSourceAgain = std::uint8_t(g_nInputSource.load());
-        all.sys.noiseParamSec = kFileMinNoiseSeconds;
+        FileImage img = CurrentImage();
+        SetAllOutputBandGains(img, 400);  // +20 dB
+        AllPresetsFileData all = AllPresetsOf(img);
         for (int o = 0; o < 8; ++o)  // the speaker types the outputs hold, which the load restores
             all.sys.speakerTypes[std::size_t(o)] = all.current[OutAt(o, CKTV_OutData::kBasicItem) + 7];
         cases.push_back({"an all-presets file at +20 dB", [&] { Load(ViewCmd::LoadAllPresets, "high.qxda"); }, true,
@@ -256,16 +246,10 @@ TEST_F(FileValuesE2E, BandGainsBeyondTheBandRowsShowAsTheDeviceHasThemWithoutAMe
 TEST_F(FileValuesE2E, LevelsBeyondTheFadersShowAsTheyAreWithoutAMessage)
 {
     using namespace levelpage;
-    AllPresetsFileData all;
-    all.current = CurrentImage();
-    Put16(&all.current[MusicAt(0, kMusicBasicItem) + 6], 1000);  // +40 dB
-    all.current[OutAt(0, CKTV_OutData::kGroup33Item) + 0] = 150;  // LINE1 of output 1
-    for (auto &p : all.presets)
-        p = all.current;
-    all.sys.masterVolume = 40;
-    all.sys.masterOn = 1;
-    all.sys.inputSource = all.sys.inputSourceAgain = std::uint8_t(g_nInputSource.load());
-    all.sys.noiseParamSec = kFileMinNoiseSeconds;
+    FileImage img = CurrentImage();
+    Put16(&img[MusicAt(0, kMusicBasicItem) + 6], 1000);  // +40 dB
+    img[OutAt(0, CKTV_OutData::kGroup33Item) + 0] = 150;  // LINE1 of output 1
+    const AllPresetsFileData all = AllPresetsOf(img);
     Write("levels.qxda", EncodeAllPresetsFile(all));
     Load(ViewCmd::LoadAllPresets, "levels.qxda");
     // The device gets the file's outputs, the mix level included; the inputs stay the program's.

@@ -24,6 +24,7 @@
 #include "tests/sim/SimHid.h"
 #include "tests/support/FileDialogProbe.h"
 #include "tests/support/TestDoubles.h"
+#include "tests/support/WhenModal.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -38,25 +39,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs `act` once on the first modal dialog of type T while the event loop runs.
-template <class T>
-class WhenModal {
-public:
-    explicit WhenModal(std::function<void(T *)> act)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, act] {
-            if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-                m_timer.stop();
-                act(w);
-            }
-        });
-        m_timer.start(10);
-    }
-
-private:
-    QTimer m_timer;
-};
 
 // Types a file name into the dialog's name field in a folder, as a user does; the dialog's own
 // listing of the folder, which selectFile waits for, may not be read yet on a busy machine.

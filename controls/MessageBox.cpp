@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -23,6 +24,8 @@ QString qs(const std::string &s) { return QString::fromStdString(s); }
 constexpr unsigned kIconMask = 0xF0;
 // The text keeps this far (dialog units) from the box's left and right edges.
 constexpr int kTextMarginDlu = 7;
+// A text of more lines than the template's room may start this high (dialog units).
+constexpr int kTextTopDlu = 10;
 constexpr unsigned kQuitOnly = 6;
 
 struct Labels {
@@ -142,8 +145,11 @@ void CMessageBox::InitDialog()
     m_lblText->setText(lines.join(QLatin1Char('\n')));
     const int need = m_lblText->sizeHint().height();
     if (need > m_lblText->height()) {
-        const int grow = need - m_lblText->height();
-        m_lblText->resize(m_lblText->width(), need);
+        // More lines take the room above the text first, down to a margin, then a taller box.
+        const QRect area = m_lblText->geometry();
+        const int top = std::max(DluToPixelsY(kTextTopDlu, DefaultDialogUnits()), area.bottom() + 1 - need);
+        const int grow = std::max(0, top + need - (area.bottom() + 1));
+        m_lblText->setGeometry(area.x(), top, area.width(), need);
         for (QPushButton *b : {m_btnOk, m_btnCancel})
             b->move(b->x(), b->y() + grow);
         setFixedSize(width(), height() + grow);

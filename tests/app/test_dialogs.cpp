@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,32 @@ TEST_F(UpdateDialogRig, TheFileFramesTitleReadsOnTheDialogsOwnGround)
         EXPECT_GT(light, 20) << "light words on the dark ground";
     }
     SetUiLanguage(false);
+}
+
+// The view's command opens the dialog and its Quit button closes it, again and again: nothing of
+// it stays behind with the view or the link (LeakSanitizer checks the rest under CI's ASan build).
+TEST_F(UpdateDialogRig, EachOpeningLeavesNothingBehind)
+{
+    const auto objects = [&] { return view->findChildren<QObject *>().size(); };
+    qsizetype before = -1;
+    for (int i = 0; i < 3; ++i) {
+        bool opened = false;
+        QTimer::singleShot(0, view.get(), [&] {
+            auto *dlg = qobject_cast<CUpgradeDlg *>(QApplication::activeModalWidget());
+            opened = dlg != nullptr;
+            if (dlg)
+                QTest::mouseClick(dlg->QuitButton(), Qt::LeftButton);
+        });
+        view->OnFirmwareUpdate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(g_pUpdateBar.load(), nullptr);
+        EXPECT_EQ(g_pUpdateTip.load(), nullptr);
+        EXPECT_FALSE(view->UpdateDialogOpen());
+        if (before < 0)
+            before = objects();
+        EXPECT_EQ(objects(), before) << "opening " << i + 1;
+    }
 }
 
 TEST_F(UpdateDialogRig, TwoDevicesAndTheNetworkArePoppedUpAndTheSecondDeviceIsUpdated)

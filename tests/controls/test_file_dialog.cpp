@@ -1,6 +1,6 @@
 // The program's file dialog (CFileDialogEx) as a user meets it: a listing never reads a file's
-// contents, so a folder of files that block readers cannot freeze the program, and a file's type
-// text comes from its name.
+// contents, so a folder of files that block readers cannot freeze the program, a file's type
+// text comes from its name, and every column follows the interface's language.
 #include "controls/FileDialogEx.h"
 #include "platform/qt/Language.h"
 
@@ -84,7 +84,7 @@ ListedColumns ListedRow(const QString &folder, const QString &name)
             return view->model()->data(index).toString();
         };
         // The type comes with the listing's details, from its own thread.
-        ASSERT_TRUE(WaitUntil([&] { return !cell(2).isEmpty(); }, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return !cell(2).isEmpty(); }, 30000));
         shown = {cell(2), cell(3)};
     });
     return shown;

@@ -3,6 +3,7 @@
 #include "app/LinkController.h"
 #include "app/UpdateLink.h"
 #include "app/ViewSettings.h"
+#include "controls/ConsoleStyle.h"
 #include "controls/FileDialogEx.h"
 #include "controls/GradientProgressCtrl.h"
 #include "controls/GroupBoxEx.h"
@@ -57,9 +58,11 @@ private:
 
 CUpgradeDlg::CUpgradeDlg(CUpdateLink &link, QWidget *parent) : QDialog(parent), m_link(link)
 {
-    // The dialog is left to the system look, which is the console's dark application palette:
-    // its light dialog brush would put the dark system controls on a pale ground.
-    setAutoFillBackground(true);
+    // The console's dialog look: its dark panel, and push buttons drawn from the style sheet.
+    // Qt's own style would keep each button's face in its pixmap cache under a key of the
+    // button's palette, which every new dialog gets afresh: each opening would leave about 60 kB
+    // there that nothing reads again.
+    ApplyConsoleDialogStyle(this);
     setFixedSize(397, 160);
 
     m_fileFrame = new CGroupBoxEx(this, IDC_FILE_FRAME, QString());

@@ -66,6 +66,7 @@ public:
     QPushButton *BrowseButton() const { return m_browse; }
     QPushButton *QuitButton() const { return m_quit; }
     QComboBox *ComPorts() const { return m_comPorts; }
+    CGroupBoxEx *FileFrame() const { return m_fileFrame; }
     CUpData_Thread &PollThread() { return *m_thread; }
     std::string TipText() const;
 

@@ -5,6 +5,8 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMimeDatabase>
 
 namespace {
@@ -34,20 +36,47 @@ public:
     }
 };
 
+// The listing's size and date columns in the interface's language. Qt's file model writes them
+// in the locale the system had when the program started; the default locale follows the
+// interface (ApplyQtTranslations), as the type texts of the MIME database do.
+class CInterfaceLanguageColumns final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    enum Column { Size = 1, Modified = 3 };
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role == Qt::DisplayRole && files) {
+            const QModelIndex source = mapToSource(index);
+            if (index.column() == Modified)
+                return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+            if (index.column() == Size && !files->isDir(source))  // a folder shows no size
+                return QLocale().formattedDataSize(files->size(source));
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// One provider for every dialog and model, never destroyed: a dialog may outlive any owner we chose.
+QFileIconProvider *NameOnlyIconProvider()
+{
+    static auto *const provider = new CNameOnlyIconProvider;
+    return provider;
+}
+
 }  // namespace
 
 void KeepFileDialogOffContents(QFileDialog &dialog)
 {
-    // One provider for every dialog, never destroyed: a dialog may outlive any owner we chose.
-    static auto *const provider = new CNameOnlyIconProvider;
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);  // a desktop dialog has no provider
-    dialog.setIconProvider(provider);
+    dialog.setIconProvider(NameOnlyIconProvider());
+    if (!dialog.proxyModel())
+        dialog.setProxyModel(new CInterfaceLanguageColumns(&dialog));  // the dialog owns it
 }
 
 void KeepFileModelOffContents(QFileSystemModel &model)
 {
-    static auto *const provider = new CNameOnlyIconProvider;
-    model.setIconProvider(provider);
+    model.setIconProvider(NameOnlyIconProvider());
 }
 
 CFileDialogEx::CFileDialogEx() = default;

@@ -152,6 +152,22 @@ std::pair<int, int> CGroupBoxEx::TitleGap() const
     return {x0, x0 + w1};
 }
 
+QColor CGroupBoxEx::TitleColour() const
+{
+    // The title lies on the box's fill, else on the window's own ground: no plate of its own.
+    const QColor ground = m_bFill ? ToQColor(m_clrFill) : palette().color(QPalette::Window);
+    const QColor own = ToQColor(m_clrText);
+    if (Skins::Contrast(own, ground) >= Skins::MinTextContrast)
+        return own;
+    // A colour that would not read there (the default black on the console's dark dialogs) gives
+    // way to the window's text colour, else the console's light text, else black or white.
+    for (const QColor c : {palette().color(QPalette::WindowText), QColor::fromRgb(Skins::Palette::Text)}) {
+        if (Skins::Contrast(c, ground) >= Skins::MinTextContrast)
+            return c;
+    }
+    return Skins::Contrast(Qt::black, ground) > Skins::Contrast(Qt::white, ground) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 void CGroupBoxEx::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -191,16 +207,7 @@ void CGroupBoxEx::paintEvent(QPaintEvent *)
     if (!m_strTitle.isEmpty() && !m_bHideTitle && enabled) {
         p.setFont(m_fontTitle);
         const QRect tr(x0, y - m_nOffsetY, x1 - x0, m_nOffsetY);
-        const QColor text = ToQColor(m_clrText);
-        if (!m_bFill && Skins::Contrast(text, QColor::fromRgb(Skins::Palette::Panel)) < Skins::MinTextContrast) {
-            // A title colour that would not read on the console's dark dialogs gets a plate.
-            const QRect ink = p.fontMetrics().boundingRect(tr, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_strTitle);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Skins::ReadableBackdrop(text));
-            p.drawRoundedRect(QRectF(ink).adjusted(-3, -1, 3, 1), 2, 2);
-        }
-        p.setPen(text);
+        p.setPen(TitleColour());
         p.drawText(tr, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, m_strTitle);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The group frame of the dynamics and firmware update dialogs: an etched (or flat, or double)
-// frame in two colours with a bold Arial title in a gap of its top line, left, right or centred.
+// frame in two colours with a bold Arial title in a gap of its top line, left, right or centred,
+// drawn straight on the ground behind the box in a colour that reads there.
 
 #include "controls/BitButton.h"  // BS_ styles
 #include "platform/WinCompat.h"
@@ -47,6 +48,8 @@ public:
     // The title gap [x0, x1] on the top line for the current title font.
     std::pair<int, int> TitleGap() const;
     int TopLineY() const;
+    // The colour the title is drawn in: the title colour where it reads on the ground behind it.
+    QColor TitleColour() const;
 
 protected:
     void paintEvent(QPaintEvent *e) override;

@@ -1,6 +1,7 @@
 #include "controls/MessageBox.h"
 
 #include "controls/ConsoleStyle.h"
+#include "controls/MessageBoxText.h"
 #include "platform/GlobalData.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Language.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -20,6 +22,10 @@ namespace {
 QString qs(const std::string &s) { return QString::fromStdString(s); }
 
 constexpr unsigned kIconMask = 0xF0;
+// The text keeps this far (dialog units) from the box's left and right edges.
+constexpr int kTextMarginDlu = 7;
+// A text of more lines than the template's room may start this high (dialog units).
+constexpr int kTextTopDlu = 10;
 constexpr unsigned kQuitOnly = 6;
 
 struct Labels {
@@ -72,8 +78,7 @@ void CMessageBox::build()
 
     m_lblText = new QLabel(this);
     SetCtrlId(m_lblText, IDC_TEXT);
-    m_lblText->setGeometry(DluRect(-1, 25, 184, 27, u));
-    m_lblText->setWordWrap(true);
+    m_lblText->setGeometry(DluRect(kTextMarginDlu, 25, 183 - 2 * kTextMarginDlu, 27, u));
     m_lblText->setTextFormat(Qt::PlainText);
     m_lblText->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
@@ -132,13 +137,19 @@ void CMessageBox::InitDialog()
         return;
     m_bInitialised = true;
 
-    // The text is centred; a longer text makes the box taller rather than being cut.
+    // The text is centred, in lines that end between words and never inside a version name or a
+    // number; a text of more lines makes the box taller rather than being cut.
     m_lblText->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    m_lblText->setText(m_strText);
-    const int need = m_lblText->heightForWidth(m_lblText->width());
+    m_lblText->ensurePolished();
+    const QStringList lines = LayOutMessageLines(m_strText, m_lblText->fontMetrics(), m_lblText->width());
+    m_lblText->setText(lines.join(QLatin1Char('\n')));
+    const int need = m_lblText->sizeHint().height();
     if (need > m_lblText->height()) {
-        const int grow = need - m_lblText->height();
-        m_lblText->resize(m_lblText->width(), need);
+        // More lines take the room above the text first, down to a margin, then a taller box.
+        const QRect area = m_lblText->geometry();
+        const int top = std::max(DluToPixelsY(kTextTopDlu, DefaultDialogUnits()), area.bottom() + 1 - need);
+        const int grow = std::max(0, top + need - (area.bottom() + 1));
+        m_lblText->setGeometry(area.x(), top, area.width(), need);
         for (QPushButton *b : {m_btnOk, m_btnCancel})
             b->move(b->x(), b->y() + grow);
         setFixedSize(width(), height() + grow);

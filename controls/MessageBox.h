@@ -1,5 +1,5 @@
 #pragma once
-// The program's message box: the text centred, the buttons labelled in the UI language, the title
+// The program's message box: the text centred inside its frame, the buttons labelled in the UI language, the title
 // chosen by a numeric code, and an optional self-close after that many milliseconds. Every
 // message of the model and the link reaches it through the installed message-box service.
 //
@@ -44,6 +44,7 @@ public:
 
     QPushButton *OkButton() const { return m_btnOk; }
     QPushButton *CancelButton() const { return m_btnCancel; }
+    // The text as shown: its lines as the box laid them out (controls/MessageBoxText.h).
     QLabel *TextLabel() const { return m_lblText; }
     bool CloseTimerActive() const;
 

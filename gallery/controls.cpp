@@ -36,6 +36,7 @@
 #include "platform/qt/QtGlobals.h"
 #include "platform/qt/WndTimers.h"
 #include "res/Skins.h"
+#include "tests/support/MessageTexts.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -106,6 +107,22 @@ ZK_GALLERY(message_boxes)
     init.InitDialog();
     sheet.Add(Tr("confirmation", "确认"), Shot(init));
     init.hide();
+    return sheet.Image();
+}
+
+// Every message the program shows in a box, with the values it fills in, laid out as the user
+// sees it: the text inside the frame, whole version names, the box as tall as its lines.
+ZK_GALLERY(message_texts)
+{
+    const std::vector<msgtext::Message> messages = msgtext::EveryMessageBoxText(Chinese());
+    constexpr int kCols = 4;
+    Sheet sheet(kCols, 300, 210, int(messages.size() + kCols - 1) / kCols);
+    for (const msgtext::Message &m : messages) {
+        CMessageBox box(m.text, m.type, g_strProductName, m.code);
+        box.InitDialog();
+        sheet.Add(QString::fromUtf8(m.name), Shot(box));
+        box.hide();
+    }
     return sheet.Image();
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 #include <QWidget>
@@ -40,6 +41,21 @@ protected:
     }
 };
 
+// The locale Qt formats what it shows of itself in: file types from the MIME database, the file
+// dialogs' dates and sizes. The interface's language, in the user's own region where the system's
+// locale is of that language (the program's Chinese is simplified). The program's own numbers
+// never go through a locale: they are formatted in the C locale by the program itself.
+QLocale InterfaceLocale(bool chinese)
+{
+    const QLocale system = QLocale::system();
+    if (chinese) {
+        const bool simplified = system.language() == QLocale::Chinese && system.script() == QLocale::SimplifiedHanScript;
+        return simplified ? system : QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+    }
+    const bool english = system.language() == QLocale::English || system.language() == QLocale::C;
+    return english ? system : QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
 }  // namespace
 
 bool SetUiLanguage(bool chinese)
@@ -51,6 +67,8 @@ bool SetUiLanguage(bool chinese)
     return true;
 }
 
+// Declared for tests only (tests/platform/qt/QtTranslationsSeam.h): they read Qt's translation
+// from a folder of their own, to see the program without it.
 void SetQtTranslationsFolder(const QString &folder) { translationsFolder() = folder; }
 
 bool ApplyQtTranslations()
@@ -60,6 +78,11 @@ bool ApplyQtTranslations()
         return false;
     QPointer<QTranslator> &installed = installedTranslator();
     const bool chinese = g_bChinese.load() != 0;
+    // Set while no thread of Qt's formats anything: the switch comes from the interface thread
+    // with no file dialog open (their listing threads end with them).
+    const QLocale locale = InterfaceLocale(chinese);
+    if (QLocale() != locale)
+        QLocale::setDefault(locale);
     if (chinese == !installed.isNull())
         return false;
     const CHoldLanguageNotice hold;

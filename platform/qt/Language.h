@@ -24,13 +24,12 @@
 bool SetUiLanguage(bool chinese);
 
 // Brings Qt's own texts into the language of g_bChinese: installs Qt's Chinese translation
-// (qtbase_zh_CN.qm from Qt's translations folder) for Chinese, removes it for English. Without
-// the file Qt's texts stay English. At start-up, once g_bChinese holds the session's language;
-// SetUiLanguage keeps it in step after that. Announces nothing; true when Qt's texts changed.
+// (qtbase_zh_CN.qm from Qt's translations folder) for Chinese, removes it for English, and makes
+// the default locale the language's (QLocale::setDefault), in which Qt writes file types and
+// the file dialogs' dates. Without the file Qt's texts stay English. At start-up, once g_bChinese
+// holds the session's language; SetUiLanguage keeps it in step after that. Announces nothing;
+// true when Qt's texts changed.
 bool ApplyQtTranslations();
-// The folder Qt's translation is read from (Qt's own translations folder when empty); takes
-// effect at the next load, that is the next switch to Chinese after an English one.
-void SetQtTranslationsFolder(const QString &folder);
 
 // Announces the current language to every window (each re-reads its texts and skins).
 void AnnounceLanguageChange();

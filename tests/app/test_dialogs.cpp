@@ -4,6 +4,8 @@
 #include "app/VRX530View.h"
 
 #include "controls/ButtonRadio.h"
+#include "controls/ConsoleStyle.h"
+#include "controls/GroupBoxEx.h"
 #include "controls/GradientProgressCtrl.h"
 #include "link/LinkState.h"
 #include "model/DeviceImage.h"
@@ -11,6 +13,7 @@
 #include "platform/GlobalData.h"
 #include "platform/Settings.h"
 #include "platform/qt/Language.h"
+#include "res/Skins.h"
 #include "tests/support/TestDoubles.h"
 #include "tests/sim/DeviceSim.h"
 #include "tests/sim/SimHid.h"
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +208,66 @@ TEST_F(UpdateDialogRig, FollowsALanguageSwitchWhileOpen)
     EXPECT_EQ(dlg.QuitButton()->text(), QString::fromUtf8("退出"));
     SetUiLanguage(false);
     EXPECT_EQ(dlg.UpdateButton()->text(), "Update");
+}
+
+// The file frame's title on the dark dialog, as the program shows it (the console palette): drawn
+// on the dialog's own ground, with no light box behind it, and readable at 4.5:1.
+TEST_F(UpdateDialogRig, TheFileFramesTitleReadsOnTheDialogsOwnGround)
+{
+    ApplyConsolePalette(App());
+    CUpgradeDlg dlg(view->UpdateLink());
+    dlg.show();
+    for (const bool cn : {false, true}) {
+        SetUiLanguage(cn);
+        const CGroupBoxEx *frame = dlg.FileFrame();
+        ASSERT_EQ(frame->Title(), QTr(StrId::UpdateFileFrame));
+        const QImage img = dlg.grab().toImage();
+        const auto pixel = [&img](QPoint p) { return img.pixelColor((QPointF(p) * img.devicePixelRatio()).toPoint()); };
+        const QColor ground = dlg.palette().color(QPalette::Window);
+        const auto [x0, x1] = frame->TitleGap();
+        const QPoint at = frame->pos() + QPoint(0, frame->TopLineY());
+        // Beside and above the words, where a box behind them would show.
+        for (const QPoint p : {QPoint(x0 - 2, -4), QPoint(x1 + 1, -4), QPoint(x0 - 2, -7), QPoint((x0 + x1) / 2, -8)})
+            EXPECT_EQ(pixel(at + p).name().toStdString(), ground.name().toStdString())
+                << (cn ? "zh" : "en") << " at " << p.x() << "," << p.y();
+        double best = 1;
+        int light = 0;
+        for (int y = -7; y <= 7; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const QColor c = pixel(at + QPoint(x, y));
+                best = std::max(best, Skins::Contrast(c, ground));
+                light += c.lightness() > 150;
+            }
+        EXPECT_GE(best, Skins::MinTextContrast) << (cn ? "zh" : "en");
+        EXPECT_GT(light, 20) << "light words on the dark ground";
+    }
+    SetUiLanguage(false);
+}
+
+// The view's command opens the dialog and its Quit button closes it, again and again: nothing of
+// it stays behind with the view or the link (LeakSanitizer checks the rest under CI's ASan build).
+TEST_F(UpdateDialogRig, EachOpeningLeavesNothingBehind)
+{
+    const auto objects = [&] { return view->findChildren<QObject *>().size(); };
+    qsizetype before = -1;
+    for (int i = 0; i < 3; ++i) {
+        bool opened = false;
+        QTimer::singleShot(0, view.get(), [&] {
+            auto *dlg = qobject_cast<CUpgradeDlg *>(QApplication::activeModalWidget());
+            opened = dlg != nullptr;
+            if (dlg)
+                QTest::mouseClick(dlg->QuitButton(), Qt::LeftButton);
+        });
+        view->OnFirmwareUpdate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(g_pUpdateBar.load(), nullptr);
+        EXPECT_EQ(g_pUpdateTip.load(), nullptr);
+        EXPECT_FALSE(view->UpdateDialogOpen());
+        if (before < 0)
+            before = objects();
+        EXPECT_EQ(objects(), before) << "opening " << i + 1;
+    }
 }
 
 TEST_F(UpdateDialogRig, TwoDevicesAndTheNetworkArePoppedUpAndTheSecondDeviceIsUpdated)

@@ -1,16 +1,21 @@
 // The program's file dialog (CFileDialogEx) as a user meets it: a listing never reads a file's
-// contents, so a folder of files that block readers cannot freeze the program, and a file's type
-// text comes from its name.
+// contents, so a folder of files that block readers cannot freeze the program, a file's type
+// text comes from its name, and every column follows the interface's language.
 #include "controls/FileDialogEx.h"
 #include "platform/qt/Language.h"
 
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/FileDialogProbe.h"
 
+#include <QAbstractProxyModel>
+#include <QDateTime>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +23,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
+
+// Readable failures: the texts as UTF-8.
+void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -53,6 +62,64 @@ std::string ListedType(const QString &start, const QString &listed)
         shown = model->type(index).toStdString();
     });
     return shown;
+}
+
+// The type and date texts the load dialog's detail view shows for the file `name` of `folder`.
+struct ListedColumns {
+    QString type, modified;
+};
+
+ListedColumns ListedRow(const QString &folder, const QString &name)
+{
+    CFileDialogEx dialog(true, QStringLiteral("qxds"), folder + QStringLiteral("/"), OFN_HIDEREADONLY, kPresetFilter);
+    ListedColumns shown;
+    WithModalDialog([&] { return dialog.DoModal(); }, [&](QFileDialog *d) {
+        auto *files = d->findChild<QFileSystemModel *>();
+        auto *view = d->findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_TRUE(files && view);
+        const auto cell = [&](int column) {
+            QModelIndex index = files->index(folder + QStringLiteral("/") + name, column);
+            if (auto *proxy = qobject_cast<QAbstractProxyModel *>(view->model()))
+                index = proxy->mapFromSource(index);
+            return view->model()->data(index).toString();
+        };
+        // The type comes with the listing's details, from its own thread.
+        ASSERT_TRUE(WaitUntil([&] { return !cell(2).isEmpty(); }, 30000));
+        shown = {cell(2), cell(3)};
+    });
+    return shown;
+}
+
+// A switch of the interface's language reaches every column of a file dialog opened after it,
+// not only the folders' type: the files' type and the dates too.
+TEST(FileDialogEx, EveryColumnFollowsTheInterfacesLanguage)
+{
+    QtTestApp();
+    const char *out = std::getenv("ZK_TEST_OUTPUT");
+    const fs::path dir = fs::path(out ? out : fs::temp_directory_path().string()) / "file_dialog_columns";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "club.qxds", std::ios::binary) << std::string(4409, '\0');
+    const QString folder = QString::fromStdString(dir.string());
+    const QDateTime saved(QDate(2024, 3, 5), QTime(17, 7));
+    QFile file(folder + QStringLiteral("/club.qxds"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(saved, QFileDevice::FileModificationTime));
+    file.close();
+
+    SetUiLanguage(false);
+    const ListedColumns english = ListedRow(folder, QStringLiteral("club.qxds"));
+    SetUiLanguage(true);
+    const ListedColumns chinese = ListedRow(folder, QStringLiteral("club.qxds"));
+    SetUiLanguage(false);
+    const ListedColumns back = ListedRow(folder, QStringLiteral("club.qxds"));
+
+    EXPECT_EQ(english.type, QStringLiteral("unknown"));
+    EXPECT_EQ(chinese.type, QStringLiteral("未知"));
+    EXPECT_EQ(chinese.modified, QLocale(QLocale::Chinese, QLocale::China).toString(saved, QLocale::ShortFormat));
+    EXPECT_NE(english.modified, chinese.modified);
+    EXPECT_EQ(back.type, english.type);
+    EXPECT_EQ(back.modified, english.modified);
+    fs::remove_all(dir);
 }
 
 TEST(FileDialogEx, TypingProcIntoTheNameBoxLeavesTheInterfaceResponsive)

@@ -97,14 +97,14 @@ TEST(GroupBoxEx, TitleAlignmentFontAndColours)
 
     // Title shown only while enabled and not hidden by the extended style.
     EXPECT_TRUE(CGroupBoxEx(nullptr, 0, QStringLiteral("x"), BS_GROUPBOX, 0x40).TitleHidden());
-    box.SetTextColor(RGB(255, 0, 0));
+    box.SetTextColor(RGB(170, 0, 0));  // a red that reads on the window's ground
     auto redPixels = [&] {
         const QImage img = box.grab().toImage();
         int n = 0;
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < img.width(); ++x) {
                 const QColor px = img.pixelColor(x, y);
-                n += px.red() > 180 && px.green() < 80 && px.blue() < 80;
+                n += px.red() > 120 && px.green() < 60 && px.blue() < 60;
             }
         return n;
     };

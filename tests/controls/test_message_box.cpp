@@ -6,14 +6,18 @@
 #include "platform/GlobalData.h"
 #include "platform/qt/WndTimers.h"
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/support/MessageTexts.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -88,6 +92,114 @@ TEST(MessageBox, LabelsAndLayoutByType)
         EXPECT_EQ(box.TextLabel()->text(), QStringLiteral("text"));
         EXPECT_TRUE(box.TextLabel()->alignment() & Qt::AlignHCenter);
         box.hide();
+    }
+}
+
+// Runs of Latin letters, digits and signs (version names, numbers, addresses, file names): a line
+// never ends inside one that fits a line. Chinese characters and spaces separate them.
+const QRegularExpression kRun(QStringLiteral("[^\\s\\x{2E80}-\\x{9FFF}\\x{F900}-\\x{FAFF}\\x{FF00}-\\x{FFEF}]+"));
+
+// The leftmost and rightmost columns of text on the box's ground between rows top and bottom,
+// the box's edge (two pixels) left out; {-1, -1} without text.
+std::pair<int, int> InkColumns(const QImage &img, int top, int bottom, QColor ground)
+{
+    int left = -1, right = -1;
+    for (int y = std::max(top, 2); y <= std::min(bottom, img.height() - 3); ++y) {
+        for (int x = 2; x < img.width() - 2; ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.lightness() - ground.lightness()) > 48) {
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left, right};
+}
+
+// Lays `text` out in a box and checks what a user sees: every line inside the frame with a
+// margin, the box tall enough for all of them, no line ending inside a run that fits a line, and
+// every character of the text shown in its order.
+void ExpectTextInsideFrame(const std::string &name, const std::string &utf8)
+{
+    const QString text = QString::fromStdString(utf8);
+    CMessageBox box(utf8, MB_OKCANCEL, "caption", 0);
+    box.InitDialog();
+    const QLabel *label = box.TextLabel();
+    const QFontMetrics fm(label->font());
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    const int width = label->width();
+    SCOPED_TRACE(name + ": " + label->text().toStdString());
+
+    constexpr int kMargin = 8;
+    EXPECT_GE(label->x(), kMargin) << "a margin on the left";
+    EXPECT_LE(label->geometry().right(), box.width() - 1 - kMargin) << "a margin on the right";
+    for (const QString &line : lines)
+        EXPECT_LE(fm.horizontalAdvance(line), width) << line.toStdString();
+    EXPECT_GE(label->height(), int(lines.size()) * fm.height()) << "the box grew to hold every line";
+    EXPECT_LE(label->geometry().bottom(), box.OkButton()->y());
+    EXPECT_LE(box.OkButton()->geometry().bottom(), box.height() - 1);
+
+    // What is drawn: the words keep the margin from the frame.
+    const QImage img = box.grab().toImage();
+    const qreal dpr = img.devicePixelRatio();
+    const auto [inkLeft, inkRight] = InkColumns(img, int(label->y() * dpr), int((label->geometry().bottom() + 1) * dpr) - 1,
+                                                box.palette().color(QPalette::Window));
+    if (!text.trimmed().isEmpty()) {
+        EXPECT_GE(inkLeft, (kMargin - 1) * dpr) << "no letter cut or drawn on the frame";
+        EXPECT_LE(inkRight, (box.width() - kMargin) * dpr);
+    }
+
+    // Each line is the next piece of the text; only spaces and line feeds lie between them.
+    qsizetype pos = 0;
+    for (const QString &line : lines) {
+        const qsizetype at = text.indexOf(line, pos);
+        ASSERT_GE(at, 0) << "line \"" << line.toStdString() << "\" is not the text's";
+        EXPECT_TRUE(text.mid(pos, at - pos).trimmed().isEmpty()) << "text left out before " << line.toStdString();
+        const qsizetype end = at + line.size();
+        if (end < text.size() && !text[end].isSpace() && end > 0 && !text[end - 1].isSpace()) {
+            for (auto it = kRun.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch run = it.next();
+                if (run.capturedStart() < end && end < run.capturedEnd()) {
+                    EXPECT_GT(fm.horizontalAdvance(run.captured()), width)
+                        << "the line ends inside \"" << run.captured().toStdString() << "\"";
+                }
+            }
+        }
+        pos = end;
+    }
+    EXPECT_TRUE(text.mid(pos).trimmed().isEmpty()) << "text left out at the end";
+}
+
+TEST(MessageBox, EveryMessageStaysInsideItsFrameAndBreaksBetweenWords)
+{
+    QtTestApp();
+    for (const bool cn : {false, true}) {
+        LanguageScope lang(cn);
+        for (const msgtext::Message &m : msgtext::EveryMessageBoxText(cn))
+            ExpectTextInsideFrame(std::string(cn ? "zh " : "en ") + m.name, m.text);
+        // Every other text of the table too, should a box ever show it.
+        for (const StrEntry &row : StringTable())
+            ExpectTextInsideFrame("table row " + std::to_string(int(row.id)), TrArgs(row.id, cn, {"12", "34"}));
+    }
+}
+
+TEST(MessageBox, TheVersionWarningKeepsTheVersionNamesWhole)
+{
+    QtTestApp();
+    const struct {
+        bool chinese;
+        const char *first, *last;
+    } cases[] = {{false, "PPZ4_WV2.01", "PPZ4_WV2.99,"}, {true, "PPZ4-WV2.01", "PPZ4-WV2.99"}};
+    for (const auto &c : cases) {
+        LanguageScope lang(c.chinese);
+        CMessageBox box(TrArgs(StrId::SoftwareVersionLow, c.chinese, {"2"}), MB_OK, "caption", c.chinese ? -4 : -5);
+        box.InitDialog();
+        const QStringList lines = box.TextLabel()->text().split(QLatin1Char('\n'));
+        EXPECT_GE(lines.size(), 3) << "the box grew";
+        for (const char *name : {c.first, c.last}) {
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.contains(QString::fromUtf8(name)); }))
+                << name << " in " << box.TextLabel()->text().toStdString();
+        }
     }
 }
 

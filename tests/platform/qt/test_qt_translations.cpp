@@ -3,6 +3,7 @@
 
 #include "platform/qt/Language.h"
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/platform/qt/QtTranslationsSeam.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

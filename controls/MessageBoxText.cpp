@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -81,7 +82,8 @@ void LayOutParagraph(const QString &para, const QFontMetrics &fm, int width, QSt
 {
     const qsizetype n = para.size();
     // Where the script's rules allow a line to end, less the places inside a run of Latin letters,
-    // digits and signs.
+    // digits and signs, and after every space: the script's rules keep a word before a path
+    // ("rule /etc/...") on the path's line, which a message need not do.
     std::vector<qsizetype> breaks;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, para);
     for (qsizetype p = finder.toNextBoundary(); p != -1 && p < n; p = finder.toNextBoundary()) {
@@ -89,6 +91,11 @@ void LayOutParagraph(const QString &para, const QFontMetrics &fm, int width, QSt
             && IsBetweenWords(CodePointBefore(para, p), CodePointAt(para, p)))
             breaks.push_back(p);
     }
+    for (qsizetype p = 1; p < n; ++p)
+        if (para[p - 1].isSpace() && !para[p].isSpace())
+            breaks.push_back(p);
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
     breaks.push_back(n);
 
     qsizetype start = 0;

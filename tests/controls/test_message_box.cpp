@@ -149,9 +149,21 @@ void ExpectTextInsideFrame(const std::string &name, const std::string &utf8)
         EXPECT_LE(inkRight, (box.width() - kMargin) * dpr);
     }
 
-    // Each line is the next piece of the text; only spaces and line feeds lie between them.
+    // Each line is the next piece of the text; only spaces and line feeds lie between them. A line
+    // that ends on a space leaves no room for the next line's first word.
     qsizetype pos = 0;
-    for (const QString &line : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        if (i + 1 < lines.size() && !lines[i + 1].isEmpty() && lines[i + 1][0].unicode() < 0x2E80) {
+            const qsizetype lineAt = text.indexOf(line, pos);
+            const qsizetype nextAt = text.indexOf(lines[i + 1], lineAt + line.size());
+            const QString gap = text.mid(lineAt + line.size(), nextAt - lineAt - line.size());
+            if (lineAt >= 0 && nextAt >= 0 && gap == QStringLiteral(" ")) {
+                const QString word = lines[i + 1].section(QLatin1Char(' '), 0, 0);
+                EXPECT_GT(fm.horizontalAdvance(line + gap + word), width)
+                    << "\"" << word.toStdString() << "\" would fit after \"" << line.toStdString() << "\"";
+            }
+        }
         const qsizetype at = text.indexOf(line, pos);
         ASSERT_GE(at, 0) << "line \"" << line.toStdString() << "\" is not the text's";
         EXPECT_TRUE(text.mid(pos, at - pos).trimmed().isEmpty()) << "text left out before " << line.toStdString();

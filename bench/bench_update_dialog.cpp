@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchKit.h"
 #include "app/ChildFrm.h"
 #include "app/MainFrm.h"
 #include "app/UpgradeDlg.h"
@@ -36,20 +37,8 @@
 
 namespace {
 
-// Offscreen unless QT_QPA_PLATFORM names another platform (xcb under Xvfb: a window system's
-// windows cost what they cost on a desktop).
-QApplication &App()
-{
-    static int argc = 1;
-    static char arg0[] = "bench";
-    static char *argv[] = {arg0, nullptr};
-    static QApplication *app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+// Offscreen unless QT_QPA_PLATFORM names another platform.
+QApplication &App() { return benchkit::OffscreenApp(true); }
 
 double ResidentKb()
 {

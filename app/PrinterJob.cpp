@@ -35,7 +35,7 @@ constexpr std::size_t kPrintFileLimit = 256u << 20;
 
 // The file the printer writes while the job runs: one of the program's own with no name in any
 // folder (CUnnamedFile), written through its path under /proc. When the job has succeeded its bytes,
-// read back through the descriptor held here, replace the target. Nothing of a job is ever named in
+// read back through that path, replace the target. Nothing of a job is ever named in
 // the target's folder, where its owner could swap it for a link, and a killed job leaves nothing.
 class PrintFile {
 public:

@@ -1,8 +1,9 @@
 #include "app/UnnamedFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <cerrno>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 CUnnamedFile::CUnnamedFile(const char *label)
@@ -23,27 +24,15 @@ std::string CUnnamedFile::Path() const { return "/proc/self/fd/" + std::to_strin
 bool CUnnamedFile::ReadAll(std::size_t limit, std::vector<std::uint8_t> &out)
 {
     out.clear();
-    struct stat st {};
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
-        m_error = m_fd < 0 ? m_error : errno;
+    if (m_fd < 0)
         return false;
+    // Read through the path under /proc: a description of its own, from the file's start.
+    errno = 0;
+    switch (ReadRegularFile(Path(), limit, out)) {
+    case FileReadStatus::Ok: return true;
+    case FileReadStatus::TooLarge: m_error = EFBIG; break;
+    default: m_error = errno != 0 ? errno : EIO; break;
     }
-    if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > limit) {
-        m_error = EFBIG;
-        return false;
-    }
-    out.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::pread(m_fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            m_error = n < 0 ? errno : EIO;  // nothing else writes it: a short file is an error
-            out.clear();
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    out.clear();
+    return false;
 }

@@ -4,7 +4,8 @@
 // killed midway leaves nothing behind, and no other user can swap it for a link between its
 // writing and its reading. A library that writes only to a named path (the PDF printer, the
 // workbook writer) is given the descriptor's path under /proc, which opens this very file again;
-// what it wrote is read back through the descriptor held here. Qt-free.
+// what it wrote is read back through that same path, which names this file in this process
+// alone. Qt-free.
 
 #include <cstddef>
 #include <cstdint>

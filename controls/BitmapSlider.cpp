@@ -515,7 +515,7 @@ void CBitmapSlider::paintEvent(QPaintEvent *)
     if (m_bChannelSet) {
         if (m_bEnabled && m_bHasActiveChannel) {
             const int cut = std::clamp(px, 0, m_bVertical ? h : w);
-                const auto part = [&p](const QPixmap &face, const QRect &r) { DrawDevicePixmap(p, QPoint(0, 0), face, r); };
+            const auto part = [&p](const QPixmap &face, const QRect &r) { DrawDevicePixmap(p, QPoint(0, 0), face, r); };
             if (m_bVertical) {
                 part(m_bmChannel, QRect(0, cut, w, h - cut));
                 part(m_bmChannelActive, QRect(0, 0, w, cut));

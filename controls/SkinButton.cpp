@@ -2,12 +2,12 @@
 
 #include "controls/BitButton.h"
 #include "controls/CtrlMessages.h"
+#include "platform/qt/DevicePixels.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/HandCursor.h"
 #include "platform/qt/QtGlobals.h"
 #include "platform/qt/WindowMessages.h"
 #include "platform/qt/WndTimers.h"
-#include "platform/qt/DevicePixels.h"
 #include "res/Skins.h"
 
 #include <QBitmap>

@@ -715,6 +715,7 @@ ReplaceStatus ReplaceFileAt(int dir, const std::string &name, std::string_view b
         return ReplaceStatus::Ok;
     }
 }
+
 int OpenLockFileAt(int dir, const std::string &name)
 {
     constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;

@@ -32,6 +32,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// An empty folder `name` in the test's output folder.
+fs::path FreshFolder(const char *name)
+{
+    const char *out = std::getenv("ZK_TEST_OUTPUT");
+    const fs::path dir = fs::path(out ? out : fs::temp_directory_path().string()) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
 // Runs `act` on the dialog once it is the modal window, while `run` (which opens it) waits.
 int WithModalDialog(const std::function<int()> &run, const std::function<void(QFileDialog *)> &act)
 {
@@ -95,10 +105,7 @@ ListedColumns ListedRow(const QString &folder, const QString &name)
 TEST(FileDialogEx, EveryColumnFollowsTheInterfacesLanguage)
 {
     QtTestApp();
-    const char *out = std::getenv("ZK_TEST_OUTPUT");
-    const fs::path dir = fs::path(out ? out : fs::temp_directory_path().string()) / "file_dialog_columns";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = FreshFolder("file_dialog_columns");
     std::ofstream(dir / "club.qxds", std::ios::binary) << std::string(4409, '\0');
     const QString folder = QString::fromStdString(dir.string());
     const QDateTime saved(QDate(2024, 3, 5), QTime(17, 7));
@@ -150,10 +157,7 @@ TEST(FileDialogEx, TypingProcIntoTheNameBoxLeavesTheInterfaceResponsive)
 TEST(FileDialogEx, ListsAFilesTypeByItsNameNotItsContents)
 {
     QtTestApp();
-    const char *out = std::getenv("ZK_TEST_OUTPUT");
-    const fs::path dir = fs::path(out ? out : fs::temp_directory_path().string()) / "file_dialog_types";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = FreshFolder("file_dialog_types");
     const fs::path file = dir / "looks-like-a-picture.qxds";
     static const char pngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0";
     std::ofstream(file, std::ios::binary).write(pngStart, sizeof pngStart - 1);
@@ -171,9 +175,7 @@ TEST(FileDialogEx, ListsAFilesTypeByItsNameNotItsContents)
 TEST(FileDialogEx, AFoldersTypeFollowsTheInterfacesLanguage)
 {
     QtTestApp();
-    const char *out = std::getenv("ZK_TEST_OUTPUT");
-    const fs::path dir = fs::path(out ? out : fs::temp_directory_path().string()) / "file_dialog_folder";
-    fs::remove_all(dir / "inner");
+    const fs::path dir = FreshFolder("file_dialog_folder");
     fs::create_directories(dir / "inner");
     const QString inner = QString::fromStdString((dir / "inner").string());
     struct Case {

@@ -6,7 +6,8 @@ PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc)
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libhidapi-dev libudev-dev libfontconfig-dev \
             libxlsxwriter-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev \
-            qt6-translations-l10n fonts-liberation fonts-wqy-microhei clang
+            qt6-translations-l10n fonts-liberation fonts-wqy-microhei clang \
+            xvfb openbox xdotool x11-utils desktop-file-utils
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps configure build run test bench gallery install clean

@@ -4,7 +4,7 @@
 BUILD    ?= build
 PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc)
-PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libhidapi-dev libudev-dev libfontconfig-dev \
+PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libxcb-xfixes0-dev libhidapi-dev libudev-dev libfontconfig-dev \
             libxlsxwriter-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev \
             qt6-translations-l10n fonts-liberation fonts-wqy-microhei clang \
             xvfb openbox xdotool x11-utils desktop-file-utils

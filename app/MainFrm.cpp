@@ -14,6 +14,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 CMainFrame::CMainFrame(QWidget *parent) : QWidget(parent)
 {
@@ -43,16 +45,76 @@ CMainFrame::CMainFrame(QWidget *parent) : QWidget(parent)
             WatchScreen(screen);
             OnDisplayChange();
         });
-        connect(gui, &QGuiApplication::screenRemoved, this, [this](QScreen *) { OnDisplayChange(); });
+        connect(gui, &QGuiApplication::screenRemoved, this, [this](QScreen *screen) {
+            m_screens.erase(screen);
+            OnDisplayChange();
+        });
         connect(gui, &QGuiApplication::primaryScreenChanged, this, [this](QScreen *) { OnDisplayChange(); });
     }
 }
 
 CMainFrame::~CMainFrame() = default;
 
+namespace {
+
+QSize DevicePixelsOf(const QScreen &screen)
+{
+    const QSizeF size = QSizeF(screen.geometry().size()) * screen.devicePixelRatio();
+    return QSize(qRound(size.width()), qRound(size.height()));
+}
+
+}  // namespace
+
 void CMainFrame::WatchScreen(QScreen *screen)
 {
-    connect(screen, &QScreen::geometryChanged, this, [this](const QRect &) { OnDisplayChange(); });
+    m_screens[screen] = {DevicePixelsOf(*screen), screen->devicePixelRatio()};
+    connect(screen, &QScreen::geometryChanged, this, [this, screen](const QRect &) { OnScreenGeometryChanged(screen); });
+}
+
+bool CMainFrame::IsScaleChangeOnly(QSize before, qreal ratioBefore, QSize after, qreal ratioAfter)
+{
+    if (qFuzzyCompare(ratioBefore, ratioAfter))
+        return false;
+    // A logical size rounded at either ratio is off by less than a logical pixel of each.
+    const int slack = int(std::ceil(std::max(ratioBefore, ratioAfter))) + 1;
+    return std::abs(before.width() - after.width()) <= slack && std::abs(before.height() - after.height()) <= slack;
+}
+
+void CMainFrame::OnScreenGeometryChanged(QScreen *screen)
+{
+    const ScreenState now{DevicePixelsOf(*screen), screen->devicePixelRatio()};
+    const auto known = m_screens.find(screen);
+    const bool scaleOnly =
+        known != m_screens.end() && IsScaleChangeOnly(known->second.device, known->second.ratio, now.device, now.ratio);
+    m_screens[screen] = now;
+    if (!scaleOnly) {
+        OnDisplayChange();
+        return;
+    }
+    // The desktop's scale changed: the window keeps its size in logical pixels, Qt gives it the
+    // new ratio and its skins are drawn at that ratio. Where the window system lets a program
+    // place its windows, it stays inside the screen's available area.
+    if (this->screen() == screen && isVisible()) {
+        const QRect area = screen->availableGeometry();
+        if (!area.contains(frameGeometry()))
+            move(CentredOrigin(area, size()));
+    }
+    update();
+}
+
+qreal CMainFrame::FittingRatio(QSize available, qreal desktopRatio)
+{
+    const auto fits = [available](qreal ratio) {
+        return std::ceil(kWidth * ratio - 1e-6) <= available.width() && std::ceil(kHeight * ratio - 1e-6) <= available.height();
+    };
+    if (desktopRatio <= 1 || fits(desktopRatio))
+        return desktopRatio;
+    constexpr qreal kStep = 96;
+    const qreal largest = std::min(qreal(available.width()) / kWidth, qreal(available.height()) / kHeight);
+    qreal ratio = std::floor(largest * kStep + 1e-6) / kStep;
+    while (ratio > 1 && !fits(ratio))
+        ratio -= 1 / kStep;
+    return std::max<qreal>(1, ratio);
 }
 
 bool CMainFrame::PreCreateWindow()

@@ -2,9 +2,10 @@
 // The program's main window: a frameless top-level window of 1204 x 699 pixels whose visible area
 // is the inner 1200 x 695 (a 2-pixel margin is masked off), so that only the main view's skin
 // shows. It is centred on its screen where the window system lets a program place its windows
-// (X11; on Wayland the compositor places it), and a change of the screens moves it to the top left
-// at 1254 x 706. Its one child frame carries the main view; the view draws the title strip and
-// drags the window.
+// (X11; on Wayland the compositor places it), and a change of the screens (one added or removed,
+// another primary one, another resolution) moves it to the top left at 1254 x 706. A change of a
+// screen's scale alone is none: the window keeps its size and is drawn again at the new ratio. Its
+// one child frame carries the main view; the view draws the title strip and drags the window.
 //
 // It also carries the start page's commands: 8000 and 8001 open the main view in view mode 1 or 2,
 // 32774 opens the start page. Nothing in the program sends them.
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 
 class CChildFrame;
 class QScreen;
@@ -42,6 +44,14 @@ public:
     static QPoint CentredOrigin(const QRect &area, QSize size);
     // After a change of the screens: top left, 1254 x 706, raised and shown; 1.
     int OnDisplayChange();
+    // Whether a screen whose geometry changed from `before` to `after` device pixels, and its
+    // ratio from one to the other, only changed its scale: another ratio over the same pixels
+    // (its logical size follows from the ratio, rounded).
+    static bool IsScaleChangeOnly(QSize before, qreal ratioBefore, QSize after, qreal ratioAfter);
+    // The ratio at which the window fits an area of `available` device pixels when the desktop's
+    // ratio is `desktopRatio`: that ratio where the window fits, else the largest one that fits in
+    // steps of 1/96 (a dot per inch of the desktop's setting), never below 1.
+    static qreal FittingRatio(QSize available, qreal desktopRatio);
 
     // The start page's commands.
     void OnOpenMainView1();
@@ -70,6 +80,7 @@ private:
     void CloseActiveChild();
     void OpenMainView(int mode);
     void WatchScreen(QScreen *screen);
+    void OnScreenGeometryChanged(QScreen *screen);
     void PlaceChild();
     void SetFixedFrame(int width, int height);
 
@@ -77,4 +88,10 @@ private:
     ViewFactory m_mainViewFactory;
     ViewFactory m_captionViewFactory;
     std::function<void()> m_onClose;
+    // Each screen's device pixels and ratio when last seen.
+    struct ScreenState {
+        QSize device;
+        qreal ratio = 1;
+    };
+    std::map<QScreen *, ScreenState> m_screens;
 };

@@ -10,6 +10,7 @@
 #include "panels/output/MixRows.h"
 #include "panels/output/BTLMixRoute.h"
 #include "panels/output/ReMap_Dlg.h"
+#include "platform/qt/DevicePixels.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/QtGlobals.h"
 #include "platform/qt/WindowMessages.h"
@@ -176,11 +177,8 @@ void CMixInPutCom::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     Skins::Blit(p, QPoint(0, 0), SkinType::Bitmap, g_bChinese.load() ? kBackgroundChinese : kBackgroundEnglish);
-    p.setPen(QPen(QColor(GetRValue(kFrameColour), GetGValue(kFrameColour), GetBValue(kFrameColour)), 1));
-    p.setBrush(Qt::NoBrush);
-    // The frame's right and bottom edges are inside the rectangle, as a GDI rectangle leaves them out.
-    const QRect f = FrameRect(m_nSelected);
-    p.drawRect(f.adjusted(0, 0, -1, -1));
+    // The frame lies inside its rectangle, one width on every side at every scale.
+    FillInnerFrame(p, FrameRect(m_nSelected), ToQColor(kFrameColour));
 }
 
 void CMixInPutCom::keyPressEvent(QKeyEvent *e)

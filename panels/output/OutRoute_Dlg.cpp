@@ -8,6 +8,7 @@
 #include "model/DeviceImage.h"
 #include "panels/output/GainDlg.h"
 #include "panels/output/OutStripMessages.h"
+#include "platform/qt/DevicePixels.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/QtGlobals.h"
@@ -732,8 +733,6 @@ void COutRoute_Dlg::paintEvent(QPaintEvent *)
     if (g_nSelOutput.load() == m_nChannel) {
         // The selected output's strip is outlined in red, all four edges inside the strip.
         const QSize s = m_nBackgroundSize.isEmpty() ? size() : m_nBackgroundSize.boundedTo(size());
-        p.setPen(QPen(ToQColor(kSelectedOutline), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(0, 0, s.width() - 1, s.height() - 1);
+        FillInnerFrame(p, QRect(QPoint(0, 0), s), ToQColor(kSelectedOutline));
     }
 }

@@ -110,6 +110,37 @@ void FillHairFrame(QPainter &p, const QRect &box, const QColor &colour)
     FillHairlines(p, lines, 4, colour);
 }
 
+void FillInnerFrame(QPainter &p, const QRect &box, const QColor &colour)
+{
+    if (box.isEmpty())
+        return;
+    p.save();
+    QTransform device;
+    if (!toDeviceSpace(p, device)) {
+        p.setPen(QPen(colour, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+        p.restore();
+        return;
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // Whole device pixels by where they fall on the device, as Qt rounds a widget's clip there.
+    const QRectF dev = device.mapRect(QRectF(box));
+    const int left = nearestPixel(dev.left()), right = nearestPixel(dev.right());
+    const int top = nearestPixel(dev.top()), bottom = nearestPixel(dev.bottom());
+    const int wx = std::min(HairlineWidth(device.m11()), (right - left + 1) / 2);
+    const int wy = std::min(HairlineWidth(device.m22()), (bottom - top + 1) / 2);
+    if (right <= left || bottom <= top) {
+        p.restore();
+        return;
+    }
+    p.fillRect(QRect(left, top, right - left, wy), colour);
+    p.fillRect(QRect(left, bottom - wy, right - left, wy), colour);
+    p.fillRect(QRect(left, top + wy, wx, bottom - top - 2 * wy), colour);
+    p.fillRect(QRect(right - wx, top + wy, wx, bottom - top - 2 * wy), colour);
+    p.restore();
+}
+
 void DrawDevicePixmap(QPainter &p, QPoint at, const QPixmap &pm, const QRect &part)
 {
     if (pm.isNull())

@@ -43,6 +43,13 @@ inline void FillHairline(QPainter &p, const QLine &line, const QColor &colour) {
 // pen) as four such lines.
 void FillHairFrame(QPainter &p, const QRect &box, const QColor &colour);
 
+// The border of a box, one logical pixel wide, inside the box's own device pixels: the box covers
+// the device pixels between the ones nearest its edges (those a widget of that rectangle owns on
+// its window, wherever it stands), and each side of the border is HairlineWidth of them. At ratio
+// 1 these are the pixels drawRect(box.adjusted(0, 0, -1, -1)) draws with a one-pixel pen. A
+// rotated painter draws that rectangle with a one-pixel pen.
+void FillInnerFrame(QPainter &p, const QRect &box, const QColor &colour);
+
 // Draws a picture made at the painter's device ratio with its top left on the device pixel
 // nearest `at`, pixel for pixel; with `part` (logical pixels of the picture) only that part, in
 // its place. Parts cut at the same logical pixel meet without a gap or overlap. A picture of

@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <cmath>
+
 QPixmap HandCursorPixmap(qreal ratio)
 {
     QPixmap pm = DevicePixmap(QSize(32, 32), ratio);
@@ -41,12 +43,29 @@ QPixmap HandCursorPixmap(qreal ratio)
     return pm;
 }
 
+QPoint HandCursorHotSpot(qreal ratio, bool logicalHotSpot)
+{
+    constexpr QPoint kTip(11, 1);  // logical pixels of the picture
+    if (logicalHotSpot)
+        return kTip;
+    // The device pixel that holds the tip's logical pixel's top left corner.
+    return QPoint(int(std::floor(kTip.x() * ratio + 1e-6)), int(std::floor(kTip.y() * ratio + 1e-6)));
+}
+
+QCursor MakeHandCursor(qreal ratio)
+{
+    // Qt hands the hot spot to the window system as it is given; only Wayland's compositor scales
+    // it with the picture's ratio.
+    const bool logical = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const QPoint hot = HandCursorHotSpot(ratio, logical);
+    return QCursor(HandCursorPixmap(ratio), hot.x(), hot.y());
+}
+
 const QCursor &HandCursor()
 {
-    // The hot spot is in logical pixels.
-    static const QCursor cursor(HandCursorPixmap(QGuiApplication::primaryScreen()
-                                                     ? QGuiApplication::primaryScreen()->devicePixelRatio()
-                                                     : 1.0),
-                                11, 1);
+    static const QCursor cursor = [] {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        return MakeHandCursor(screen ? screen->devicePixelRatio() : 1.0);
+    }();
     return cursor;
 }

@@ -4,6 +4,14 @@
 // UI thread only.
 
 #include <QCursor>
+#include <QPoint>
 
 const QCursor &HandCursor();
 QPixmap HandCursorPixmap(qreal ratio = 1);
+// The hand drawn at a ratio with its hot spot as this platform takes it (HandCursorHotSpot).
+QCursor MakeHandCursor(qreal ratio);
+
+// The finger tip of the picture drawn at a ratio, as the window system takes a cursor's hot spot:
+// X11 takes it in the picture's own pixels (the device pixel under the tip: (22, 2) at 2x),
+// Wayland in logical pixels, scaling it with the picture itself ((11, 1) at any ratio).
+QPoint HandCursorHotSpot(qreal ratio, bool logicalHotSpot);

@@ -3,6 +3,8 @@
 #include "platform/qt/FirstFrame.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <cstdio>
@@ -37,8 +39,30 @@ long StatusKb(const char *key)
     return kb;
 }
 
-void FirstFrameDone(QWidget *window, long long startNs, int resizes)
+// A logical rectangle of a screen in that screen's device pixels.
+QRect DeviceRect(const QRect &r, qreal ratio)
 {
+    return QRect(QPoint(qRound(r.x() * ratio), qRound(r.y() * ratio)),
+                 QSize(qRound(r.width() * ratio), qRound(r.height() * ratio)));
+}
+
+void PrintPlacement(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    const qreal ratio = window->devicePixelRatioF();
+    const QRect w = DeviceRect(window->frameGeometry(), ratio);
+    const QRect a = screen ? DeviceRect(screen->availableGeometry(), screen->devicePixelRatio()) : QRect();
+    std::printf("window %.6f %d %d %d %d\navailable %d %d %d %d\n", ratio, w.x(), w.y(), w.width(), w.height(), a.x(), a.y(),
+                a.width(), a.height());
+    for (const QScreen *s : QGuiApplication::screens())
+        std::printf("screen %s %.6f\n", qPrintable(s->name()), s->devicePixelRatio());
+    std::fflush(stdout);
+}
+
+void FirstFrameDone(QWidget *window, long long startNs, int resizes, bool placement)
+{
+    if (placement)
+        PrintPlacement(window);
     if (startNs > 0) {
         const double ms = (MonotonicNs() - startNs) / 1e6;
         std::printf("first-paint-ms %.3f\npeak-rss-kb %ld\n", ms, StatusKb("VmHWM:"));
@@ -64,8 +88,9 @@ void InstallStartupProbe(QWidget *window)
 {
     const bool firstPaint = qEnvironmentVariableIsSet("ZK_PROBE_FIRST_PAINT");
     const int resizes = qEnvironmentVariableIntValue("ZK_PROBE_RESIZES");
-    if (!window || (!firstPaint && resizes <= 0))
+    const bool placement = qEnvironmentVariableIsSet("ZK_PROBE_PLACEMENT");
+    if (!window || (!firstPaint && resizes <= 0 && !placement))
         return;
     const long long startNs = qEnvironmentVariable("ZK_PROBE_START_NS").toLongLong();
-    AfterFirstFrame(window, [window, startNs, resizes] { FirstFrameDone(window, startNs, resizes); });
+    AfterFirstFrame(window, [window, startNs, resizes, placement] { FirstFrameDone(window, startNs, resizes, placement); });
 }

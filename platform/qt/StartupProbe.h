@@ -7,6 +7,10 @@
 //                          peak resident memory so far) and quit
 //   ZK_PROBE_RESIZES=<n>   after the first frame, resize the window to n different sizes, each
 //                          painted at once, print "rss-kb <before> <after>" and quit
+//   ZK_PROBE_PLACEMENT     when set, print "window <ratio> <x> <y> <width> <height>" and
+//                          "available <x> <y> <width> <height>" (the window and its screen's
+//                          available area, in device pixels) and "screen <name> <ratio>" for each
+//                          screen once the first frame is painted, and quit
 
 class QWidget;
 

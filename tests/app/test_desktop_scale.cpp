@@ -1,9 +1,11 @@
-// The program on a scaled desktop. The process gets three offscreen screens of 192, 96 and 144
-// DPI, which is how an X11 desktop set to 200 %, 100 % and 150 % passes its scale (Xft.dpi), and
-// no Qt scale variable: the window opens at its physical size in device pixels with a fixed
-// size, its skins are drawn at the screen's resolution (not blown up from 1x) and drawn again
-// when the window moves to a screen of another scale, and lines one pixel wide keep one width
-// at 150 %.
+// The program on a scaled desktop. The process gets five offscreen screens of 192, 96, 144, 120
+// and 168 DPI, which is how an X11 desktop set to 200 %, 100 %, 150 %, 125 % and 175 % passes its
+// scale (Xft.dpi), and no Qt scale variable: the window opens at its physical size in device
+// pixels with a fixed size, its skins are drawn at the screen's resolution (not blown up from 1x)
+// and drawn again when the window moves to a screen of another scale or the screen's scale
+// changes, lines one pixel wide keep one width at 150 %, and outlines keep four edges of one
+// width at every scale. The program itself, started on screens too small for it, opens at the
+// largest ratio that fits.
 #include "app/MainFrm.h"
 #include "app/MixInPutCom.h"
 #include "app/VRX530.h"
@@ -35,14 +37,22 @@
 #include "tests/support/TestDoubles.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWindow>
+#ifdef ZK_HAVE_QT_PLATFORM_HEADERS
+#include <qpa/qplatformnativeinterface.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <cstdlib>
 #include <netinet/in.h>
@@ -63,7 +73,9 @@ QApplication &ScaledApp()
         config.write(R"({"screens": [
             {"name": "s200", "x": 0, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 192, "logicalBaseDpi": 96, "dpr": 1},
             {"name": "s100", "x": 3000, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-            {"name": "s150", "x": 6000, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 144, "logicalBaseDpi": 96, "dpr": 1}]})");
+            {"name": "s150", "x": 6000, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 144, "logicalBaseDpi": 96, "dpr": 1},
+            {"name": "s125", "x": 9000, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 120, "logicalBaseDpi": 96, "dpr": 1},
+            {"name": "s175", "x": 12000, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 168, "logicalBaseDpi": 96, "dpr": 1}]})");
         config.close();
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
         for (const char *v : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
@@ -345,6 +357,252 @@ TEST(DesktopScale, OnePixelLinesHaveOneWidthAtOneAndAHalf)
         const int y = std::min(graph::PlotLineY(layout, g, 8), layout.plot.bottom - 1);
         EXPECT_EQ(LineWidthNear(img, device(QPoint(columnX, y)), grid, false), 1) << "gain line " << g << " at y " << y;
     }
+}
+
+
+// The device pixel nearest a logical coordinate at a ratio.
+int DevicePixel(int logical, qreal ratio)
+{
+    return int(std::floor(logical * ratio + 0.5));
+}
+
+// A frame of `colour` lies on the outermost device pixels of a logical rectangle of the picture,
+// HairlineWidth of them deep on each of the four sides, measured across the middle of each side.
+void ExpectInnerFrame(const QImage &img, const QRect &logical, qreal ratio, QRgb colour, const std::string &what)
+{
+    const int left = DevicePixel(logical.left(), ratio), right = DevicePixel(logical.right() + 1, ratio) - 1;
+    const int top = DevicePixel(logical.top(), ratio), bottom = DevicePixel(logical.bottom() + 1, ratio) - 1;
+    const int midX = (left + right) / 2, midY = (top + bottom) / 2;
+    const int width = HairlineWidth(ratio);
+    // The run of the colour from a device pixel inwards, and whether the pixel before it differs.
+    const auto edge = [&](QPoint from, QPoint inwards) {
+        int run = 0;
+        for (QPoint p = from; img.valid(p) && img.pixel(p) == colour && run < 8; p += inwards)
+            ++run;
+        const QPoint outside = from - inwards;
+        const bool bounded = !img.valid(outside) || img.pixel(outside) != colour;
+        return bounded ? run : -run;
+    };
+    EXPECT_EQ(edge({left, midY}, {1, 0}), width) << what << ": left edge at " << ratio;
+    EXPECT_EQ(edge({right, midY}, {-1, 0}), width) << what << ": right edge at " << ratio;
+    EXPECT_EQ(edge({midX, top}, {0, 1}), width) << what << ": top edge at " << ratio;
+    EXPECT_EQ(edge({midX, bottom}, {0, -1}), width) << what << ": bottom edge at " << ratio;
+}
+
+const char *const kScaledScreens[] = {"s100", "s125", "s150", "s175", "s200"};
+
+TEST(DesktopScale, TheSelectedStripsOutlineAndTheMixersFrameKeepFourEdgesOfOneWidthAtEveryScale)
+{
+    Program program;
+    CMainFrame *frame = program.app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    COutputDlg *page = program.app.View() ? program.app.View()->OutputPage() : nullptr;
+    ASSERT_NE(page, nullptr);
+    CKTV_Data tree;
+    CMixInPutCom mixer;
+    mixer.m_pTree = &tree;
+    mixer.OnInitDialog();
+    const QRgb red = qRgb(238, 49, 64);
+    const int selected = g_nSelOutput;
+    // The strips stand at whole and half device pixels at 150 %, at quarters at 125 % and 175 %.
+    for (const char *name : kScaledScreens) {
+        QScreen *screen = Screen(name);
+        const qreal ratio = screen->devicePixelRatio();
+        for (int i = 0; i < 8; ++i) {
+            g_nSelOutput = i;
+            for (int j = 0; j < 8; ++j)
+                page->Strip(j)->update();
+            const QImage shot = ShotOn(*frame, screen);
+            const COutRoute_Dlg *strip = page->Strip(i);
+            ExpectInnerFrame(shot,
+                             QRect(strip->mapTo(frame, QPoint(0, 0)),
+                                   QSize(strip->GetBackgroundWidth(), strip->GetBackgroundHeight())),
+                             ratio, red, "CH" + std::to_string(i + 1) + "'s outline");
+            mixer.OnReMapSelect(WPARAM(i), 0);
+            ExpectInnerFrame(ShotOn(mixer, screen), MixLayout::FrameRect(i), ratio, red,
+                             "the mixer's frame of CH" + std::to_string(i + 1));
+        }
+    }
+    g_nSelOutput = selected;
+    mixer.hide();
+    mixer.DestroyPanels();
+}
+
+#ifdef ZK_HAVE_QT_PLATFORM_HEADERS
+// The offscreen platform's screens as they are, and changed as a desktop changes them while the
+// program runs (the platform's own configuration call).
+QJsonObject ScreenConfiguration()
+{
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    auto get = reinterpret_cast<QJsonObject (*)(QPlatformNativeInterface *)>(native->nativeResourceForIntegration("configuration"));
+    return get ? get(native) : QJsonObject();
+}
+
+void SetScreenConfiguration(const QJsonObject &config)
+{
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    auto set = reinterpret_cast<void (*)(QJsonObject, QPlatformNativeInterface *)>(
+        native->nativeResourceForIntegration("setConfiguration"));
+    ASSERT_NE(set, nullptr);
+    set(config, native);
+}
+
+// The configuration with one screen's values changed.
+QJsonObject WithScreen(QJsonObject config, const char *name, const std::map<QString, int> &values)
+{
+    QJsonArray screens = config.value(QStringLiteral("screens")).toArray();
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        QJsonObject screen = screens[i].toObject();
+        if (screen.value(QStringLiteral("name")).toString() != QLatin1String(name))
+            continue;
+        for (const auto &[key, value] : values)
+            screen[key] = value;
+        screens[i] = screen;
+    }
+    config[QStringLiteral("screens")] = screens;
+    return config;
+}
+#endif
+
+TEST(DesktopScale, AChangeOfTheScreensScaleKeepsTheWindowsSizeAndAChangeOfItsResolutionIsADisplayChange)
+{
+#ifndef ZK_HAVE_QT_PLATFORM_HEADERS
+    GTEST_SKIP() << "built without Qt's platform headers (qt6-base-private-dev)";
+#else
+    Program program;
+    CMainFrame *frame = program.app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    const QImage at1 = ShotOn(*frame, Screen("s100"));
+    ShotOn(*frame, Screen("s200"));
+    const QJsonObject before = ScreenConfiguration();
+    ASSERT_FALSE(before.isEmpty());
+
+    // 200 % to 100 % on the window's screen: the same size, drawn at the new ratio as a window
+    // on a 100 % screen is.
+    SetScreenConfiguration(WithScreen(before, "s200", {{QStringLiteral("logicalDpi"), 96}}));
+    ASSERT_TRUE(WaitUntil([&] { return frame->devicePixelRatioF() == 1; }, 5000));
+    EXPECT_EQ(frame->size(), QSize(1204, 699));
+    EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->grab().toImage().convertToFormat(QImage::Format_RGB32), at1);
+    // And back to 200 %: twice the pixels again, the same logical size.
+    SetScreenConfiguration(before);
+    ASSERT_TRUE(WaitUntil([&] { return frame->devicePixelRatioF() == 2; }, 5000));
+    EXPECT_EQ(frame->size(), QSize(1204, 699));
+    EXPECT_EQ(frame->grab().size(), QSize(2408, 1398));
+
+    // Another resolution at the same scale is a change of the display.
+    SetScreenConfiguration(WithScreen(before, "s200", {{QStringLiteral("width"), 2800}}));
+    EXPECT_TRUE(WaitUntil([&] { return frame->size() == QSize(1254, 706); }, 5000));
+    SetScreenConfiguration(before);
+#endif
+}
+
+// The program itself, started on one or two offscreen screens, as the desktop gives them.
+struct Placement {
+    qreal ratio = 0;
+    QRect window, available;  // device pixels
+    std::map<QString, qreal> screens;
+};
+
+Placement StartOn(const QByteArray &screens, const QByteArray &scaleVariable = {})
+{
+    QTemporaryDir dir;
+    QFile config(dir.filePath(QStringLiteral("screens.json")));
+    EXPECT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"screens": [)" + screens + "]}");
+    config.close();
+    QDir(dir.path()).mkpath(QStringLiteral("ZK-470"));
+    QFile settings(dir.filePath(QStringLiteral("ZK-470/QX-ZK-470-GV1.00_GB2312.conf")));
+    const RefusingPort port;
+    EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Network]\nAddress=127.0.0.1\nPort=" + QByteArray::number(port.port) + "\n");
+    settings.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *v : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
+                          "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_USE_PHYSICAL_DPI"})
+        env.remove(QLatin1String(v));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+    env.insert(QStringLiteral("ZK_PROBE_PLACEMENT"), QStringLiteral("1"));
+    if (!scaleVariable.isEmpty()) {
+        const QList<QByteArray> kv = scaleVariable.split('=');
+        env.insert(QString::fromLatin1(kv.value(0)), QString::fromLatin1(kv.value(1)));
+    }
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ZK_APP_BIN), {});
+    EXPECT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+
+    Placement placed;
+    for (const QByteArray &line : program.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.value(0) == "window" && f.size() == 6) {
+            placed.ratio = f[1].toDouble();
+            placed.window = QRect(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt());
+        } else if (f.value(0) == "available" && f.size() == 5) {
+            placed.available = QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt());
+        } else if (f.value(0) == "screen" && f.size() == 3) {
+            placed.screens[QString::fromUtf8(f[1])] = f[2].toDouble();
+        }
+    }
+    EXPECT_GT(placed.ratio, 0) << "the program reported no window";
+    return placed;
+}
+
+TEST(DesktopScale, OnAScreenTooSmallForTheWindowTheProgramOpensAtTheLargestRatioThatFitsAndInsideIt)
+{
+    struct Case {
+        const char *what;
+        QByteArray screens;
+        QByteArray userVariable;
+        qreal ratio;
+        bool inside;  // the whole window on the available area, centred there
+    };
+    const auto screen = [](const char *name, int w, int h, int dpi, int dpr = 1) {
+        return QByteArray(R"({"name": ")") + name + R"(", "x": 0, "y": 0, "width": )" + QByteArray::number(w) +
+               R"(, "height": )" + QByteArray::number(h) + R"(, "logicalDpi": )" + QByteArray::number(dpi) +
+               R"(, "logicalBaseDpi": 96, "dpr": )" + QByteArray::number(dpr) + "}";
+    };
+    const Case cases[] = {
+        // 2256 / 1204 = 1.87: the largest step of 1/96 below it.
+        {"a 2256 x 1504 laptop at 200 %", screen("eDP-1", 2256, 1504, 192), {}, 179.0 / 96, true},
+        {"a 1280 x 800 screen at 150 %", screen("eDP-1", 1280, 800, 144), {}, 102.0 / 96, true},
+        // The compositor's own scale of 2 (Wayland's output scale) over 1128 x 752 logical pixels:
+        // one step lower, where the window's 1204 x 699 come back whole through the platform's pixels.
+        {"a 2256 x 1504 output at a platform scale of 2", screen("eDP-1", 1128, 752, 96, 2), {}, 178.0 / 96, true},
+        {"a 3840 x 2160 screen at 200 %", screen("DP-1", 3840, 2160, 192), {}, 2, true},
+        {"a 1920 x 1080 screen at 150 %", screen("DP-1", 1920, 1080, 144), {}, 1.5, true},
+        // Never below 1: the top left of the window stays on the screen.
+        {"a 1024 x 600 screen at 200 %", screen("LVDS-1", 1024, 600, 192), {}, 1, false},
+        // The user's own Qt scale wins.
+        {"a 2256 x 1504 laptop with QT_SCALE_FACTOR=2", screen("eDP-1", 2256, 1504, 96), "QT_SCALE_FACTOR=2", 2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Placement placed = StartOn(c.screens, c.userVariable);
+        EXPECT_NEAR(placed.ratio, c.ratio, 1e-4);
+        EXPECT_NEAR(placed.window.width(), 1204 * c.ratio, 1.01);
+        EXPECT_NEAR(placed.window.height(), 699 * c.ratio, 1.01);
+        if (c.inside) {
+            EXPECT_TRUE(placed.available.adjusted(-1, -1, 1, 1).contains(placed.window))
+                << placed.window.x() << "," << placed.window.y() << " " << placed.window.width() << "x"
+                << placed.window.height();
+            EXPECT_NEAR(placed.window.left() - placed.available.left(), placed.available.right() - placed.window.right(), 3);
+            EXPECT_NEAR(placed.window.top() - placed.available.top(), placed.available.bottom() - placed.window.bottom(), 3);
+        } else {
+            EXPECT_EQ(placed.window.left(), placed.available.left());
+            EXPECT_GE(placed.window.top(), placed.available.top());
+        }
+    }
+
+    // Two screens: the small one is brought down, the large one keeps the desktop's ratio.
+    Placement two = StartOn(screen("LVDS-1", 1024, 600, 192) + "," +
+                                  screen("HDMI-1", 3840, 2160, 144).replace(R"("x": 0)", R"("x": 1024)"));
+    EXPECT_NEAR(two.screens["LVDS-1"], 1, 1e-4);
+    EXPECT_NEAR(two.screens["HDMI-1"], 1.5, 1e-4);
 }
 
 }  // namespace

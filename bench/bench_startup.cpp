@@ -14,6 +14,10 @@
 // build and this one are compared the same way:
 //
 //   ZK_BENCH_BASELINE_BIN=/path/to/old/build/app/zk470 build/bench/bench_startup --benchmark_filter=Baseline
+//
+// The comparisons run on the offscreen platform's default screen (96 DPI), on a 3840 x 2160 screen
+// at 192 DPI (a desktop at 200 %: /2x) and on a 2256 x 1504 screen at 192 DPI, where the window at
+// 200 % does not fit and the program opens at the largest ratio that does (/2x_small).
 
 #include <benchmark/benchmark.h>
 
@@ -72,15 +76,32 @@ private:
     int m_port = 0;
 };
 
+// The screen the programs start on: the platform's own, or one offscreen screen of a size and DPI.
+struct Screen {
+    int width = 0, height = 0, dpi = 0;  // 0: the platform's default
+};
+
 struct Settings {
     ClosedPort port;
     QTemporaryDir dir;
-    Settings()
+    QString platform;  // QT_QPA_PLATFORM for the programs; empty: theirs or offscreen
+    explicit Settings(Screen screen = {})
     {
         QDir(dir.path()).mkpath(QStringLiteral("ZK-470"));
         QFile f(dir.path() + QStringLiteral("/ZK-470/QX-ZK-470-GV1.00_GB2312.conf"));
         if (port.Port() > 0 && f.open(QIODevice::WriteOnly))
             f.write("[Network]\nAddress=127.0.0.1\nPort=" + QByteArray::number(port.Port()) + "\n");
+        if (screen.dpi > 0) {
+            QFile config(dir.path() + QStringLiteral("/screens.json"));
+            if (config.open(QIODevice::WriteOnly))
+                config.write(QStringLiteral(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": %1, "height": %2,
+                                              "logicalDpi": %3, "logicalBaseDpi": 96, "dpr": 1}]})")
+                                 .arg(screen.width)
+                                 .arg(screen.height)
+                                 .arg(screen.dpi)
+                                 .toUtf8());
+            platform = QStringLiteral("offscreen:configfile=") + config.fileName();
+        }
     }
     bool Usable() const { return port.Port() > 0 && QFile::exists(dir.path() + QStringLiteral("/ZK-470")); }
 };
@@ -89,7 +110,9 @@ struct Settings {
 QByteArray RunProbed(const char *program, const QString &var, const QString &value, const Settings &s)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+    if (!s.platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), s.platform);
+    else if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), s.dir.path());
     env.insert(var, value);
@@ -176,9 +199,9 @@ void BM_FirstPaint(benchmark::State &state, const char *program)
 // `subject` against `yardstick`, run in turn; min and median of the time to the first painted
 // frame and of the peak memory at that moment, and the ratios subject / yardstick.
 void Compare(benchmark::State &state, const char *yardstick, const char *subject, const char *yName,
-             const char *sName)
+             const char *sName, Screen screen = {})
 {
-    Settings s;
+    Settings s(screen);
     if (!s.Usable()) {
         state.SkipWithError("no temporary settings or no closed loopback port");
         return;
@@ -222,19 +245,25 @@ void BM_FirstPaintAgainstBareWindow(benchmark::State &state)
     Compare(state, ZK_BARE_WINDOW_BIN, ZK_APP_BIN, "bare", "zk470");
 }
 
-void BM_FirstPaintAgainstBaseline(benchmark::State &state, std::string baseline)
+void BM_FirstPaintAgainstBaseline(benchmark::State &state, std::string baseline, Screen screen)
 {
-    Compare(state, baseline.c_str(), ZK_APP_BIN, "baseline", "zk470");
+    Compare(state, baseline.c_str(), ZK_APP_BIN, "baseline", "zk470", screen);
 }
 
 const bool g_baselineRegistered = [] {
     const char *baseline = std::getenv("ZK_BENCH_BASELINE_BIN");
     if (baseline == nullptr || baseline[0] == '\0')
         return false;
-    benchmark::RegisterBenchmark("BM_FirstPaintAgainstBaseline", BM_FirstPaintAgainstBaseline, std::string(baseline))
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(Runs());
+    const std::pair<const char *, Screen> screens[] = {
+        {"BM_FirstPaintAgainstBaseline", Screen{}},
+        {"BM_FirstPaintAgainstBaseline/2x", Screen{3840, 2160, 192}},
+        {"BM_FirstPaintAgainstBaseline/2x_small", Screen{2256, 1504, 192}},
+    };
+    for (const auto &[name, screen] : screens)
+        benchmark::RegisterBenchmark(name, BM_FirstPaintAgainstBaseline, std::string(baseline), screen)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(Runs());
     return true;
 }();
 

@@ -259,9 +259,8 @@ TEST(RegularFile, ASaveLeavesTheTemporaryFileOfOneStillRunning)
 TEST(RegularFile, NoSaveRemovesAFileOfTheUsersNamedLikeItsTemporaryFiles)
 {
     // Files of the user's beside a saved file, named as a save's temporary files are: a save of
-    // that file, by the user or, of the user's file, by root, removes what a killed save of it
-    // left, and never one of these, not even a file that bears the very name of such a leftover
-    // after it was removed.
+    // that file, by the user or by root, removes what a killed save of it left, and never one of
+    // these, not even a file that bears the very name of such a leftover after it was removed.
     const bool root = ::geteuid() == 0;
     test_child::ReachableFolder top;
     const std::vector<std::string> usersFiles = {
@@ -271,22 +270,28 @@ TEST(RegularFile, NoSaveRemovesAFileOfTheUsersNamedLikeItsTemporaryFiles)
     const struct {
         const char *name;
         bool byRoot;
+        bool rootsFiles;  // the folder and its files are root's
     } cases[] = {
-        {"saved by the user", false},
-        {"the user's file saved by root", true},
+        {"the user's files saved by the user", false, false},
+        {"the user's files saved by root", true, false},
+        {"root's own files saved by root", true, true},
     };
     for (const auto &c : cases) {
         if (c.byRoot && !root)
             continue;
         SCOPED_TRACE(c.name);
-        const fs::path dir = top.Path() / (c.byRoot ? "by-root" : "by-user");
+        const fs::path dir = top.Path() / c.name;
         const fs::path car = dir / "car.qxds";
-        fs::create_directories(dir);
-        GiveToTheUser(dir);
+        const auto owned = [&](const fs::path &p) {
+            if (!c.rootsFiles)
+                GiveToTheUser(p);
+        };
         const auto usersFile = [&](const fs::path &p) {
             WriteText(p, "mine");
-            GiveToTheUser(p);
+            owned(p);
         };
+        fs::create_directories(dir);
+        owned(dir);
         usersFile(car);
         for (const auto &name : usersFiles)
             usersFile(dir / name);

@@ -70,7 +70,7 @@ class ReachableFolder {
 public:
     ReachableFolder()
     {
-        char name[] = "/tmp/zk470-test-XXXXXX";
+        char name[] = "/tmp/zk470-other-user-XXXXXX";
         const char *made = ::mkdtemp(name);
         EXPECT_NE(made, nullptr);
         m_path = made != nullptr ? made : "/tmp";

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -136,10 +137,15 @@ bool WriteAll(int fd, std::string_view data)
     return true;
 }
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+// A folder on the way is held, not opened for reading: going through it needs only the search
+// permission the kernel asks for (a home under a folder of mode 0711). What needs more opens the
+// folder again for that, with kReadFolderFlags: its listing, its lock, its sync.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+constexpr int kReadFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int kMaxLinks = 40;  // as many as the kernel follows in one path
 constexpr std::string_view kTemporaryMark = ".tmp-";
 constexpr std::size_t kTemporaryDigits = 12;
+constexpr unsigned kTemporaryNames = 16;  // the names a temporary file may take, see TemporaryName
 
 bool Privileged()
 {
@@ -152,8 +158,8 @@ bool IsPlainName(const std::string &name)
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-// A name for a temporary file beside `name` that no other writer picks.
-std::string TemporaryName(const std::string &name)
+// A fresh name for a temporary file beside `name`, before the file has one bound to it.
+std::string RandomTemporaryName(const std::string &name)
 {
     static constexpr char kHex[] = "0123456789abcdef";
     std::random_device random;
@@ -166,15 +172,89 @@ std::string TemporaryName(const std::string &name)
     return tmp;
 }
 
-// True for the name of a save's temporary file: a name, ".tmp-" and twelve lowercase hex digits.
-bool IsTemporaryName(std::string_view name)
+// What a temporary file's name is bound to: the file's inode number and, where the file system
+// keeps one, its birth time, which tells a file made later in a reused inode from it.
+struct FileIdentity {
+    std::uint64_t inode = 0;
+    std::int64_t bornSec = 0;
+    std::uint32_t bornNsec = 0;
+};
+
+std::optional<FileIdentity> IdentityOf(int fd)
 {
-    if (name.size() <= kTemporaryMark.size() + kTemporaryDigits)
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0 || (sx.stx_mask & STATX_INO) == 0)
+        return std::nullopt;
+    FileIdentity id;
+    id.inode = sx.stx_ino;
+    if ((sx.stx_mask & STATX_BTIME) != 0) {
+        id.bornSec = sx.stx_btime.tv_sec;
+        id.bornNsec = sx.stx_btime.tv_nsec;
+    }
+    return id;
+}
+
+std::uint64_t Mix(std::uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// What the names of the temporary files of a save of `name` in `dir` begin with: the name, or,
+// where the name with the mark and the digits would be longer than the file system allows (a name
+// of 255 bytes: 85 Chinese characters), as much of its start as leaves room, cut before a UTF-8
+// character.
+std::string TemporaryStem(int dir, const std::string &name)
+{
+    long longest = ::fpathconf(dir, _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = NAME_MAX;
+    const std::size_t room = static_cast<std::size_t>(longest) - kTemporaryMark.size() - kTemporaryDigits;
+    if (name.size() <= room)
+        return name;
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut);
+}
+
+// The name of a temporary file of a save: `<stem>.tmp-` (TemporaryStem) and twelve hex digits
+// bound to the file itself, the k-th of kTemporaryNames such names (another one when a file of the
+// user's stands at the first). Only a file whose name is bound to it this way is ever taken for a
+// leftover of a save: a file of the user's that merely bears such a name matches its own identity
+// by a chance of one in 2^44. Saves of every version meet each other's leftovers: keep the
+// binding as it is.
+std::string TemporaryName(const std::string &stem, const FileIdentity &id, unsigned k)
+{
+    const std::uint64_t h =
+        Mix(Mix(Mix(id.inode) ^ static_cast<std::uint64_t>(id.bornSec)) ^ ((std::uint64_t{id.bornNsec} << 8) | k));
+    char digits[kTemporaryDigits + 1];
+    std::snprintf(digits, sizeof digits, "%012llx", static_cast<unsigned long long>(h & 0xFFFFFFFFFFFFull));
+    return stem + std::string(kTemporaryMark) + digits;
+}
+
+// True when `entry` is named as a temporary file of a save is named: `<stem>.tmp-` and twelve
+// lowercase hex digits. Whether it is one, its identity tells (IsBoundTo).
+bool IsTemporaryNameOf(std::string_view entry, std::string_view stem)
+{
+    if (entry.size() != stem.size() + kTemporaryMark.size() + kTemporaryDigits || !entry.starts_with(stem) ||
+        entry.substr(stem.size(), kTemporaryMark.size()) != kTemporaryMark)
         return false;
-    const std::string_view digits = name.substr(name.size() - kTemporaryDigits);
-    return name.substr(name.size() - kTemporaryDigits - kTemporaryMark.size(), kTemporaryMark.size()) ==
-               kTemporaryMark &&
-           std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    const std::string_view digits = entry.substr(entry.size() - kTemporaryDigits);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// True when the temporary name `entry` (of `stem`) is bound to the file open as `fd`.
+bool IsBoundTo(const std::string &entry, const std::string &stem, int fd)
+{
+    const std::optional<FileIdentity> id = IdentityOf(fd);
+    for (unsigned k = 0; id && k < kTemporaryNames; ++k)
+        if (TemporaryName(stem, *id, k) == entry)
+            return true;
+    return false;
 }
 
 // True when what stands at path (not followed) belongs to uid; for nothing there yet, when the
@@ -213,6 +293,36 @@ void HoldLock(int fd)
     errno = saved;
 }
 
+std::atomic<const ReplaceFileSteps *> g_steps{nullptr};
+
+void Step(ReplaceStep step)
+{
+    if (const ReplaceFileSteps *steps = g_steps.load(); steps != nullptr && steps->at)
+        steps->at(step);
+}
+
+// A sync has made what `fd` holds durable; true.
+bool Synced(int fd)
+{
+    if (const ReplaceFileSteps *steps = g_steps.load(); steps != nullptr && steps->synced)
+        steps->synced(fd);
+    return true;
+}
+
+// Makes the entries of the open folder `dir` durable (a file renamed or a folder made in it), so
+// that they outlive a power loss: the folder is synced. Where this user may write into the folder
+// and search it but not read it (another user's drop folder of mode 0733), it cannot be opened to
+// be synced, and the whole file system is synced instead, through `onSameFileSystem`, a descriptor
+// open for reading or writing on it. False, with errno set, when the sync fails.
+bool SyncFolder(int dir, int onSameFileSystem)
+{
+    const Fd folder(::openat(dir, ".", kReadFolderFlags));
+    if (folder.get() >= 0)
+        // EINVAL: a file system without syncs of folders, where nothing more can be done.
+        return (::fsync(folder.get()) == 0 || errno == EINVAL) && Synced(folder.get());
+    return errno == EACCES && ::syncfs(onSameFileSystem) == 0 && Synced(onSameFileSystem);
+}
+
 // ---- following a path through its folders -------------------------------------------------------
 
 // The link `name` in `dir`: what it names, with the link as it stood (it did not change while it
@@ -245,16 +355,26 @@ bool ReadLinkAt(int dir, const std::string &name, std::string &target, struct st
     return true;
 }
 
-// Opens folders part by part, each from the one before, following links as the kernel does, and
-// a link of another user only to what that user owns.
+// True unless the kernel refuses this process to follow the link `name` in `dir`, as it does with
+// a link of a third user in a sticky folder that everyone may write to (protected_symlinks). The
+// kernel itself is asked, by opening the link's path as it would be followed; any other failure
+// (nothing there yet, a folder on its way that may not be searched) is the walk's to meet.
+bool KernelFollows(int dir, const std::string &name)
+{
+    const Fd probe(::openat(dir, name.c_str(), O_PATH | O_CLOEXEC));
+    return probe.get() >= 0 || errno != EACCES;
+}
+
+// Opens folders part by part, each from the one before, following links as the kernel does and
+// only where it would, and, as root, a link of another user only to what that user owns.
 class CWalk {
 public:
-    explicit CWalk(bool make) : m_make(make), m_privileged(Privileged()), m_uid(::geteuid()) {}
+    explicit CWalk(bool make) : m_make(make), m_privileged(Privileged()) {}
 
     // The folder at `path` from the open folder `at` (AT_FDCWD: the working folder). With `make`,
     // missing folders are made, but never what a link to a folder names (as the kernel does not).
-    // `owner`: the other user whose link is being followed; folders are made only in that user's
-    // folders.
+    // `owner`: as root, the user whose link is being followed; folders are made only in that
+    // user's folders.
     Fd Folder(int at, const std::string &path, std::optional<uid_t> owner, bool make)
     {
         const bool absolute = !path.empty() && path.front() == '/';
@@ -275,7 +395,7 @@ public:
     // The file `name` in the open folder `dir`, its links followed.
     std::optional<CFileAt> File(Fd dir, std::string name)
     {
-        std::optional<uid_t> owner;  // the other user whose link named what stands at `name`
+        std::optional<uid_t> owner;  // as root, the user whose link named what stands at `name`
         for (;;) {
             if (!IsPlainName(name)) {
                 errno = EISDIR;
@@ -300,7 +420,7 @@ public:
                 errno = ELOOP;
                 return std::nullopt;
             }
-            if (!ReadLinkAt(dir.get(), name, target, link))
+            if (!ReadLinkAt(dir.get(), name, target, link) || !KernelFollows(dir.get(), name))
                 return std::nullopt;
             owner = RuleOf(link);
             dir = Folder(dir.get(), ParentFolder(target), owner, m_make);
@@ -317,13 +437,12 @@ private:
         return std::nullopt;
     }
 
-    // Whose things alone a link may lead to: a link of another user (neither root nor the one
-    // running) only to that user's. For root that is every user's link; for a user, it keeps a
-    // link that another user put in a shared folder from leading this user's save into the
-    // user's own files, as the kernel's protected_symlinks does for sticky folders.
+    // Whose things alone a link may lead to: as root, a link of another user only to that user's,
+    // so that no user's link makes root read or write what is root's. A user's run follows links
+    // as the kernel lets that user (KernelFollows).
     std::optional<uid_t> RuleOf(const struct stat &link) const
     {
-        return link.st_uid != 0 && link.st_uid != m_uid ? std::optional<uid_t>(link.st_uid) : std::nullopt;
+        return m_privileged && link.st_uid != 0 ? std::optional<uid_t>(link.st_uid) : std::nullopt;
     }
 
     // The folder `name` in `dir`, or the folder a link there leads to.
@@ -351,6 +470,8 @@ private:
                     continue;  // gone meanwhile: look again
                 return Fd();
             }
+            if (!KernelFollows(dir, name))
+                return Fd();
             const std::optional<uid_t> rule = RuleOf(link);
             Fd to = Folder(dir, target, rule ? rule : owner, false);
             struct stat ts {};
@@ -376,39 +497,33 @@ private:
         }
         if (::mkdirat(dir, name.c_str(), 0700) != 0)
             return errno == EEXIST;
+        const Fd made(::openat(dir, name.c_str(), kFolderFlags | O_NOFOLLOW));
+        if (made.get() < 0)
+            return errno == ENOENT || errno == ENOTDIR;  // changed meanwhile: the walk looks again
         // Root made it in a folder of another user: it goes to that user. Only a folder made here
         // and now (still root's) is given away.
-        if (m_privileged && ds.st_uid != 0) {
-            const Fd made(::openat(dir, name.c_str(), kFolderFlags | O_NOFOLLOW));
-            struct stat ms {};
-            if (made.get() >= 0 && ::fstat(made.get(), &ms) == 0 && ms.st_uid == 0)
-                (void)::fchown(made.get(), ds.st_uid, ds.st_gid);
-        }
-        return true;
+        struct stat ms {};
+        if (m_privileged && ds.st_uid != 0 && ::fstat(made.get(), &ms) == 0 && ms.st_uid == 0)
+            (void)::fchownat(made.get(), "", ds.st_uid, ds.st_gid, AT_EMPTY_PATH);
+        // A file saved into it is made durable there; its own entry here is made durable now.
+        const Fd readable(::openat(made.get(), ".", kReadFolderFlags));
+        return SyncFolder(dir, readable.get());
     }
 
     bool m_make;
     bool m_privileged;
-    uid_t m_uid;
     int m_links = 0;
 };
 
 // ---- the temporary file of a save ---------------------------------------------------------------
 
-std::atomic<const ReplaceFileSteps *> g_steps{nullptr};
-
-void Step(ReplaceStep step)
-{
-    if (const ReplaceFileSteps *steps = g_steps.load(); steps != nullptr && steps->at)
-        steps->at(step);
-}
-
 // The new file of a save, from its making to its rename. It holds an flock on itself from before
-// it has a name until it is renamed or removed, so another save into the folder never takes it
-// for a leftover: a leftover is a temporary file nobody holds.
+// it has a name until it is renamed or removed, and its name is bound to it (TemporaryName), so
+// another save never takes it for a leftover: a leftover is a temporary file bound to its name
+// that nobody holds.
 class CTemporary {
 public:
-    CTemporary(int dir, const std::string &target) : m_dir(dir), m_target(target) {}
+    CTemporary(int dir, const std::string &stem) : m_dir(dir), m_stem(stem) {}
     ~CTemporary() { Discard(); }
     CTemporary(const CTemporary &) = delete;
     CTemporary &operator=(const CTemporary &) = delete;
@@ -424,7 +539,7 @@ public:
             return true;
         }
         for (int attempt = 0; attempt < 16; ++attempt) {
-            const std::string tmp = TemporaryName(m_target);
+            const std::string tmp = RandomTemporaryName(m_stem);
             m_fd = Fd(::openat(m_dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
             if (m_fd.get() < 0) {
                 if (errno == EEXIST)
@@ -433,11 +548,8 @@ public:
             }
             m_name = tmp;
             HoldLock(m_fd.get());
-            // Between the open and the lock another save may have taken it for a leftover and
-            // removed it: then the name is no longer this file's.
-            if (NamesFile(m_dir, m_name, m_fd.get()))
-                return true;
-            m_name.clear();
+            Bind();
+            return true;
         }
         errno = EEXIST;
         return false;
@@ -450,9 +562,12 @@ public:
     {
         if (!m_name.empty())
             return true;
+        const std::optional<FileIdentity> id = IdentityOf(m_fd.get());
+        if (!id)
+            return false;
         const std::string proc = "/proc/self/fd/" + std::to_string(m_fd.get());
-        for (int attempt = 0; attempt < 16; ++attempt) {
-            const std::string tmp = TemporaryName(m_target);
+        for (unsigned k = 0; k < kTemporaryNames; ++k) {
+            const std::string tmp = TemporaryName(m_stem, *id, k);
             // Through /proc for everyone; by the descriptor itself where /proc is missing, which
             // only root may.
             if (::linkat(AT_FDCWD, proc.c_str(), m_dir, tmp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
@@ -471,6 +586,30 @@ public:
     void Renamed() { m_name.clear(); }
 
 private:
+    // Renames a file made by a fresh name to the name bound to it, without replacing anything;
+    // where the file system cannot (no rename that keeps what it would replace, no second names)
+    // it keeps its fresh name, and if its save is killed it stays until the user removes it.
+    void Bind()
+    {
+        const std::optional<FileIdentity> id = IdentityOf(m_fd.get());
+        for (unsigned k = 0; id && k < kTemporaryNames; ++k) {
+            const std::string bound = TemporaryName(m_stem, *id, k);
+            if (::renameat2(m_dir, m_name.c_str(), m_dir, bound.c_str(), RENAME_NOREPLACE) == 0) {
+                m_name = bound;
+                return;
+            }
+            if (errno == EINVAL) {  // no such rename here (NFS): a second name, then the first one goes
+                if (::linkat(m_dir, m_name.c_str(), m_dir, bound.c_str(), 0) == 0) {
+                    ::unlinkat(m_dir, m_name.c_str(), 0);
+                    m_name = bound;
+                    return;
+                }
+            }
+            if (errno != EEXIST)
+                return;
+        }
+    }
+
     void Discard()
     {
         const int saved = errno;
@@ -482,36 +621,49 @@ private:
     }
 
     int m_dir;
-    std::string m_target;
+    std::string m_stem;  // what its names begin with (TemporaryStem)
     Fd m_fd;
     std::string m_name;  // empty while unnamed
 };
 
-// Removes `name` from `dir` when it is a temporary file that no save holds any more.
-void RemoveIfLeftOver(int dir, const std::string &name)
+// Whose leftovers a save may remove: the running user's own, and, run as root, those of the user
+// the save gives its new file to (a root save killed after it gave its temporary file away).
+struct LeftoverOwners {
+    uid_t self;
+    uid_t newFileOwner;
+    bool Has(uid_t uid) const { return uid == self || (self == 0 && uid == newFileOwner); }
+};
+
+// Removes `entry` from `dir` when it is a temporary file that a save ended before its rename left:
+// a regular file of one name, bound to that name (TemporaryName of `stem`), that no save holds,
+// and of a user whose leftovers this save may take. A file of the user's is never removed,
+// whatever its name.
+void RemoveIfLeftOver(int dir, const std::string &entry, const std::string &stem, const LeftoverOwners &owners)
 {
     struct stat st {};
-    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
+    if (::fstatat(dir, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        !owners.Has(st.st_uid))
         return;
     // flock needs no particular access: a file that cannot be read may still be opened to write.
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    Fd fd(::openat(dir, name.c_str(), O_RDONLY | kFlags));
+    Fd fd(::openat(dir, entry.c_str(), O_RDONLY | kFlags));
     if (fd.get() < 0 && errno == EACCES)
-        fd = Fd(::openat(dir, name.c_str(), O_WRONLY | kFlags));
+        fd = Fd(::openat(dir, entry.c_str(), O_WRONLY | kFlags));
     struct stat held {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !SameFile(held, st))
+    if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !SameFile(held, st) || !IsBoundTo(entry, stem, fd.get()))
         return;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return;  // its save is still running
-    if (NamesFile(dir, name, fd.get()))
-        ::unlinkat(dir, name.c_str(), 0);
+    if (NamesFile(dir, entry, fd.get()))
+        ::unlinkat(dir, entry.c_str(), 0);
 }
 
-// Removes the temporary files of saves that ended before their rename, except `keep`.
-void RemoveLeftOverTemporaries(int dir, const std::string &keep)
+// Removes the temporary files named from `stem` that saves left in `dir` when they ended before
+// their rename (RemoveIfLeftOver). Where the folder cannot be listed, nothing.
+void RemoveLeftOverTemporaries(int dir, const std::string &stem, const LeftoverOwners &owners)
 {
     const int saved = errno;
-    const int listed = ::openat(dir, ".", kFolderFlags);
+    const int listed = ::openat(dir, ".", kReadFolderFlags);
     DIR *list = listed >= 0 ? ::fdopendir(listed) : nullptr;
     if (list == nullptr) {
         if (listed >= 0)
@@ -521,12 +673,11 @@ void RemoveLeftOverTemporaries(int dir, const std::string &keep)
     }
     std::vector<std::string> found;
     while (const dirent *entry = ::readdir(list))
-        if ((entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN) && IsTemporaryName(entry->d_name) &&
-            keep != entry->d_name)
+        if ((entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN) && IsTemporaryNameOf(entry->d_name, stem))
             found.emplace_back(entry->d_name);
     ::closedir(list);
-    for (const std::string &name : found)
-        RemoveIfLeftOver(dir, name);
+    for (const std::string &entry : found)
+        RemoveIfLeftOver(dir, entry, stem, owners);
     errno = saved;
 }
 
@@ -647,7 +798,6 @@ ReplaceStatus ReplaceFileAt(int dir, const std::string &name, std::string_view b
     struct stat ds {};
     if (::fstat(dir, &ds) != 0)
         return ReplaceStatus::Failed;
-    RemoveLeftOverTemporaries(dir, name);
 
     struct stat old {};
     bool replacing = false;
@@ -667,11 +817,15 @@ ReplaceStatus ReplaceFileAt(int dir, const std::string &name, std::string_view b
         errno = EACCES;
         return ReplaceStatus::ReadOnly;
     }
+    const bool toFolderOwner = !replacing && options.newFileToFolderOwner && Privileged() && ds.st_uid != 0;
+    const uid_t newFileOwner = replacing ? old.st_uid : toFolderOwner ? ds.st_uid : ::geteuid();
+    const std::string stem = TemporaryStem(dir, name);
+    RemoveLeftOverTemporaries(dir, stem, LeftoverOwners{::geteuid(), newFileOwner});
 
     const ReplaceFileSteps *steps = g_steps.load();
     bool unnamed = steps == nullptr || !steps->namedTemporary;
     for (;;) {
-        CTemporary tmp(dir, name);
+        CTemporary tmp(dir, stem);
         if (!tmp.Open(static_cast<mode_t>(options.newMode & 0777), unnamed)) {
             if (!unnamed)
                 return ReplaceStatus::Failed;
@@ -687,10 +841,10 @@ ReplaceStatus ReplaceFileAt(int dir, const std::string &name, std::string_view b
             if (made.st_uid != old.st_uid || made.st_gid != old.st_gid)
                 ok = ::fchown(fd, old.st_uid, old.st_gid) == 0;
             ok = ok && ::fchmod(fd, old.st_mode & 0777) == 0;
-        } else if (ok && options.newFileToFolderOwner && Privileged() && ds.st_uid != 0) {
+        } else if (ok && toFolderOwner) {
             ok = ::fchown(fd, ds.st_uid, ds.st_gid) == 0;
         }
-        ok = ok && ::fsync(fd) == 0 && ::fstat(fd, &made) == 0;
+        ok = ok && ::fsync(fd) == 0 && Synced(fd) && ::fstat(fd, &made) == 0;
         if (!ok)
             return ReplaceStatus::Failed;
         if (!tmp.Name()) {
@@ -703,6 +857,9 @@ ReplaceStatus ReplaceFileAt(int dir, const std::string &name, std::string_view b
         if (::renameat(dir, tmp.NameNow().c_str(), dir, name.c_str()) != 0)
             return ReplaceStatus::Failed;
         tmp.Renamed();
+        // Until the folder is synced, a power loss may still undo the rename.
+        if (!SyncFolder(dir, fd))
+            return ReplaceStatus::Failed;
         if (written != nullptr) {
             // The rename may have changed the change time: stamp the file as it is now, while
             // it is still the one made here.

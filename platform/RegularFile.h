@@ -69,12 +69,15 @@ private:
 // Where the file at `path` lies: the folders on the way and the file's own name are followed
 // through symbolic links (as many as the kernel follows; a link to a file not made yet leads to
 // where it will be made), and the folder that holds it is opened. Every part of the path is
-// opened from the one before, never again by name. With `makeFolders`, missing folders are made
-// with mode 0700 (never the folder a link names); one that root makes in a folder of another user
-// is given to that user. A link of another user (neither root nor the one running) is followed
-// only to what that user owns: a folder, a file, or for a file not made yet the folder that will
-// hold it. Run as root that is every user's link, so a user's link can make root neither read nor
-// write a file of root's. Such a path fails with EPERM. nullopt on failure, with errno set.
+// opened from the one before, never again by name, and needs only the permission to search it,
+// as the kernel asks; the folder is held, not opened for reading. With `makeFolders`, missing
+// folders are made with mode 0700 (never the folder a link names) and synced into the folder
+// that holds them; one that root makes in a folder of another user is given to that user. A link
+// is followed where the kernel would follow it for this process (not a third user's link in a
+// sticky folder that everyone may write to, where the kernel protects links: EACCES). Run as
+// root, a link of another user is followed only to what that user owns: a folder, a file, or for
+// a file not made yet the folder that will hold it, so a user's link can make root neither read
+// nor write a file of root's; such a path fails with EPERM. nullopt on failure, with errno set.
 std::optional<CFileAt> OpenFileAt(const std::string &path, bool makeFolders);
 
 // The regular file `name` in the open folder `dir`, as ReadRegularFile reads one; a link there is
@@ -83,12 +86,15 @@ FileReadStatus ReadRegularFileAt(int dir, const std::string &name, std::size_t l
                                  FileStamp *stamp = nullptr, int *error = nullptr);
 
 // How a file is replaced: every file the program saves over is written into a new file in the same
-// folder, synced and given the file's name by a rename, so a failed save leaves the old file whole.
-// The new file has no name while it is written where the file system allows it (O_TMPFILE); it is
-// named (`<name>.tmp-` and twelve hex digits) only when whole, just before the rename, and holds an
-// flock on itself while its writer lives. Every save removes such temporary files of its folder
-// that no writer holds any more (a save killed before its rename), so none outlives the next save
-// into that folder.
+// folder, synced and given the file's name by a rename, so a failed save leaves the old file whole;
+// then the folder is synced, so that a save that says it is done outlives a power loss. The new
+// file has no name while it is written where the file system allows it (O_TMPFILE); it is named
+// (`<name>.tmp-` and twelve hex digits bound to the file itself: its inode and birth time) only
+// when whole, just before the rename, and holds an flock on itself while its writer lives. Every
+// save of `name` removes the temporary files of earlier saves of `name` that were killed before
+// their rename: those whose name is bound to them, of the running user (as root, also of the
+// user the new file goes to), that no writer holds. A file of the user's is never removed,
+// whatever its name.
 enum class ReplaceStatus {
     Ok,
     ReadOnly,  // the file's owner has taken its write permission away: it is left as it is
@@ -101,12 +107,13 @@ struct ReplaceOptions {
     bool newFileToFolderOwner = false;
 };
 // Writes `bytes` as the file at `path`. A path that is a symbolic link is written through: the
-// file the link names is replaced, in its own folder, and the link stays (OpenFileAt: a link of
-// another user only to what that user owns). A replaced file keeps its owner, group and
+// file the link names is replaced, in its own folder, and the link stays (OpenFileAt: as root, a
+// link of another user only to what that user owns). A replaced file keeps its owner, group and
 // permission bits (never set-id or sticky bits); when they cannot be kept (another owner, and not
 // root) nothing is replaced. With `written`, the stamp of the new file as it stands after the
 // rename, or nullopt when another writer has already replaced it again. On Failed, errno tells why
-// (ReadOnly: EACCES).
+// (ReadOnly: EACCES); a save whose folder could not be synced after the rename (an I/O error) is
+// Failed too, though the file may then hold the new bytes.
 ReplaceStatus ReplaceFile(const std::string &path, std::string_view bytes, const ReplaceOptions &options = {},
                           std::optional<FileStamp> *written = nullptr);
 // The same for the file `name` in the open folder `dir` (OpenFileAt): the folder is the one the

@@ -1,6 +1,9 @@
+#include "model/PresetFiles.h"
+#include "platform/GlobalData.h"
 #include "platform/RegularFile.h"
 #include "platform/ReplaceFileSteps.h"
 #include "platform/Settings.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -64,22 +67,22 @@ bool HasUnnamedFiles(const fs::path &dir)
     return true;
 }
 
-// Runs `save` in a child process with `steps` set; returns how the child ended (waitpid's status).
-int SaveInChild(const ReplaceFileSteps &steps, const std::function<bool()> &save)
+using test_child::kOtherGroup;
+using test_child::kOtherUser;
+
+// Who acts in a child: as root, the other user; else this user.
+std::optional<test_child::Identity> TheUser()
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        SetReplaceFileSteps(&steps);
-        ::_exit(save() ? 0 : 1);
-    }
-    int status = -1;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    return status;
+    return ::geteuid() == 0 ? std::optional(test_child::Identity{kOtherUser, kOtherGroup}) : std::nullopt;
 }
 
-// Owner and group of files made in tests run as root: ids no account has.
-constexpr uid_t kOtherUser = 4242;
-constexpr gid_t kOtherGroup = 4243;
+// Gives what the test made to the user who acts in its children (nothing to do when not root).
+void GiveToTheUser(const fs::path &path)
+{
+    if (::geteuid() == 0) {
+        EXPECT_EQ(::lchown(path.c_str(), kOtherUser, kOtherGroup), 0) << path;
+    }
+}
 
 }  // namespace
 
@@ -139,25 +142,34 @@ TEST(RegularFile, AKilledSaveLeavesNothingPastTheNextSave)
 {
     // A save killed at each of its steps, with the unnamed temporary file and with the named one
     // of a file system that has no unnamed files: the file stays whole, and whatever temporary
-    // file the kill left is gone after the next save into the folder, of any file there.
+    // file the kill left is gone after the next save of that file. A file may have a name as long
+    // as the file system allows (255 bytes), which leaves no room for a temporary file's mark.
     const fs::path dir = ScratchDir();
     const bool unnamedFiles = HasUnnamedFiles(dir);
-    const fs::path preset = dir / "old.qxds", settings = dir / "app.conf";
+    std::string longest;
+    while (longest.size() < 255)
+        longest += "车";
+    const fs::path settings = dir / "app.conf";
     const struct {
         const char *name;
         bool namedTemporary;
         ReplaceStep killedAt;
         bool settingsSave;
         bool leftUntilNextSave;  // with unnamed files
+        std::string file = "old.qxds";
     } cases[] = {
         {"unnamed, killed while writing", false, ReplaceStep::TemporaryOpen, false, false},
         {"unnamed, killed with the name given", false, ReplaceStep::TemporaryNamed, false, true},
         {"named, killed while writing", true, ReplaceStep::TemporaryOpen, false, true},
         {"named, killed before the rename", true, ReplaceStep::TemporaryNamed, false, true},
         {"a settings save, named, killed before the rename", true, ReplaceStep::TemporaryNamed, true, true},
+        {"the longest name, unnamed, killed with the name given", false, ReplaceStep::TemporaryNamed, false, true,
+         longest},
+        {"the longest name, named, killed while writing", true, ReplaceStep::TemporaryOpen, false, true, longest},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        const fs::path preset = dir / c.file;
         const std::string before(4409, 'o');
         WriteText(preset, before);
         WriteText(settings, "[Network]\nPort=8899\n");
@@ -167,10 +179,14 @@ TEST(RegularFile, AKilledSaveLeavesNothingPastTheNextSave)
             if (step == c.killedAt)
                 ::raise(SIGKILL);
         };
-        const int status = SaveInChild(steps, [&] {
-            return c.settingsSave ? CFileSettings(settings.string()).Write("DspMcu", "Language", "English")
-                                  : ReplaceFile(preset.string(), std::string(4409, 'n')) == ReplaceStatus::Ok;
-        });
+        const auto save = [&] {
+            SetReplaceFileSteps(&steps);
+            const std::string bytes(4409, 'n');
+            const bool saved = c.settingsSave ? CFileSettings(settings.string()).Write("DspMcu", "Language", "English")
+                                              : ReplaceFile(preset.string(), bytes) == ReplaceStatus::Ok;
+            return saved ? 0 : 1;
+        };
+        const int status = test_child::RunInChild(save).status;
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         EXPECT_EQ(Slurp(preset), before);
         EXPECT_EQ(Slurp(settings), "[Network]\nPort=8899\n");
@@ -179,21 +195,18 @@ TEST(RegularFile, AKilledSaveLeavesNothingPastTheNextSave)
         if (c.settingsSave)
             ASSERT_TRUE(CFileSettings(settings.string()).Write("Network", "Port", "1"));
         else
-            ASSERT_EQ(ReplaceFile((dir / "other.qxds").string(), "x"), ReplaceStatus::Ok);
+            ASSERT_EQ(ReplaceFile(preset.string(), "again"), ReplaceStatus::Ok);
         EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
-        EXPECT_EQ(Slurp(preset), before);
+        EXPECT_EQ(Slurp(preset), c.settingsSave ? before : "again");
     }
 }
 
 TEST(RegularFile, ASaveLeavesTheTemporaryFileOfOneStillRunning)
 {
-    // Another instance's save stands at one of its steps while this one saves into the same
-    // folder: its temporary file stays, and that save then ends as it should. A temporary file
-    // nobody holds (an earlier version's, which took no lock) goes; names of the user's that only
-    // look alike stay.
+    // Another instance's save of the same file stands at one of its steps while this one saves
+    // it: its temporary file stays, and that save then ends as it should, last.
     const fs::path dir = ScratchDir();
-    const std::vector<std::string> alike = {"notes.tmp-0123", "a.tmp-0123456789AB", "b.tmp-0123456789abc",
-                                            ".tmp-0123456789ab"};
+    const fs::path file = dir / "shared.conf";
     const struct {
         const char *name;
         bool namedTemporary;
@@ -205,9 +218,6 @@ TEST(RegularFile, ASaveLeavesTheTemporaryFileOfOneStillRunning)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto &name : alike)
-            WriteText(dir / name, "mine");
-        WriteText(dir / "earlier.qxds.tmp-0123456789ab", "left by a killed save of an earlier version");
         int ready[2], go[2];
         ASSERT_EQ(::pipe(ready), 0);
         ASSERT_EQ(::pipe(go), 0);
@@ -224,33 +234,103 @@ TEST(RegularFile, ASaveLeavesTheTemporaryFileOfOneStillRunning)
         ASSERT_GE(child, 0);
         if (child == 0) {
             SetReplaceFileSteps(&steps);
-            ::_exit(ReplaceFile((dir / "theirs.qxds").string(), "theirs") == ReplaceStatus::Ok ? 0 : 1);
+            ::_exit(ReplaceFile(file.string(), "theirs") == ReplaceStatus::Ok ? 0 : 1);
         }
         char byte = 0;
         ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-        std::string theirs;
-        for (const auto &name : Temporaries(dir)) {
-            if (name.starts_with("theirs.qxds.tmp-"))
-                theirs = name;
-        }
-        ASSERT_FALSE(theirs.empty());
+        const std::vector<std::string> theirs = Temporaries(dir);
+        ASSERT_EQ(theirs.size(), 1u);
 
-        ASSERT_EQ(ReplaceFile((dir / "mine.qxds").string(), "mine"), ReplaceStatus::Ok);
-        EXPECT_TRUE(fs::exists(dir / theirs));
-        EXPECT_FALSE(fs::exists(dir / "earlier.qxds.tmp-0123456789ab"));
-        for (const auto &name : alike)
-            EXPECT_EQ(Slurp(dir / name), "mine") << name;
+        ASSERT_EQ(ReplaceFile(file.string(), "mine"), ReplaceStatus::Ok);
+        EXPECT_TRUE(fs::exists(dir / theirs.front()));
+        EXPECT_EQ(Slurp(file), "mine");
 
         ASSERT_EQ(::write(go[1], &byte, 1), 1);
         int status = -1;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_EQ(Slurp(dir / "theirs.qxds"), "theirs");
+        EXPECT_EQ(Slurp(file), "theirs");
         for (int fd : {ready[0], ready[1], go[0], go[1]})
             ::close(fd);
-        for (const auto &name : alike)
-            fs::remove(dir / name);
         EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+    }
+}
+
+TEST(RegularFile, NoSaveRemovesAFileOfTheUsersNamedLikeItsTemporaryFiles)
+{
+    // Files of the user's beside a saved file, named as a save's temporary files are: a save of
+    // that file, by the user or by root, removes what a killed save of it left, and never one of
+    // these, not even a file that bears the very name of such a leftover after it was removed.
+    const bool root = ::geteuid() == 0;
+    test_child::ReachableFolder top;
+    const std::vector<std::string> usersFiles = {
+        "car.qxds.tmp-0123456789ab", "car.qxds.tmp-deadbeefcafe", "meeting.txt.tmp-202406121530",
+        "scan.pdf.tmp-0000000000ff", "old.qxds.tmp-deadbeefcafe",
+    };
+    const struct {
+        const char *name;
+        bool byRoot;
+        bool rootsFiles;  // the folder and its files are root's
+    } cases[] = {
+        {"the user's files saved by the user", false, false},
+        {"the user's files saved by root", true, false},
+        {"root's own files saved by root", true, true},
+    };
+    for (const auto &c : cases) {
+        if (c.byRoot && !root)
+            continue;
+        SCOPED_TRACE(c.name);
+        const fs::path dir = top.Path() / c.name;
+        const fs::path car = dir / "car.qxds";
+        const auto owned = [&](const fs::path &p) {
+            if (!c.rootsFiles)
+                GiveToTheUser(p);
+        };
+        const auto usersFile = [&](const fs::path &p) {
+            WriteText(p, "mine");
+            owned(p);
+        };
+        fs::create_directories(dir);
+        owned(dir);
+        usersFile(car);
+        for (const auto &name : usersFiles)
+            usersFile(dir / name);
+        const auto usersFilesKept = [&] {
+            for (const auto &name : usersFiles)
+                EXPECT_EQ(Slurp(dir / name), "mine") << name;
+        };
+        const auto save = [&](const ReplaceFileSteps *steps) {
+            return test_child::RunInChild(
+                [&] {
+                    SetReplaceFileSteps(steps);
+                    return ReplaceFile(car.string(), "saved") == ReplaceStatus::Ok ? 0 : 1;
+                },
+                c.byRoot ? std::nullopt : TheUser());
+        };
+
+        ReplaceFileSteps killed;
+        killed.at = [](ReplaceStep step) {
+            if (step == ReplaceStep::TemporaryNamed)
+                ::raise(SIGKILL);
+        };
+        const test_child::Ended kill = save(&killed);
+        ASSERT_TRUE(WIFSIGNALED(kill.status)) << kill.status << kill.said;
+        std::vector<std::string> left = Temporaries(dir);
+        std::erase_if(left, [&](const std::string &name) {
+            return std::find(usersFiles.begin(), usersFiles.end(), name) != usersFiles.end();
+        });
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_TRUE(left.front().starts_with("car.qxds.tmp-")) << left.front();
+
+        EXPECT_EQ(save(nullptr).Code(), 0);
+        EXPECT_EQ(Slurp(car), "saved");
+        EXPECT_FALSE(fs::exists(dir / left.front()));
+        usersFilesKept();
+
+        usersFile(dir / left.front());
+        EXPECT_EQ(save(nullptr).Code(), 0);
+        EXPECT_EQ(Slurp(dir / left.front()), "mine");
+        usersFilesKept();
     }
 }
 
@@ -314,26 +394,193 @@ TEST(RegularFile, ASaveOverALinkWritesIntoTheFileItNames)
         ::chmod(c.target.c_str(), 0600);  // so that the check can read it as any user
         EXPECT_EQ(Slurp(c.target), c.status == ReplaceStatus::Ok ? "preset bytes" : secret);
     }
-    // A link that a third user put in a folder others may write to leads no user's save into
-    // that user's own file.
-    if (!root)
-        return;
-    const fs::path shared = dir / "shared";
-    fs::create_directories(shared);
-    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
-    WriteText(user / "own.qxds", "own");
-    ASSERT_EQ(::chown((user / "own.qxds").c_str(), kOtherUser, kOtherGroup), 0);
-    fs::create_symlink(user / "own.qxds", shared / "drop.qxds");
-    ASSERT_EQ(::lchown((shared / "drop.qxds").c_str(), kOtherUser + 2, kOtherUser + 2), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const bool refused = ::setgid(kOtherGroup) == 0 && ::setuid(kOtherUser) == 0 &&
-                             ReplaceFile((shared / "drop.qxds").string(), "planted") == ReplaceStatus::Failed &&
-                             errno == EPERM;
-        ::_exit(refused ? 0 : 1);
+}
+
+TEST(RegularFile, SettingsAndSavesPassThroughAFolderTheUserMayOnlySearch)
+{
+    // A home under a folder its user may go through but not list, as /home is on many shared
+    // machines (0711, root's). Run as root, a child acts as a user under such a folder of root's;
+    // run as a user, the folder is the user's own without the read permission (0111).
+    const bool root = ::geteuid() == 0;
+    test_child::ReachableFolder top;
+    const fs::path outer = top.Path() / "home", home = outer / "user";
+    const fs::path settingsFile = home / ".config" / "ZK-470" / "QX-ZK-470-GV1.00_GB2312.conf";
+    const fs::path preset = home / "Documents" / "我的 car.qxds";
+    const std::vector<std::uint8_t> bytes(4409, 0x5A);
+    const struct {
+        const char *name;
+        bool settingsThere;
+        const char *address;
+    } cases[] = {
+        {"settings saved before", true, "127.0.0.1:40123"},
+        {"the first start, with no settings folder yet", false, "10.10.100.254:8899"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ::chmod(outer.c_str(), 0755);
+        fs::remove_all(outer);
+        fs::create_directories(home / ".config");
+        fs::create_directories(preset.parent_path());
+        if (c.settingsThere) {
+            fs::create_directories(settingsFile.parent_path());
+            WriteText(settingsFile, "[Network]\nAddress=127.0.0.1\nPort=40123\n");
+        }
+        for (const auto &entry : fs::recursive_directory_iterator(home))
+            GiveToTheUser(entry.path());
+        GiveToTheUser(home);
+        ASSERT_EQ(::chmod(outer.c_str(), root ? 0711 : 0111), 0);
+
+        const test_child::Ended run = test_child::RunInChild(
+            [&] {
+                CFileSettings settings(settingsFile.string());
+                LoadNetworkSettings(settings);
+                std::fprintf(stderr, "address %s:%d\n", g_strWifiIp.Get().c_str(), g_nWifiPort.load());
+                const bool kept = settings.Write("DspMcu", "Language", "English");
+                const bool saved = WriteFileBytes(preset.string(), bytes);
+                std::fprintf(stderr, "settings %s, preset %s\n", kept ? "saved" : "not saved",
+                             saved ? "saved" : "not saved");
+                return 0;
+            },
+            TheUser());
+        EXPECT_EQ(run.said, std::string("address ") + c.address + "\nsettings saved, preset saved\n");
+        ASSERT_EQ(::chmod(outer.c_str(), 0755), 0);
+        EXPECT_EQ(CFileSettings(settingsFile.string()).ReadString("DspMcu", "Language"), "English");
+        std::vector<std::uint8_t> read;
+        ASSERT_EQ(ReadRegularFile(preset.string(), 8192, read), FileReadStatus::Ok);
+        EXPECT_EQ(read, bytes);
     }
-    int status = -1;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(Slurp(user / "own.qxds"), "own");
+}
+
+TEST(RegularFile, ASaveIsDurableWhenItSaysItIsDone)
+{
+    // What each save syncs, in order: the new file before its rename, then the folder that holds
+    // it, once the name holds the new bytes; a folder the save had to make is synced into the
+    // folder that holds it. Where the user may not read the folder (write and search only), the
+    // whole file system is synced through the new file.
+    const bool root = ::geteuid() == 0;
+    test_child::ReachableFolder top;
+    const fs::path saves = top.Path() / "saves", elsewhere = top.Path() / "elsewhere", drop = top.Path() / "drop";
+    const fs::path config = saves / "cfg", program = config / "ZK-470";
+    for (const fs::path &d : {saves, elsewhere, drop})
+        fs::create_directories(d);
+    WriteText(saves / "car.qxds", "old");
+    fs::create_symlink(elsewhere / "target.qxds", saves / "link.qxds");
+    const std::vector<std::pair<std::string, fs::path>> folders = {
+        {"saves", saves}, {"elsewhere", elsewhere}, {"cfg", config}, {"ZK-470", program}, {"drop", drop}};
+    const std::string settingsText = "[DspMcu]\nLanguage=English\n";
+
+    const struct {
+        const char *name;
+        fs::path path;     // where the save goes
+        fs::path written;  // the file that gets the new bytes
+        bool settings;
+        bool asTheUser;    // in a folder root could read: only a user meets one it cannot
+        const char *synced;
+    } cases[] = {
+        {"a file replaced", saves / "car.qxds", saves / "car.qxds", false, false,
+         "file, folder saves after the rename"},
+        {"a new file through a link into another folder", saves / "link.qxds", elsewhere / "target.qxds", false,
+         false, "file, folder elsewhere after the rename"},
+        {"settings in folders not made yet", program / "app.conf", program / "app.conf", true, false,
+         "folder saves, folder cfg, file, folder ZK-470 after the rename"},
+        {"a folder the user may write into but not read", drop / "car.qxds", drop / "car.qxds", false, true,
+         "file, file after the rename"},
+    };
+    // Others may only write into the drop folder and search it; as a user, its owner neither.
+    ASSERT_EQ(::chmod(drop.c_str(), root ? 0733 : 0300), 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = c.settings ? settingsText : "new bytes";
+        const test_child::Ended run = test_child::RunInChild(
+            [&] {
+                std::string seen;
+                ReplaceFileSteps steps;
+                steps.synced = [&](int fd) {
+                    struct stat st {};
+                    ::fstat(fd, &st);
+                    std::string what = "file";
+                    for (const auto &[label, folder] : folders) {
+                        struct stat fs {};
+                        if (S_ISDIR(st.st_mode) && ::stat(folder.c_str(), &fs) == 0 && fs.st_ino == st.st_ino)
+                            what = "folder " + label;
+                    }
+                    std::string now;
+                    if (ReadRegularFile(c.written.string(), 4096, now) == FileReadStatus::Ok && now == bytes)
+                        what += " after the rename";
+                    seen += (seen.empty() ? "" : ", ") + what;
+                };
+                SetReplaceFileSteps(&steps);
+                const bool saved = c.settings ? CFileSettings(c.path.string()).Write("DspMcu", "Language", "English")
+                                              : ReplaceFile(c.path.string(), bytes) == ReplaceStatus::Ok;
+                SetReplaceFileSteps(nullptr);
+                std::fprintf(stderr, "%s%s", saved ? "" : "not saved; ", seen.c_str());
+                return 0;
+            },
+            c.asTheUser ? TheUser() : std::nullopt);
+        EXPECT_EQ(run.said, c.synced);
+    }
+}
+
+TEST(RegularFile, AUsersSaveFollowsTheLinksOfOtherUsersAsTheKernelDoes)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a link that is another user's";
+    // The user saves through links that another account (not root) made: wherever the kernel lets
+    // the user follow them, so does the save, and the settings store says nothing of them. In a
+    // sticky folder everyone may write to, the kernel may protect the user from such a link.
+    test_child::ReachableFolder top;
+    constexpr uid_t kAdmin = kOtherUser + 1;
+    const fs::path home = top.Path() / "user", configs = top.Path() / "configs" / "user";
+    const fs::path adminShare = top.Path() / "admin", sticky = top.Path() / "sticky";
+    for (const fs::path &d : {home, configs, adminShare, sticky})
+        fs::create_directories(d);
+    for (const fs::path &d : {home, configs})
+        GiveToTheUser(d);
+    ASSERT_EQ(::chown(adminShare.c_str(), kAdmin, kAdmin), 0);
+    ASSERT_EQ(::chmod(adminShare.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
+    WriteText(home / "own.qxds", "own");
+    GiveToTheUser(home / "own.qxds");
+    const struct {
+        const char *name;
+        fs::path link, to;
+        fs::path path;  // the save's path, through the link
+        bool settings;
+        bool kernelDecides;  // else the kernel follows it
+    } cases[] = {
+        {"~/.config, a link the other account made to the user's folder", home / ".config", configs,
+         home / ".config" / "ZK-470" / "app.conf", true, false},
+        {"a link in the user's folder to a folder of the other account's", home / "shared", adminShare,
+         home / "shared" / "car.qxds", false, false},
+        {"a link in a sticky folder to the user's file", sticky / "drop.qxds", home / "own.qxds", sticky / "drop.qxds",
+         false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_symlink(c.to, c.link);
+        ASSERT_EQ(::lchown(c.link.c_str(), kAdmin, kAdmin), 0);
+        const test_child::Ended run = test_child::RunInChild(
+            [&] {
+                const int probe = ::open(c.link.c_str(), O_PATH | O_CLOEXEC);
+                const bool kernel = probe >= 0;
+                const bool saved = c.settings ? CFileSettings(c.path.string()).Write("DspMcu", "Language", "English")
+                                              : ReplaceFile(c.path.string(), "saved") == ReplaceStatus::Ok;
+                std::fprintf(stderr, "the kernel follows: %s; saved: %s\n", kernel ? "yes" : "no",
+                             saved ? "yes" : "no");
+                return 0;
+            },
+            TheUser());
+        if (c.kernelDecides && run.said == "the kernel follows: no; saved: no\n") {
+            EXPECT_EQ(Slurp(home / "own.qxds"), "own");
+            continue;
+        }
+        EXPECT_EQ(run.said, "the kernel follows: yes; saved: yes\n");
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        if (c.settings) {
+            EXPECT_EQ(CFileSettings((configs / "ZK-470" / "app.conf").string()).ReadString("DspMcu", "Language"),
+                      "English");
+        } else {
+            EXPECT_EQ(Slurp(fs::canonical(c.path)), "saved");
+        }
+    }
 }

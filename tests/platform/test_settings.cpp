@@ -1,5 +1,6 @@
 #include "platform/GlobalData.h"
 #include "platform/Settings.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FileSettingsTestAccess.h"
 #include "tests/support/TestDoubles.h"
 
@@ -62,35 +63,6 @@ struct stat StatOf(const fs::path &p)
 // Owner and group of files made in tests run as root: a user id no account has.
 constexpr uid_t kOtherUser = 4242;
 constexpr gid_t kOtherGroup = 4243;
-
-// Runs `run` in a child process and gives back what it wrote on stderr; `exitCode` gets its exit
-// code (-1: it did not exit).
-std::string StderrOfChild(const std::function<int()> &run, int &exitCode)
-{
-    int out[2];
-    EXPECT_EQ(::pipe(out), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(out[1], STDERR_FILENO);
-        ::close(out[0]);
-        ::_exit(run());
-    }
-    ::close(out[1]);
-    std::string said;
-    char buf[512];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        said.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(out[0]);
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return said;
-}
 
 // True once a process waits for the flock of `file` (/proc/locks lists the waiters with "->").
 bool SomeoneWaitsForTheLockOf(const fs::path &file)
@@ -783,8 +755,7 @@ TEST(FileSettings, AFailedSaveIsSaidOnceOnStderr)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path path = c.prepare();
-        int saved = -1;
-        const std::string said = StderrOfChild(
+        const test_child::Ended child = test_child::RunInChild(
             [&] {
                 if (c.fileSizeLimit != 0) {
                     ::signal(SIGXFSZ, SIG_IGN);
@@ -797,8 +768,9 @@ TEST(FileSettings, AFailedSaveIsSaidOnceOnStderr)
                 const bool first = settings.Write("DspMcu", "Language", "English");
                 const bool second = settings.Write("Network", "Port", "8899");
                 return first && second ? 0 : first || second ? 2 : 1;
-            },
-            saved);
+            });
+        const int saved = child.Code();
+        const std::string &said = child.said;
         if (c.reason.empty()) {
             EXPECT_EQ(saved, 0);
             EXPECT_EQ(said, "");

@@ -33,6 +33,9 @@
 namespace {
 
 QRect ToQ(const CRect &r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+// What drawing a marker or a handle may touch: its box and the pixel around it, where the
+// anti-aliased edge of a glyph may fall at a fractional scale.
+QRect Reach(const CRect &r) { return ToQ(r).adjusted(-1, -1, 1, 1); }
 QPoint ToPoint(const QPointF &p) { return QPoint(int(std::floor(p.x())), int(std::floor(p.y()))); }
 
 // The colours of the graph.
@@ -537,8 +540,8 @@ QRegion CCFStatic::SceneChanges(SceneState &now) const
                              3, dirty);
     for (std::size_t i = 0; i < now.markers.size(); ++i)
         if (now.markers[i] != was.markers[i]) {
-            dirty += ToQ(was.markers[i]);
-            dirty += ToQ(now.markers[i]);
+            dirty += Reach(was.markers[i]);
+            dirty += Reach(now.markers[i]);
         }
     if (now.polygon != was.polygon) {
         dirty += was.fill;
@@ -546,8 +549,8 @@ QRegion CCFStatic::SceneChanges(SceneState &now) const
     }
     for (int h = 0; h < 2; ++h)
         if (now.handles[h] != was.handles[h]) {
-            dirty += ToQ(was.handles[h]);
-            dirty += ToQ(now.handles[h]);
+            dirty += Reach(was.handles[h]);
+            dirty += Reach(now.handles[h]);
         }
     if (now.label != was.label || now.labelPlate != was.labelPlate) {
         dirty += was.labelPlate;
@@ -727,7 +730,7 @@ void CCFStatic::DrawMarkers(QPainter &p, const QRegion &dirty)
             continue;
         const CRect mr = f->GetMarkerRect();
         const QRect r = ToQ(mr);
-        if (!dirty.intersects(r))
+        if (!dirty.intersects(Reach(mr)))
             continue;
         const bool isActive = f == active && !inputView;
         const int type = f->GetType();
@@ -764,11 +767,12 @@ void CCFStatic::DrawSelection(QPainter &p)
             const COLORREF c = m_pInput->GetCurveColor();
             pen = QColor(int(GetRValue(c)), int(GetGValue(c)), int(GetBValue(c)));
         }
-        p.setPen(QPen(pen, 1));
-        p.setBrush(kSelectedFill);
-        p.drawRect(ToQ(g.leftHandle).adjusted(0, 0, -1, -1));
-        p.drawRect(ToQ(g.rightHandle).adjusted(0, 0, -1, -1));
-        p.setBrush(Qt::NoBrush);
+        // Filled on whole device pixels inside each box, so that at any scale the handle covers
+        // what a one-pixel pen covers at 100 % and nothing outside the box a repaint clears.
+        for (const CRect &h : {g.leftHandle, g.rightHandle}) {
+            p.fillRect(ToQ(h), kSelectedFill);
+            FillHairFrame(p, ToQ(h), pen);
+        }
     }
     const std::string label = selected->GetCurveLabel();
     if (label.empty())

@@ -1,0 +1,187 @@
+// The response graph on scaled desktops. The process gets offscreen screens of 96, 120, 144, 168
+// and 192 DPI, which is how an X11 desktop set to 100 % .. 200 % passes its scale (Xft.dpi), and no
+// Qt scale variable; the graph is dragged on each of them as a hand drags it, every pointer step
+// painted as the screen would paint it. What the window shows after the drag must be what a whole
+// drawing of the same state shows: nothing of the old marker, handles or label stays behind.
+
+#include "model/Filter.h"
+#include "model/KTV_Data.h"
+#include "panels/output/CFStatic.h"
+#include "platform/GlobalData.h"
+#include "tests/platform/qt/QtTestApp.h"
+
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+QApplication &ScaledApp()
+{
+    static QApplication *app = [] {
+        // The platform reads its screens when the application is made; the file may go after.
+        const QTemporaryDir dir;
+        QFile config(dir.filePath(QStringLiteral("screens.json")));
+        EXPECT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(R"({"screens": [
+            {"name": "100", "x": 0, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+            {"name": "125", "x": 3000, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 120, "logicalBaseDpi": 96, "dpr": 1},
+            {"name": "150", "x": 6000, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 144, "logicalBaseDpi": 96, "dpr": 1},
+            {"name": "175", "x": 9000, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 168, "logicalBaseDpi": 96, "dpr": 1},
+            {"name": "200", "x": 12000, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 192, "logicalBaseDpi": 96, "dpr": 1}]})");
+        config.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+        for (const char *v : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
+                              "QT_SCALE_FACTOR_ROUNDING_POLICY"})
+            qunsetenv(v);
+        return &QtTestApp();
+    }();
+    return *app;
+}
+
+QPoint Centre(const CRect &r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+// The output page's graph on one screen, showing output 2, whose band 15 stands alone at 1 kHz,
+// +6 dB, with a narrow bandwidth.
+struct GraphOnScreen {
+    CKTV_Data root;
+    QWidget page;
+    CCFStatic *graph = nullptr;
+    CKTV_OutData *out = root.GetOut(2);
+    CFilter *band = out->GetBand(15);
+
+    explicit GraphOnScreen(QScreen *screen)
+    {
+        page.resize(1200, 300);
+        graph = new CCFStatic(&page);
+        graph->setGeometry(136, 3, 950, 156);
+        page.move(screen->geometry().topLeft() + QPoint(20, 20));
+        page.show();
+        EXPECT_TRUE(WaitUntil([&] { return graph->screen() == screen && graph->devicePixelRatioF() == screen->devicePixelRatio(); }, 5000))
+            << screen->name().toStdString();
+        graph->SetData(&root, CCFStatic::kDataOutput);
+        graph->ShowOutput(2);
+        graph->SetMode(CCFStatic::kModeOutput);
+        band->SetFreq(1000, 1);
+        band->SetGainCode(260);
+        band->SetBandwidthIndex(40);
+        graph->Redraw(15);
+        graph->repaint();
+        graph->repaint();  // the first paint goes straight to the window; the plot buffer comes now
+    }
+    // A press at `from`, twelve steps of `step` each painted, the release.
+    void Drag(QPoint from, QPoint step)
+    {
+        QTest::mouseMove(graph, from);
+        QTest::mousePress(graph, Qt::LeftButton, {}, from);
+        graph->repaint();
+        for (int k = 1; k <= 12; ++k) {
+            QTest::mouseMove(graph, from + step * k);
+            graph->repaint();
+        }
+        QTest::mouseRelease(graph, Qt::LeftButton, {}, from + step * 12);
+        graph->repaint();
+    }
+    QImage Shot() const { return graph->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+// The device pixels where two pictures differ by more than the anti-aliasing of a curve drawn in
+// parts may (a few levels); the first of them, in logical pixels, for the message.
+int Differences(const QImage &a, const QImage &b, qreal ratio, std::string &first)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            if (d > 12 && n++ == 0) {
+                std::ostringstream s;
+                s << "at (" << x / ratio << ", " << y / ratio << ") " << std::hex << (p & 0xffffff) << " where a whole drawing has "
+                  << (q & 0xffffff);
+                first = s.str();
+            }
+        }
+    return n;
+}
+
+} // namespace
+
+TEST(ScaledGraph, ADragLeavesNothingOfTheOldMarkerHandlesOrLabelBehind)
+{
+    ScaledApp();
+    struct Case {
+        const char *what;
+        std::function<QPoint(GraphOnScreen &)> from;
+        QPoint step;
+    } cases[] = {
+        {"the band's marker", [](GraphOnScreen &g) { return Centre(g.band->GetMarkerRect()); }, {5, 3}},
+        {"the band's marker, up and left", [](GraphOnScreen &g) { return Centre(g.band->GetMarkerRect()); }, {-7, -2}},
+        {"its right handle", [](GraphOnScreen &g) { return Centre(g.band->GetGeometry().rightHandle); }, {4, 0}},
+        {"its left handle", [](GraphOnScreen &g) { return Centre(g.band->GetGeometry().leftHandle); }, {-3, 1}},
+        {"the high-pass marker", [](GraphOnScreen &g) { return Centre(g.out->GetHpf()->GetMarkerRect()); }, {9, -1}},
+    };
+    ASSERT_EQ(QGuiApplication::screens().size(), 5);
+    for (QScreen *screen : QGuiApplication::screens()) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(screen->name().toStdString() + " %, " + c.what);
+            GraphOnScreen g(screen);
+            const qreal ratio = g.graph->devicePixelRatioF();
+            ASSERT_DOUBLE_EQ(ratio, screen->name().toInt() / 100.0);  // the screens are named by their scale
+            const int freq = g.band->GetFreq(), bandwidth = g.band->GetBandwidthIndex(), hp = g.out->GetHpf()->GetFreq();
+            g.Drag(c.from(g), c.step);
+            ASSERT_TRUE(g.band->GetFreq() != freq || g.band->GetBandwidthIndex() != bandwidth ||
+                        g.out->GetHpf()->GetFreq() != hp)
+                << "the drag moved something";
+            const QImage stepwise = g.Shot();
+            g.graph->EnableGraph(1);  // everything drawn again
+            const QImage whole = g.Shot();
+            ASSERT_EQ(stepwise.size(), whole.size());
+            ASSERT_EQ(stepwise.width(), int(std::ceil(950 * ratio - 1e-9)));
+            std::string first;
+            EXPECT_EQ(Differences(stepwise, whole, ratio, first), 0) << first;
+        }
+    }
+}
+
+// The handles are whole device pixels inside their boxes at every scale: a border of the marker's
+// red one logical pixel wide where that is a whole number of device pixels (one at 150 %), and the
+// selection's fill inside.
+TEST(ScaledGraph, TheHandlesAreDrawnInsideTheirBoxes)
+{
+    ScaledApp();
+    for (QScreen *screen : QGuiApplication::screens()) {
+        SCOPED_TRACE(screen->name().toStdString() + " %");
+        GraphOnScreen g(screen);
+        g.band->SetGainCode(170);  // -3 dB: the handles above the marker, the label below it, clear
+        g.graph->Redraw(15);
+        g.graph->repaint();
+        const qreal ratio = g.graph->devicePixelRatioF();
+        const QImage shot = g.Shot();
+        const QRgb red = qRgb(255, 0, 0);
+        for (const CRect &h : {g.band->GetGeometry().leftHandle, g.band->GetGeometry().rightHandle}) {
+            const auto at = [ratio](int v) { return int(std::floor(v * ratio + 0.5)); };
+            const QRect box(QPoint(at(h.left), at(h.top)), QPoint(at(h.right) - 1, at(h.bottom) - 1));
+            int inside = 0, around = 0;
+            for (int y = box.top() - 2; y <= box.bottom() + 2; ++y)
+                for (int x = box.left() - 2; x <= box.right() + 2; ++x)
+                    if (shot.pixel(x, y) == red)
+                        ++(box.contains(x, y) ? inside : around);
+            EXPECT_EQ(around, 0) << "red outside the handle's box";
+
+            const int border = std::max(1, int(std::floor(ratio + 0.5 - 1e-9)));  // 1, 1, 1, 2, 2
+            const int w = box.width(), hgt = box.height();
+            EXPECT_EQ(inside, w * hgt - (w - 2 * border) * (hgt - 2 * border)) << "a closed border " << border << " wide";
+        }
+    }
+}

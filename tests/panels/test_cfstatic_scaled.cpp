@@ -8,11 +8,9 @@
 #include "model/KTV_Data.h"
 #include "panels/output/CFStatic.h"
 #include "platform/GlobalData.h"
-#include "tests/platform/qt/QtTestApp.h"
+#include "tests/platform/qt/ScreensApp.h"
 
-#include <QFile>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -28,25 +26,8 @@ namespace {
 
 QApplication &ScaledApp()
 {
-    static QApplication *app = [] {
-        // The platform reads its screens when the application is made; the file may go after.
-        const QTemporaryDir dir;
-        QFile config(dir.filePath(QStringLiteral("screens.json")));
-        EXPECT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(R"({"screens": [
-            {"name": "100", "x": 0, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-            {"name": "125", "x": 3000, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 120, "logicalBaseDpi": 96, "dpr": 1},
-            {"name": "150", "x": 6000, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 144, "logicalBaseDpi": 96, "dpr": 1},
-            {"name": "175", "x": 9000, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 168, "logicalBaseDpi": 96, "dpr": 1},
-            {"name": "200", "x": 12000, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 192, "logicalBaseDpi": 96, "dpr": 1}]})");
-        config.close();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
-        for (const char *v : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
-                              "QT_SCALE_FACTOR_ROUNDING_POLICY"})
-            qunsetenv(v);
-        return &QtTestApp();
-    }();
-    return *app;
+    // Named by their scale.
+    return ScreensApp({{"100", 96}, {"125", 120}, {"150", 144}, {"175", 168}, {"200", 192}});
 }
 
 QPoint Centre(const CRect &r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
@@ -137,7 +118,7 @@ TEST(ScaledGraph, ADragLeavesNothingOfTheOldMarkerHandlesOrLabelBehind)
             SCOPED_TRACE(screen->name().toStdString() + " %, " + c.what);
             GraphOnScreen g(screen);
             const qreal ratio = g.graph->devicePixelRatioF();
-            ASSERT_DOUBLE_EQ(ratio, screen->name().toInt() / 100.0);  // the screens are named by their scale
+            ASSERT_DOUBLE_EQ(ratio, screen->name().toInt() / 100.0);
             const int freq = g.band->GetFreq(), bandwidth = g.band->GetBandwidthIndex(), hp = g.out->GetHpf()->GetFreq();
             g.Drag(c.from(g), c.step);
             ASSERT_TRUE(g.band->GetFreq() != freq || g.band->GetBandwidthIndex() != bandwidth ||

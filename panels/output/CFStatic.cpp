@@ -24,6 +24,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QStaticText>
+#include <QTransform>
 
 #include <algorithm>
 #include <climits>
@@ -753,6 +754,35 @@ void CCFStatic::DrawMarkers(QPainter &p, const QRegion &dirty)
     }
 }
 
+namespace {
+
+// A bandwidth handle on the device pixels nearest its box's edges: a border one logical pixel wide
+// in whole device pixels (one at 150 %, two at 200 %), the fill inside. It is the same square
+// wherever it stands, what a one-pixel pen draws at 100 %, and nothing of it lies outside its box,
+// which is what a repaint clears when it moves.
+void DrawHandle(QPainter &p, const QRect &box, const QColor &border, const QColor &fill)
+{
+    const QTransform device = p.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0) {
+        p.setPen(QPen(border, 1));
+        p.setBrush(fill);
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+        p.setBrush(Qt::NoBrush);
+        return;
+    }
+    const auto nearest = [](qreal v) { return int(std::floor(v + 0.5)); };
+    const QRectF d = device.mapRect(QRectF(box));
+    const QRect pixels(QPoint(nearest(d.left()), nearest(d.top())), QPoint(nearest(d.right()) - 1, nearest(d.bottom()) - 1));
+    const int w = HairlineWidth(device.m11()), h = HairlineWidth(device.m22());
+    p.save();
+    p.setWorldTransform(device.inverted() * p.worldTransform());  // device pixels
+    p.fillRect(pixels, border);
+    p.fillRect(pixels.adjusted(w, h, -w, -h), fill);
+    p.restore();
+}
+
+} // namespace
+
 void CCFStatic::DrawSelection(QPainter &p)
 {
     CFilter *selected = SelectedItem();
@@ -767,12 +797,8 @@ void CCFStatic::DrawSelection(QPainter &p)
             const COLORREF c = m_pInput->GetCurveColor();
             pen = QColor(int(GetRValue(c)), int(GetGValue(c)), int(GetBValue(c)));
         }
-        // Filled on whole device pixels inside each box, so that at any scale the handle covers
-        // what a one-pixel pen covers at 100 % and nothing outside the box a repaint clears.
-        for (const CRect &h : {g.leftHandle, g.rightHandle}) {
-            p.fillRect(ToQ(h), kSelectedFill);
-            FillHairFrame(p, ToQ(h), pen);
-        }
+        DrawHandle(p, ToQ(g.leftHandle), pen, kSelectedFill);
+        DrawHandle(p, ToQ(g.rightHandle), pen, kSelectedFill);
     }
     const std::string label = selected->GetCurveLabel();
     if (label.empty())

@@ -135,34 +135,48 @@ TEST(ScaledGraph, ADragLeavesNothingOfTheOldMarkerHandlesOrLabelBehind)
     }
 }
 
-// The handles are whole device pixels inside their boxes at every scale: a border of the marker's
-// red one logical pixel wide where that is a whole number of device pixels (one at 150 %), and the
-// selection's fill inside.
+// The handles are whole device pixels inside their boxes at every scale, wherever they stand (on
+// odd and even logical pixels, which fall on half device pixels at 150 %): a border of the marker's
+// red one logical pixel wide in whole device pixels (one at 150 %, two at 200 %) along the box's
+// edges, and the selection's fill inside.
 TEST(ScaledGraph, TheHandlesAreDrawnInsideTheirBoxes)
 {
     ScaledApp();
+    const QRgb red = qRgb(255, 0, 0), fill = qRgb(39, 36, 36);
     for (QScreen *screen : QGuiApplication::screens()) {
-        SCOPED_TRACE(screen->name().toStdString() + " %");
         GraphOnScreen g(screen);
-        g.band->SetGainCode(170);  // -3 dB: the handles above the marker, the label below it, clear
-        g.graph->Redraw(15);
-        g.graph->repaint();
         const qreal ratio = g.graph->devicePixelRatioF();
-        const QImage shot = g.Shot();
-        const QRgb red = qRgb(255, 0, 0);
-        for (const CRect &h : {g.band->GetGeometry().leftHandle, g.band->GetGeometry().rightHandle}) {
-            const auto at = [ratio](int v) { return int(std::floor(v * ratio + 0.5)); };
-            const QRect box(QPoint(at(h.left), at(h.top)), QPoint(at(h.right) - 1, at(h.bottom) - 1));
-            int inside = 0, around = 0;
-            for (int y = box.top() - 2; y <= box.bottom() + 2; ++y)
-                for (int x = box.left() - 2; x <= box.right() + 2; ++x)
-                    if (shot.pixel(x, y) == red)
-                        ++(box.contains(x, y) ? inside : around);
-            EXPECT_EQ(around, 0) << "red outside the handle's box";
-
-            const int border = std::max(1, int(std::floor(ratio + 0.5 - 1e-9)));  // 1, 1, 1, 2, 2
-            const int w = box.width(), hgt = box.height();
-            EXPECT_EQ(inside, w * hgt - (w - 2 * border) * (hgt - 2 * border)) << "a closed border " << border << " wide";
-        }
+        const int border = ratio < 1.75 ? 1 : 2;
+        // Below 0 dB the handles stand above the marker and the label below it, clear of them.
+        for (const int freq : {1000, 1010, 1021})
+            for (const int code : {170, 168, 165}) {
+                SCOPED_TRACE(screen->name().toStdString() + " %, " + std::to_string(freq) + " Hz, code " + std::to_string(code));
+                g.band->SetFreq(freq, 1);
+                g.band->SetGainCode(code);
+                g.graph->Redraw(15);
+                g.graph->repaint();
+                const QImage shot = g.Shot();
+                for (const CRect &h : {g.band->GetGeometry().leftHandle, g.band->GetGeometry().rightHandle}) {
+                    SCOPED_TRACE("the handle at (" + std::to_string(h.left) + ", " + std::to_string(h.top) + ")");
+                    // The plot is drawn through a buffer of its own, whose device pixels may lie
+                    // half a pixel off the window's at 125 %: the square is looked for near its box.
+                    const auto at = [ratio](int v) { return int(std::floor(v * ratio + 0.5)); };
+                    const QRect near = QRect(QPoint(at(h.left), at(h.top)), QPoint(at(h.right) - 1, at(h.bottom) - 1)).adjusted(-2, -2, 2, 2);
+                    QRect square;
+                    for (int y = near.top(); y <= near.bottom(); ++y)
+                        for (int x = near.left(); x <= near.right(); ++x)
+                            if (shot.pixel(x, y) == red)
+                                square |= QRect(x, y, 1, 1);
+                    const int side = int(std::floor(h.Width() * ratio + 0.5));
+                    ASSERT_EQ(square.size(), QSize(side, side));
+                    EXPECT_TRUE(near.adjusted(1, 1, -1, -1).contains(square));
+                    const QRect inner = square.adjusted(border, border, -border, -border);
+                    int wrong = 0;
+                    for (int y = square.top(); y <= square.bottom(); ++y)
+                        for (int x = square.left(); x <= square.right(); ++x)
+                            wrong += shot.pixel(x, y) != (inner.contains(x, y) ? fill : red);
+                    EXPECT_EQ(wrong, 0) << "a border " << border << " device pixels wide around the fill";
+                }
+            }
     }
 }

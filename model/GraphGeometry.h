@@ -141,11 +141,12 @@ int PixelToFreq(int x, int W);
 // What a marker drag keeps from the press: the pointer, its offset from the marker centre, the
 // element's frequency and the gain code its marker shows (200 for a neutral band). Along an axis
 // the pointer has moved by at most kDragDeadZone from the press the element keeps its value of
-// the press; beyond it the value follows the pointer, but never against the pointer's way from
-// the press: a marker drawn at a plot edge stands for a value at or beyond that edge (+12 dB drawn
-// 8 px below the top, 20000 Hz 8 px left of the right edge, -20 dB at the bottom), and a move
-// toward that edge keeps the value until the pointer has gone past it the other way. A grip made
-// without a press (held false) follows the pointer on both axes.
+// the press; beyond it the value follows the pointer, but only ever the pointer's way from the
+// press. A marker drawn at a plot edge stands for a value at or beyond that edge (+12 dB is drawn
+// 8 px below the top, 20000 Hz 8 px left of the right edge, -20 dB on the bottom edge): a move
+// toward the edge keeps the value, and a move away from it takes the value under the pointer
+// once that lies past the element's own. A grip made without a press (held false) follows the
+// pointer on both axes.
 struct MarkerGrip {
     CPoint press;
     CPoint offset;

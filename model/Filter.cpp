@@ -795,7 +795,7 @@ void CFilter::LayoutHandles()
 void CFilter::BeginDrag(CPoint p)
 {
     Lock lock(m_mx);
-    m_grip = graph::GripMarker(m_geo.marker, p, m_nFreq);
+    m_grip = graph::GripMarker(m_geo.marker, p, m_nFreq, GainCodeLocked());
     m_gainAtPress = GainState{m_dGain, m_nZero, m_nBypass};
 }
 
@@ -812,11 +812,9 @@ int CFilter::DragPoint(CPoint p)
     if (m_nType == kTypeHighPass || m_nType == kTypeLowPass)
         return 0;
     const graph::BandDragTarget t =
-        graph::BandDrag(p, m_grip, m_nPlotWidth, m_nPlotHeight, m_nFreq, m_nShortLabel != 0);
+        graph::BandDrag(p, m_grip, m_nPlotWidth, m_nPlotHeight, m_nFreq, m_nShortLabel != 0, m_nType);
 
-    const int oldFreq = m_nFreq;
     const int oldCode = GainCodeLocked();
-    m_nFreq = t.freq;
     if (t.keepGain) {
         m_dGain = m_gainAtPress.gain;
         m_nZero = m_gainAtPress.zero;
@@ -830,13 +828,14 @@ int CFilter::DragPoint(CPoint p)
             m_nBypass = 0;
         }
     }
-    const int changed = (m_nFreq != oldFreq || GainCodeLocked() != oldCode || t.onTopEdge) ? 1 : 0;
-    // The frequency rules of SetFreq; the layout and the response follow once, below.
-    if (changed)
-        ApplyFreq(m_nFreq, 1);
-    const int limited = graph::ShelfDragLimit(m_nType, m_nFreq);
-    if (limited != m_nFreq)
-        ApplyFreq(limited, 1);
+    const bool moved = t.freq != m_nFreq;
+    const int changed = (moved || GainCodeLocked() != oldCode || t.onTopEdge) ? 1 : 0;
+    // The frequency rules of SetFreq, only for a frequency the drag moved: a kept one stays as
+    // it is, even one beyond the plot. The layout and the response follow once, below.
+    if (moved)
+        ApplyFreq(t.freq, 1);
+    else if (changed)
+        MarkChanged();
     const int code = GainCodeLocked();
     if (!t.keepGain)
         m_dGain = GainCodeToDb(code);

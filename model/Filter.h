@@ -181,8 +181,9 @@ public:
     void LayoutCrossoverMarker();
     void LayoutHandles();
     // Start of a marker drag at p: remembers the press, the pointer's offset from the marker
-    // centre, the frequency and the gain. An axis along which the pointer is level with the
-    // press keeps the value of the press (graph::MarkerGrip).
+    // centre, the frequency and the gain. An axis along which the pointer stays within a few
+    // pixels of the press keeps the value of the press, and no move takes a value against the
+    // pointer's way (graph::MarkerGrip).
     void BeginDrag(CPoint p);
     // Start of a drag of one bandwidth handle at pointer x: remembers the press, the pointer's
     // distance from the band edge that handle stands for and the bandwidth.
@@ -242,8 +243,9 @@ private:
     std::string m_strLabel;
     graph::MarkerGrip m_grip;        // the press of a marker drag
     graph::HandleGrip m_handleGrip;  // the press of a handle drag
-    // The gain of the press of a marker drag, which the band keeps while the pointer is level
-    // with the press: a bypassed or flat band keeps the gain it holds, not the 0 dB it shows.
+    // The gain of the press of a marker drag, which the band keeps while the pointer's height
+    // keeps it (graph::BandDragTarget::keepGain): a bypassed or flat band keeps the gain it
+    // holds, not the 0 dB it shows.
     struct GainState {
         double gain = 0.0;
         int zero = 1;

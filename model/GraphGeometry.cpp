@@ -264,6 +264,26 @@ int FirstMarkerAt(std::span<const CRect> markers, CPoint p)
 
 // ---- Drags --------------------------------------------------------------------------------------
 
+namespace {
+
+// Which way the pointer has gone along an axis from the press: 0 within the dead zone, else the
+// sign of the move.
+int WayFromPress(int moved)
+{
+    if (std::abs(moved) <= kDragDeadZone)
+        return 0;
+    return moved > 0 ? 1 : -1;
+}
+
+// Whether a value lies the pointer's way (+1 up the scale, -1 down it) from the value of the
+// press, or is that value.
+bool WithTheWay(int way, int value, int pressed)
+{
+    return way > 0 ? value >= pressed : value <= pressed;
+}
+
+} // namespace
+
 CPoint GrabOffset(const CRect &marker, CPoint p)
 {
     const int cx = (marker.left + marker.right) / 2;
@@ -271,24 +291,58 @@ CPoint GrabOffset(const CRect &marker, CPoint p)
     return CPoint{p.x - cx, p.y - cy};
 }
 
-MarkerGrip GripMarker(const CRect &marker, CPoint p, int freq)
+MarkerGrip GripMarker(const CRect &marker, CPoint p, int freq, int gainCode)
 {
-    return MarkerGrip{p, GrabOffset(marker, p), freq, true};
+    return MarkerGrip{p, GrabOffset(marker, p), freq, gainCode, true};
 }
 
-BandDragTarget BandDrag(CPoint p, const MarkerGrip &grip, int W, int H, int freq, bool gainOnly)
+int PixelToFreq(int x, int W)
+{
+    const int decade = W / 3;
+    if (decade <= 0 || x <= 0)
+        return kFreqMin;
+    const double exact = kFreqMin * std::pow(10.0, double(x) / decade);
+    if (!(exact <= kFreqMax))
+        return kFreqMax;
+    // The lowest whole frequency drawn at x or right of it; the estimate is off by one at most.
+    int hi = std::max(kFreqMin, static_cast<int>(std::ceil(exact)));
+    while (hi > kFreqMin && FreqToSliderPos(hi - 1, W) >= x)
+        --hi;
+    while (FreqToSliderPos(hi, W) < x)
+        ++hi;
+    const int hiAt = FreqToSliderPos(hi, W);
+    if (hiAt == x || hi == kFreqMin)
+        return std::min(hi, kFreqMax);
+    // No whole hertz on x: the nearer of the neighbours drawn left and right of it.
+    const int lo = hi - 1;
+    return std::min(x - FreqToSliderPos(lo, W) <= hiAt - x ? lo : hi, kFreqMax);
+}
+
+BandDragTarget BandDrag(CPoint p, const MarkerGrip &grip, int W, int H, int freq, bool gainOnly, int type)
 {
     const int x = std::clamp(p.x - grip.offset.x - kPlotLeft, 0, std::max(W, 0));
     const int y = std::clamp(p.y - grip.offset.y - kPlotTop, 0, std::max(H, 0));
     BandDragTarget t;
-    if (gainOnly)
-        t.freq = freq;
-    else if (grip.held && p.x == grip.press.x)
-        t.freq = grip.freq;
-    else
-        t.freq = SliderPosToFreq(x, W);
-    t.gain = std::clamp(IndexToGain(y, H), -12.0, 12.0);
-    t.keepGain = grip.held && p.y == grip.press.y;
+
+    // Frequency: the pointer's, the press's, or the element's own in gain-only mode; then the
+    // shelf's side of 2000 Hz, which never takes it against the pointer's way either.
+    const int xWay = grip.held && !gainOnly ? WayFromPress(p.x - grip.press.x) : 0;
+    const auto allowed = [&](int f) { return xWay == 0 || WithTheWay(xWay, f, grip.freq); };
+    int f = freq;
+    if (!gainOnly) {
+        const int under = PixelToFreq(x, W);
+        f = !grip.held ? under : (xWay != 0 && allowed(under)) ? under : grip.freq;
+    }
+    f = ShelfDragLimit(type, f);
+    t.freq = allowed(f) ? f : grip.freq;
+
+    // Gain: the pointer's in whole dB, or the press's. Down the plot is down the scale.
+    const double under = std::clamp(IndexToGain(y, H), -12.0, 12.0);
+    if (grip.held) {
+        const int yWay = -WayFromPress(p.y - grip.press.y);
+        t.keepGain = yWay == 0 || !WithTheWay(yWay, GainDbToCode(under), grip.gainCode);
+    }
+    t.gain = t.keepGain ? GainCodeToDb(grip.gainCode) : under;
     t.onTopEdge = y == 0;
     return t;
 }
@@ -319,7 +373,7 @@ double HandleDragBandwidth(BandHandle side, int x, const HandleGrip &grip, int f
     const int decade = W / 3;
     if (side == BandHandle::None || decade <= 0 || freq <= 0)
         return -1.0;
-    if (side == grip.side && x == grip.pressX)
+    if (side == grip.side && WayFromPress(x - grip.pressX) == 0)
         return grip.bandwidth;
     // Positions between pixels keep the bandwidth continuous.
     const double pos = x - kPlotLeft - grip.offset;
@@ -336,26 +390,38 @@ CrossoverDragTarget CrossoverDrag(int type, int dragMode, CPoint p, const Marker
 {
     if (type != kTypeHighPass && type != kTypeLowPass)
         return {};
-    const bool atPress = grip.held && p.x == grip.press.x;
-    int x = p.x - grip.offset.x - kPlotLeft;
-    if (!atPress && dragMode != 10 && dragMode != 11 && x <= 0) {
-        // Left of the plot a high-pass switches off.
-        if (type == kTypeHighPass)
-            return {1, kFreqMin};
-        x = 0;
+    const int way = grip.held ? WayFromPress(p.x - grip.press.x) : 0;
+    const auto allowed = [&](int f) { return way == 0 || WithTheWay(way, f, grip.freq); };
+    int fNew = grip.freq;
+    if (!grip.held || way != 0) {
+        int x = p.x - grip.offset.x - kPlotLeft;
+        if (dragMode != 10 && dragMode != 11 && x <= 0) {
+            // Left of the plot a high-pass switches off (one held below 20 Hz stays there).
+            if (type == kTypeHighPass && allowed(kFreqMin))
+                return {1, kFreqMin};
+            x = 0;
+        }
+        const int under = PixelToFreq(std::min(x, W), W);
+        if (allowed(under))
+            fNew = under;
     }
-    if (x >= W)
-        x = W;
-    const int fNew = atPress ? grip.freq : SliderPosToFreq(x, W);
     if (fNew == freq)
         return {};
+    int to = fNew;
     if (type == kTypeHighPass) {
-        if (fNew <= other)
-            return {1, fNew};
         const bool tweeterToTop = dragMode == 11 && fNew == kFreqMax;
-        return {1, tweeterToTop ? kFreqMax : other};
+        if (fNew > other)
+            to = tweeterToTop ? kFreqMax : other;
+    } else if (fNew < other) {
+        to = other;
     }
-    return {1, fNew < other ? other : fNew};
+    // The partner does not take the crossover against the pointer's way either.
+    if (!allowed(to)) {
+        if (grip.freq == freq)
+            return {};
+        to = grip.freq;
+    }
+    return {1, to};
 }
 
 } // namespace graph

@@ -124,31 +124,51 @@ enum class BandHandle { None, Left, Right };
 // Pointer minus marker centre.
 CPoint GrabOffset(const CRect &marker, CPoint p);
 
-// What a marker drag keeps from the press: the pointer, its offset from the marker centre and
-// the element's frequency then. The pixel grid holds only some frequencies and gains (the band
-// at the marker's centre maps back to a lower frequency), so an axis along which the pointer is
-// where it went down keeps the element's value rather than the one under the pointer: while the
-// pointer's x is the press x the frequency stays the one of the press, while its y is the press
-// y the gain does. A grip made without a press (held false) follows the pointer on both axes.
+// A hand's pointer never returns to the exact pixel it left, nor moves along one axis only: an
+// axis along which the pointer is at most this many pixels from the press keeps the value the
+// element had at the press. Window pixels, which are the desktop's logical pixels at any scale.
+// Smaller than the distance that starts a drag-and-drop (10 px by default): each pixel of the
+// plot is a value step, and a value within the zone can only be typed.
+inline constexpr int kDragDeadZone = 3;
+
+// The frequency a pointer at plot x stands for: the lowest whole frequency whose marker is drawn
+// at x (FreqToSliderPos), so that converting back lands on the pixel the pointer is on and a
+// pixel further right never gives a lower frequency. Where no whole hertz falls on x (the lowest
+// pixels of a wide plot) the whole frequency drawn nearest to x, the lower one on a tie.
+// 20..20000 Hz; 20 Hz without a plot.
+int PixelToFreq(int x, int W);
+
+// What a marker drag keeps from the press: the pointer, its offset from the marker centre, the
+// element's frequency and the gain code its marker shows (200 for a neutral band). Along an axis
+// the pointer has moved by at most kDragDeadZone from the press the element keeps its value of
+// the press; beyond it the value follows the pointer, but only ever the pointer's way from the
+// press. A marker drawn at a plot edge stands for a value at or beyond that edge (+12 dB is drawn
+// 8 px below the top, 20000 Hz 8 px left of the right edge, -20 dB on the bottom edge): a move
+// toward the edge keeps the value, and a move away from it takes the value under the pointer
+// once that lies past the element's own. A grip made without a press (held false) follows the
+// pointer on both axes.
 struct MarkerGrip {
     CPoint press;
     CPoint offset;
     int freq = 0;
+    int gainCode = kGainCodeZero;
     bool held = false;
 };
-MarkerGrip GripMarker(const CRect &marker, CPoint p, int freq);
+MarkerGrip GripMarker(const CRect &marker, CPoint p, int freq, int gainCode = kGainCodeZero);
 
 // Where a band or shelf goes when its marker is dragged to p: the frequency under the pointer
-// (kept in gain-only mode, and the press frequency at the press x), the gain under it in whole dB
-// limited to +-12 (keepGain at the press y: the element keeps the gain it had at the press), and
-// whether the pointer is on the plot's top edge (which always counts as a change).
+// (kept in gain-only mode and as the grip says), a shelf kept on its side of 2000 Hz
+// (ShelfDragLimit; a move never takes it against the pointer's way), the gain under it in whole
+// dB limited to +-12 (keepGain: the element keeps the gain it had at the press), and whether the
+// pointer is on the plot's top edge (which always counts as a change).
 struct BandDragTarget {
     int freq = 0;
     double gain = 0.0;
     bool keepGain = false;
     bool onTopEdge = false;
 };
-BandDragTarget BandDrag(CPoint p, const MarkerGrip &grip, int W, int H, int freq, bool gainOnly);
+BandDragTarget BandDrag(CPoint p, const MarkerGrip &grip, int W, int H, int freq, bool gainOnly,
+                        int type = kTypePeq);
 // A low shelf stays at or below 2000 Hz and a high shelf at or above: the frequency a shelf
 // dragged to freq must take, or freq itself.
 int ShelfDragLimit(int type, int freq);
@@ -164,17 +184,18 @@ struct HandleGrip {
 };
 HandleGrip GripHandle(BandHandle side, int x, int freq, double bandwidth, int W);
 // Bandwidth in octaves, limited to 0.05..3.00, for handle `side` dragged to x; negative with
-// BandHandle::None. At the x where that handle was pressed it is the bandwidth of the press. The
-// pointer frequency is not limited to the plot's 20..20000 Hz: a handle of a band near either
-// end sits beyond it, and the bandwidth limits bound the result.
+// BandHandle::None. Within kDragDeadZone of the x where that handle was pressed it is the
+// bandwidth of the press. The pointer frequency is not limited to the plot's 20..20000 Hz: a
+// handle of a band near either end sits beyond it, and the bandwidth limits bound the result.
 double HandleDragBandwidth(BandHandle side, int x, const HandleGrip &grip, int freq, int W);
 
 // The crossover drag limits: a high-pass stays at or below the partner (low-pass) frequency, a
 // low-pass at or above the partner (high-pass) frequency. Drag mode 11 (a tweeter's high-pass)
 // may jump to 20000 Hz at the right edge; modes other than 10 and 11 switch a high-pass off
-// (20 Hz) left of the plot. At the press x the frequency of the press is taken in place of the
-// one under the pointer, under the same limits. changed is 0 when the result is the frequency
-// the element has.
+// (20 Hz) left of the plot. Within the grip's dead zone the frequency of the press is taken in
+// place of the one under the pointer, under the same limits; beyond it neither the pointer nor
+// a limit moves the crossover against the pointer's way from the press. changed is 0 when the
+// result is the frequency the element has.
 struct CrossoverDragTarget {
     int changed = 0;
     int freq = 0;

@@ -24,6 +24,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QStaticText>
+#include <QTransform>
 
 #include <algorithm>
 #include <climits>
@@ -33,6 +34,9 @@
 namespace {
 
 QRect ToQ(const CRect &r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+// What drawing a marker or a handle may touch: its box and the pixel around it, where the
+// anti-aliased edge of a glyph may fall at a fractional scale.
+QRect Reach(const CRect &r) { return ToQ(r).adjusted(-1, -1, 1, 1); }
 QPoint ToPoint(const QPointF &p) { return QPoint(int(std::floor(p.x())), int(std::floor(p.y()))); }
 
 // The colours of the graph.
@@ -537,8 +541,8 @@ QRegion CCFStatic::SceneChanges(SceneState &now) const
                              3, dirty);
     for (std::size_t i = 0; i < now.markers.size(); ++i)
         if (now.markers[i] != was.markers[i]) {
-            dirty += ToQ(was.markers[i]);
-            dirty += ToQ(now.markers[i]);
+            dirty += Reach(was.markers[i]);
+            dirty += Reach(now.markers[i]);
         }
     if (now.polygon != was.polygon) {
         dirty += was.fill;
@@ -546,8 +550,8 @@ QRegion CCFStatic::SceneChanges(SceneState &now) const
     }
     for (int h = 0; h < 2; ++h)
         if (now.handles[h] != was.handles[h]) {
-            dirty += ToQ(was.handles[h]);
-            dirty += ToQ(now.handles[h]);
+            dirty += Reach(was.handles[h]);
+            dirty += Reach(now.handles[h]);
         }
     if (now.label != was.label || now.labelPlate != was.labelPlate) {
         dirty += was.labelPlate;
@@ -727,7 +731,7 @@ void CCFStatic::DrawMarkers(QPainter &p, const QRegion &dirty)
             continue;
         const CRect mr = f->GetMarkerRect();
         const QRect r = ToQ(mr);
-        if (!dirty.intersects(r))
+        if (!dirty.intersects(Reach(mr)))
             continue;
         const bool isActive = f == active && !inputView;
         const int type = f->GetType();
@@ -750,6 +754,35 @@ void CCFStatic::DrawMarkers(QPainter &p, const QRegion &dirty)
     }
 }
 
+namespace {
+
+// A bandwidth handle on the device pixels nearest its box's edges: a border one logical pixel wide
+// in whole device pixels (one at 150 %, two at 200 %), the fill inside. It is the same square
+// wherever it stands, what a one-pixel pen draws at 100 %, and nothing of it lies outside its box,
+// which is what a repaint clears when it moves.
+void DrawHandle(QPainter &p, const QRect &box, const QColor &border, const QColor &fill)
+{
+    const QTransform device = p.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0) {
+        p.setPen(QPen(border, 1));
+        p.setBrush(fill);
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+        p.setBrush(Qt::NoBrush);
+        return;
+    }
+    const auto nearest = [](qreal v) { return int(std::floor(v + 0.5)); };
+    const QRectF d = device.mapRect(QRectF(box));
+    const QRect pixels(QPoint(nearest(d.left()), nearest(d.top())), QPoint(nearest(d.right()) - 1, nearest(d.bottom()) - 1));
+    const int w = HairlineWidth(device.m11()), h = HairlineWidth(device.m22());
+    p.save();
+    p.setWorldTransform(device.inverted() * p.worldTransform());  // device pixels
+    p.fillRect(pixels, border);
+    p.fillRect(pixels.adjusted(w, h, -w, -h), fill);
+    p.restore();
+}
+
+} // namespace
+
 void CCFStatic::DrawSelection(QPainter &p)
 {
     CFilter *selected = SelectedItem();
@@ -764,11 +797,8 @@ void CCFStatic::DrawSelection(QPainter &p)
             const COLORREF c = m_pInput->GetCurveColor();
             pen = QColor(int(GetRValue(c)), int(GetGValue(c)), int(GetBValue(c)));
         }
-        p.setPen(QPen(pen, 1));
-        p.setBrush(kSelectedFill);
-        p.drawRect(ToQ(g.leftHandle).adjusted(0, 0, -1, -1));
-        p.drawRect(ToQ(g.rightHandle).adjusted(0, 0, -1, -1));
-        p.setBrush(Qt::NoBrush);
+        DrawHandle(p, ToQ(g.leftHandle), pen, kSelectedFill);
+        DrawHandle(p, ToQ(g.rightHandle), pen, kSelectedFill);
     }
     const std::string label = selected->GetCurveLabel();
     if (label.empty())

@@ -182,49 +182,149 @@ TEST_F(OutputEditE2E, ADraggedBandFollowsOnTheDeviceAndTheReleaseFocusesItsGain)
     EXPECT_EQ(DeviceItem(4, 10), DeviceItem(0, 10));
 }
 
-// Band 1 of CH1 at 1000 Hz, +3.5 dB dragged straight up and released, then straight down, eight
-// times over, then sideways: the axis the pointer did not move keeps its value, on the screen
-// and on the device (the pixel under the marker's centre reads 990 Hz and +4 dB).
-TEST_F(OutputEditE2E, ADragAlongOneAxisKeepsTheOtherOnTheDevice)
+// A hand's drag of band b's marker on the graph: pressed at the marker's centre, moved along
+// `path` (offsets from the press), released at `release`, and taken by the page (which clears
+// the graph's released flag and gives the band's gain edit the focus) before anything else.
+::testing::AssertionResult HandDrag(OutputEditE2E &t, int b, const std::vector<QPoint> &path, QPoint release)
+{
+    CCFStatic &graph = *t.Page().Graph();
+    const CRect r = t.Out(0).GetBand(b)->GetMarkerRect();
+    const QPoint from((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    QTest::mouseMove(&graph, from);
+    QTest::mousePress(&graph, Qt::LeftButton, {}, from);
+    if (!graph.Tracker().Dragging())
+        return ::testing::AssertionFailure() << "the press at " << from.x() << "," << from.y() << " grabbed nothing";
+    for (const QPoint &at : path)
+        QTest::mouseMove(&graph, from + at);
+    QTest::mouseRelease(&graph, Qt::LeftButton, {}, from + release);
+    if (!WaitUntil([&] { return graph.GetReleased() == 0 && t.Page().GainEdit(b)->hasFocus(); }, OutputEditE2E::kWait))
+        return ::testing::AssertionFailure() << "the page did not take the release";
+    return ::testing::AssertionSuccess();
+}
+
+// Every band packet of output 0's band b the device was sent since its requests were cleared.
+std::vector<EqBandPacket> BandFramesSent(const zksim::Device &dev, int b)
+{
+    std::vector<EqBandPacket> sent;
+    for (const zksim::Frame &f : dev.Requests())
+        if (f.type == OBJ_OUTPUT && f.channel == 0 && f.param == b && f.payload.size() == EqBandPacket::kSize)
+            sent.push_back(EqBandPacket::FromBytes(f.payload.data()));
+    return sent;
+}
+
+// Band 1 of CH1 at 1000 Hz, +3.5 dB dragged up and down eight times, then sideways four times, by
+// a hand: the pointer wobbles a pixel or two off the way it goes and is released a pixel or two
+// off. The axis the hand did not mean to move keeps its value, on the screen and in every frame
+// the device gets (without this the wobbles left it at 990, 969, 948 Hz and +3.0 dB).
+TEST_F(OutputEditE2E, ADragAlongOneAxisKeepsTheOtherOnTheDeviceThroughAHandsWobble)
 {
     CFilter &band = *Out(0).GetBand(0);
-    CCFStatic &graph = *Page().Graph();
     TypeInto(Page().FreqEdit(0), "1000");
     TypeInto(Page().GainEdit(0), "3.5");
     ASSERT_EQ(band.GetFreq(), 1000);
     ASSERT_EQ(band.GetGainCode(), 235);
-    const std::string freqText = Page().FreqEdit(0)->text().toStdString(), gainText = Page().GainEdit(0)->text().toStdString();
-    const auto drag = [&](QPoint by) {
-        const CRect r = band.GetMarkerRect();
-        const QPoint from((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        QTest::mouseMove(&graph, from);
-        QTest::mousePress(&graph, Qt::LeftButton, {}, from);
-        for (int k = 1; k <= 5; ++k)
-            QTest::mouseMove(&graph, from + by * k / 5);
-        QTest::mouseRelease(&graph, Qt::LeftButton, {}, from + by);
-        // The page takes the release (its gain edit gets the focus) before the next press.
-        return WaitUntil([&] { return Page().GainEdit(0)->hasFocus(); }, kWait);
-    };
+    ASSERT_TRUE(DeviceAgrees(0, 0));
+    const QString freqText = Page().FreqEdit(0)->text(), gainText = Page().GainEdit(0)->text();
     const auto device = [&] { return EqBandPacket::FromBytes(DeviceItem(0, 0).data()); };
 
+    // Offsets across the way, step by step, and of the release.
+    const int wobble[8][6] = {{1, -1, 2, 0, 1, 1},  {-2, -1, 1, 2, -1, -2}, {2, 2, 1, 1, 0, 2},  {0, -2, -2, -1, 1, -1},
+                              {1, 2, -2, 1, 2, 1}, {-1, 0, -1, -2, -2, -2}, {2, -2, 2, -2, 1, 2}, {1, 1, 1, 1, 1, -1}};
+    dev.ClearRequests();
     for (int i = 0; i < 8; ++i) {
-        ASSERT_TRUE(drag(QPoint(0, -50))) << i;
-        ASSERT_TRUE(drag(QPoint(0, 50))) << i;
+        const int way = i % 2 ? 50 : -50;  // up, then down again
+        std::vector<QPoint> path;
+        for (int k = 1; k <= 5; ++k)
+            path.emplace_back(wobble[i][k - 1], way * k / 5);
+        ASSERT_TRUE(HandDrag(*this, 0, path, QPoint(wobble[i][5], way))) << i;
+        EXPECT_EQ(band.GetFreq(), 1000) << i;
+        EXPECT_EQ(Page().FreqEdit(0)->text().toStdString(), freqText.toStdString()) << i;
     }
     EXPECT_NE(band.GetGainCode(), 235) << "the drags moved the gain";
-    EXPECT_EQ(band.GetFreq(), 1000);
-    EXPECT_EQ(Page().FreqEdit(0)->text().toStdString(), freqText);
     ASSERT_TRUE(DeviceAgrees(0, 0));
     EXPECT_EQ(device().FreqWord(), 1000);
+    const std::vector<EqBandPacket> upAndDown = BandFramesSent(dev, 0);
+    EXPECT_FALSE(upAndDown.empty());
+    for (const EqBandPacket &f : upAndDown)
+        EXPECT_EQ(f.FreqWord(), 1000) << "a frame on the way";
 
     TypeInto(Page().GainEdit(0), "3.5");
-    ASSERT_TRUE(drag(QPoint(60, 0)));
-    EXPECT_GT(band.GetFreq(), 1000);
-    EXPECT_EQ(band.GetGainCode(), 235);
-    EXPECT_EQ(Page().GainEdit(0)->text().toStdString(), gainText);
+    ASSERT_TRUE(DeviceAgrees(0, 0));
+    dev.ClearRequests();
+    for (int i = 0; i < 4; ++i) {
+        const int way = i % 2 ? -60 : 60;  // right, then back left
+        std::vector<QPoint> path;
+        for (int k = 1; k <= 5; ++k)
+            path.emplace_back(way * k / 5, wobble[i + 4][k - 1]);
+        ASSERT_TRUE(HandDrag(*this, 0, path, QPoint(way, wobble[i + 4][5]))) << i;
+        EXPECT_EQ(band.GetGainCode(), 235) << i;
+        EXPECT_EQ(Page().GainEdit(0)->text().toStdString(), gainText.toStdString()) << i;
+    }
+    EXPECT_NE(band.GetFreq(), 1000) << "the drags moved the frequency";
     ASSERT_TRUE(DeviceAgrees(0, 0));
     EXPECT_EQ(device().FreqWord(), band.GetFreq());
-    EXPECT_EQ(device().GainWord(), 235 + 400);
+    const std::vector<EqBandPacket> sideways = BandFramesSent(dev, 0);
+    EXPECT_FALSE(sideways.empty());
+    for (const EqBandPacket &f : sideways)
+        EXPECT_EQ(f.GainWord(), 235 + 400) << "a frame on the way";
+}
+
+// Markers drawn at the graph's edges: a band at -20 dB (as a file or the device brings it) sits on
+// the -12 dB edge, and one at 20000 Hz 8 px left of the 20 kHz line. Moved toward or past their
+// edge, by a pixel or by many, they keep their values on the screen and on the device, and no
+// frame on the way says otherwise; moved away they take the value under the pointer.
+TEST_F(OutputEditE2E, AMoveTowardTheGraphsEdgeNeverTakesABandTheOtherWay)
+{
+    CFilter &low = *Out(0).GetBand(0);
+    CFilter &high = *Out(0).GetBand(1);
+    low.SetFreq(1000, 1);
+    low.SetGainCode(0);
+    high.SetFreq(20000, 1);
+    high.SetGainCode(235);
+    Page().RefreshChannel();
+    ASSERT_TRUE(DeviceAgrees(0, 0));
+    ASSERT_TRUE(DeviceAgrees(0, 1));
+    ASSERT_EQ(Page().GainEdit(0)->text(), QStringLiteral("-20.0"));
+    ASSERT_EQ(Page().FreqEdit(1)->text(), QStringLiteral("20000"));
+
+    dev.ClearRequests();
+    struct Move { int band; std::vector<QPoint> path; QPoint release; } moves[] = {
+        {0, {{0, 1}}, {0, 1}},
+        {0, {{1, 1}, {-1, 2}}, {1, 2}},
+        {0, {{0, 2}, {1, 4}, {-1, 6}}, {2, 5}},
+        {0, {{0, 10}, {1, 30}, {0, 60}}, {-1, 60}},  // past the plot and the window
+        {1, {{1, 0}}, {1, 0}},
+        {1, {{1, 1}, {2, -1}}, {2, 1}},
+        {1, {{3, 0}, {5, -2}, {8, 1}}, {8, 2}},
+        {1, {{10, 1}, {30, 0}, {60, -1}}, {60, 1}},
+    };
+    for (const Move &m : moves) {
+        ASSERT_TRUE(HandDrag(*this, m.band, m.path, m.release)) << m.band << " to " << m.release.x() << "," << m.release.y();
+        EXPECT_EQ(Page().GainEdit(0)->text().toStdString(), "-20.0");
+        EXPECT_EQ(Page().FreqEdit(1)->text().toStdString(), "20000");
+    }
+    EXPECT_EQ(low.GetGainCode(), 0);
+    EXPECT_EQ(high.GetFreq(), 20000);
+    EXPECT_EQ(high.GetGainCode(), 235);
+    ASSERT_TRUE(WaitUntil([&] { return Settled(); }, kWait));  // whatever the drags queued has gone out
+    for (const EqBandPacket &f : BandFramesSent(dev, 0))
+        EXPECT_EQ(f.GainWord(), 400) << "a frame on the way for band 1";
+    for (const EqBandPacket &f : BandFramesSent(dev, 1))
+        EXPECT_EQ(f.FreqWord(), 20000) << "a frame on the way for band 2";
+    EXPECT_EQ(EqBandPacket::FromBytes(DeviceItem(0, 0).data()).GainWord(), 400);
+    EXPECT_EQ(EqBandPacket::FromBytes(DeviceItem(0, 1).data()).FreqWord(), 20000);
+
+    // Away from the edges: up into the plot, and left of the 20 kHz line.
+    ASSERT_TRUE(HandDrag(*this, 0, {{0, -4}, {1, -8}}, {1, -8}));
+    ASSERT_TRUE(HandDrag(*this, 1, {{-4, 0}, {-8, 1}}, {-8, 1}));
+    EXPECT_GT(low.GetGainCode(), 80);
+    EXPECT_LT(low.GetGainCode(), 200);
+    EXPECT_LT(high.GetFreq(), 20000);
+    EXPECT_GT(high.GetFreq(), 15000);
+    EXPECT_EQ(Page().GainEdit(0)->text(), QString::asprintf("%0.1f", low.GetGain()));
+    EXPECT_EQ(Page().FreqEdit(1)->text(), QString::number(high.GetFreq()));
+    EXPECT_TRUE(DeviceAgrees(0, 0));
+    EXPECT_TRUE(DeviceAgrees(0, 1));
 }
 
 TEST_F(OutputEditE2E, CrossoverEditsOnThePageReachTheDeviceForTheOutputAndItsGroup)

@@ -114,7 +114,7 @@ TEST_F(FilterDragTest, DraggingABandMovesFrequencyAndGain)
     CPoint p = At(5000, 6.0);
     p.x += 3;
     EXPECT_EQ(f.DragPoint(p), 1);
-    EXPECT_EQ(f.GetFreq(), SliderPosToFreq(FreqToSliderPos(5000, W), W));
+    EXPECT_EQ(f.GetFreq(), graph::PixelToFreq(FreqToSliderPos(5000, W), W));
     EXPECT_EQ(f.GetGainCode(), 260);
     EXPECT_EQ(f.GetSendFreq(), 1000);  // more than an octave: the device follows in steps
     EXPECT_EQ(f.GetChanged(), 1);
@@ -138,10 +138,12 @@ TEST_F(FilterDragTest, DraggingABandMovesFrequencyAndGain)
     EXPECT_EQ(hp.GetFreq(), 100);
 }
 
-// An axis along which the pointer is where it was pressed keeps the element's value. The pixel
-// grid would move it: at the centre of its marker a band at 1000 Hz reads 990 Hz, +3.5 dB reads
-// +4, +12 dB reads +11, 20000 Hz reads 18240 Hz, and a high-pass at 80 Hz reads 79 Hz.
-TEST_F(FilterDragTest, AnAxisThePointerHasNotMovedKeepsItsValue)
+// An axis along which the pointer stays within a few pixels of the press keeps the element's
+// value, as a hand's pointer never comes back to the exact pixel nor moves along one axis only.
+// The pixel grid would move it: at the centre of its marker a band at 1000 Hz reads 991 Hz, +3.5 dB
+// reads +4, +12 dB reads +11, 20000 Hz reads 18241 Hz, and a high-pass at 80 Hz reads 79 Hz. A
+// marker drawn at an edge (-20 dB, 20000 Hz) moves its value only away from that edge.
+TEST_F(FilterDragTest, AnAxisThePointerHasBarelyMovedKeepsItsValue)
 {
     enum Grab { Marker, RightHandle };
     struct Case {
@@ -152,24 +154,43 @@ TEST_F(FilterDragTest, AnAxisThePointerHasNotMovedKeepsItsValue)
     } cases[] = {
         {"a move onto the press", CFilter::kTypePeq, 1000, 235, 0, 0, Marker, {{0, 0}}, 1000, 3.5, 0, 52, 0},
         {"straight up", CFilter::kTypePeq, 1000, 235, 0, 0, Marker, {{0, -50}}, 1000, 9.0, 0, 52, 1},
+        {"up, wobbling sideways", CFilter::kTypePeq, 1000, 235, 0, 0, Marker,
+         {{1, -10}, {-2, -20}, {2, -30}, {-1, -40}, {2, -50}}, 1000, 9.0, 0, 52, 1},
+        {"up, released two pixels aside", CFilter::kTypePeq, 1000, 235, 0, 0, Marker, {{0, -50}, {-2, -50}}, 1000, 9.0, 0, 52, 0},
         {"up and back down", CFilter::kTypePeq, 1000, 235, 0, 0, Marker, {{0, -50}, {0, 0}}, 1000, 3.5, 0, 52, 1},
-        {"sideways", CFilter::kTypePeq, 1000, 235, 0, 0, Marker, {{60, 0}}, 1977, 3.5, 0, 52, 1},
+        {"up and back, a pixel off", CFilter::kTypePeq, 1000, 235, 0, 0, Marker, {{1, -50}, {1, -1}}, 1000, 3.5, 0, 52, 1},
+        {"sideways", CFilter::kTypePeq, 1000, 235, 0, 0, Marker, {{60, 0}}, 1978, 3.5, 0, 52, 1},
+        {"sideways, wobbling up and down", CFilter::kTypePeq, 1000, 235, 0, 0, Marker,
+         {{10, 1}, {20, -2}, {30, 2}, {45, -1}, {60, 2}}, 1978, 3.5, 0, 52, 1},
+        {"sideways, released a pixel low", CFilter::kTypePeq, 1000, 235, 0, 0, Marker, {{60, 0}, {60, 1}}, 1978, 3.5, 0, 52, 0},
+        {"released a pixel right", CFilter::kTypePeq, 1000, 235, 0, 0, Marker, {{1, 0}}, 1000, 3.5, 0, 52, 0},
+        {"a pixel past the zone", CFilter::kTypePeq, 1000, 235, 0, 0, Marker, {{4, 0}}, 1038, 3.5, 0, 52, 1},
         {"round and back", CFilter::kTypePeq, 1000, 235, 0, 0, Marker, {{60, -50}, {-30, 20}, {0, 0}}, 1000, 3.5, 0, 52, 1},
-        {"+12 dB sideways", CFilter::kTypePeq, 1000, 320, 0, 0, Marker, {{60, 0}}, 1977, 12.0, 0, 52, 1},
-        {"-12 dB sideways", CFilter::kTypePeq, 1000, 80, 0, 0, Marker, {{60, 0}}, 1977, -12.0, 0, 52, 1},
+        {"round and back near the press", CFilter::kTypePeq, 1000, 235, 0, 0, Marker, {{60, -50}, {-2, 2}}, 1000, 3.5, 0, 52, 1},
+        {"+12 dB sideways", CFilter::kTypePeq, 1000, 320, 0, 0, Marker, {{60, 0}}, 1978, 12.0, 0, 52, 1},
+        {"+12 dB up", CFilter::kTypePeq, 1000, 320, 0, 0, Marker, {{1, -4}, {0, -8}, {-1, -30}}, 1000, 12.0, 0, 52, 1},
+        {"-12 dB sideways", CFilter::kTypePeq, 1000, 80, 0, 0, Marker, {{60, 0}}, 1978, -12.0, 0, 52, 1},
+        // A gain from a file below the plot: down keeps it, up brings it inside.
+        {"-20 dB down", CFilter::kTypePeq, 1000, 0, 0, 0, Marker, {{1, 1}, {0, 5}, {2, 30}}, 1000, -20.0, 0, 52, 0},
+        {"-20 dB up", CFilter::kTypePeq, 1000, 0, 0, 0, Marker, {{0, 5}, {1, -6}}, 1000, -11.0, 0, 52, 1},
         {"20000 Hz up", CFilter::kTypePeq, 20000, 235, 0, 0, Marker, {{0, -30}}, 20000, 7.0, 0, 52, 1},
+        {"20000 Hz right", CFilter::kTypePeq, 20000, 235, 0, 0, Marker, {{1, 0}, {2, 1}, {8, -1}, {30, 0}}, 20000, 3.5, 0, 52, 0},
         {"low shelf up", CFilter::kTypeLowShelf, 200, 235, 0, 0, Marker, {{0, -30}}, 200, 7.0, 0, 52, 1},
         {"gain only, sideways", CFilter::kTypePeq, 1000, 235, 0, 1, Marker, {{80, 0}}, 1000, 3.5, 0, 52, 0},
         // A bypassed band's marker sits on 0 dB; it keeps the gain it holds and its bypass.
-        {"bypassed, sideways", CFilter::kTypePeq, 1000, 260, 1, 0, Marker, {{60, 0}}, 1977, 6.0, 1, 52, 1},
+        {"bypassed, sideways", CFilter::kTypePeq, 1000, 260, 1, 0, Marker, {{60, 0}}, 1978, 6.0, 1, 52, 1},
+        {"bypassed, wobbling", CFilter::kTypePeq, 1000, 260, 1, 0, Marker, {{2, 0}, {-2, -1}}, 1000, 6.0, 1, 52, 0},
         {"bypassed, up and back", CFilter::kTypePeq, 1000, 260, 1, 0, Marker, {{0, -30}, {0, 0}}, 1000, 6.0, 1, 52, 1},
         {"handle up and down", CFilter::kTypePeq, 1000, 260, 0, 0, RightHandle, {{0, 5}, {0, -5}}, 1000, 6.0, 0, 52, 1},
-        {"handle out and back", CFilter::kTypePeq, 1000, 260, 0, 0, RightHandle, {{30, 0}, {0, 0}}, 1000, 6.0, 0, 52, 1},
+        {"handle wobbling", CFilter::kTypePeq, 1000, 260, 0, 0, RightHandle, {{2, 0}, {-3, 1}}, 1000, 6.0, 0, 52, 1},
+        {"handle out and back", CFilter::kTypePeq, 1000, 260, 0, 0, RightHandle, {{30, 0}, {1, 0}}, 1000, 6.0, 0, 52, 1},
         // Crossovers move along x only (drag mode 12, the partner at 8000 Hz or 20 Hz).
         {"high-pass up", CFilter::kTypeHighPass, 80, 200, 0, 0, Marker, {{0, 6}}, 80, 0.0, 0, 52, 0},
-        {"high-pass out and back", CFilter::kTypeHighPass, 80, 200, 0, 0, Marker, {{40, 0}, {0, 0}}, 80, 0.0, 0, 52, 1},
+        {"high-pass wobbling", CFilter::kTypeHighPass, 80, 200, 0, 0, Marker, {{2, 3}, {-3, -4}}, 80, 0.0, 0, 52, 0},
+        {"high-pass out and back", CFilter::kTypeHighPass, 80, 200, 0, 0, Marker, {{40, 0}, {-2, 0}}, 80, 0.0, 0, 52, 1},
         {"high-pass off, down", CFilter::kTypeHighPass, 20, 200, 0, 0, Marker, {{0, 4}}, 20, 0.0, 0, 52, 0},
         {"low-pass up", CFilter::kTypeLowPass, 5000, 200, 0, 0, Marker, {{0, -3}}, 5000, 0.0, 0, 52, 0},
+        {"low-pass at 20000 Hz, right", CFilter::kTypeLowPass, 20000, 200, 0, 0, Marker, {{2, 0}, {6, 1}, {30, 0}}, 20000, 0.0, 0, 52, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -189,35 +189,82 @@ TEST(GraphGeometry, HitTests)
     EXPECT_EQ(FirstMarkerAt({}, CPoint{0, 0}), -1);
 }
 
+// A pixel of the plot stands for a frequency drawn on it, so that converting back lands where the
+// pointer is. Truncating the pixel's lower bound lands a pixel to the left (at 509 of a 900-pixel
+// plot, where 1000 Hz is drawn, it gives 994 Hz, drawn at 508). The lowest pixels of a wide plot
+// hold less than a hertz each; there the nearest whole hertz is taken.
+TEST(GraphGeometry, APixelStandsForAFrequencyDrawnOnIt)
+{
+    struct Case { int x; int w; int freq; } cases[] = {
+        {509, 900, 995}, {339, 600, 991}, {400, 600, 2000}, {0, 900, 20}, {-7, 900, 20},
+        {3, 900, 20},     // 20 Hz is drawn at 0, 21 Hz at 6: the nearer, 20
+        {4, 900, 21},
+        {900, 900, 20000}, {930, 900, 20000}, {100, 0, 20}, {100, 2, 20},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PixelToFreq(c.x, c.w), c.freq) << c.x << " of " << c.w;
+
+    for (int w : {600, 750, 900, 964, 2700}) {
+        // Where each whole frequency is drawn; the lowest one on each pixel.
+        const int top = FreqToSliderPos(kFreqMax, w);
+        std::vector<int> lowest(std::size_t(top) + 1, 0);
+        for (int f = kFreqMax; f >= kFreqMin; --f)
+            lowest[std::size_t(FreqToSliderPos(f, w))] = f;
+        int last = kFreqMin;
+        for (int x = 0; x <= top; ++x) {
+            const int f = PixelToFreq(x, w);
+            ASSERT_GE(f, last) << "never lower one pixel further right: " << w << " x " << x;
+            last = f;
+            if (lowest[std::size_t(x)]) {
+                ASSERT_EQ(f, lowest[std::size_t(x)]) << w << " x " << x;
+                continue;
+            }
+            int left = x, right = x;
+            while (!lowest[std::size_t(left)])
+                --left;
+            while (!lowest[std::size_t(right)])
+                ++right;
+            ASSERT_EQ(FreqToSliderPos(f, w), x - left <= right - x ? left : right) << w << " x " << x;
+        }
+    }
+}
+
 TEST(GraphGeometry, BandDragTargets)
 {
     EXPECT_EQ(GrabOffset(CRect{371, 122, 387, 138}, CPoint{382, 128}), (CPoint{3, -2}));
     const MarkerGrip none;  // no press: both axes follow the pointer
     // The marker of a band at 1000 Hz, +3.5 dB spans x 371..387 and y 87..103; pressed 3 px right
     // of and 2 px above its centre (379, 95).
-    const MarkerGrip press = GripMarker(CRect{371, 87, 387, 103}, CPoint{382, 93}, 1000);
+    const MarkerGrip press = GripMarker(CRect{371, 87, 387, 103}, CPoint{382, 93}, 1000, 235);
     EXPECT_EQ(press.offset, (CPoint{3, -2}));
 
     struct Case {
         CPoint p; MarkerGrip grip; int w; int h; bool gainOnly;
         int toFreq; double toGain; bool keepGain; bool top;
     } cases[] = {
-        // Without a press the pixel grid holds 990 Hz, not 1000 Hz, and 3.5 dB reads 4.
-        {{379, 95}, none, W, H, false, 990, 4.0, false, false},
+        // Without a press: the pixel of the marker's centre holds 991 Hz (1000 Hz is drawn
+        // there too), and 3.5 dB reads 4.
+        {{379, 95}, none, W, H, false, 991, 4.0, false, false},
         {{440, 70}, none, W, H, false, 2000, 6.0, false, false},
-        {{379, 14}, none, W, H, false, 990, 12.0, false, false},  // 11.6 rounds to 12
+        {{379, 14}, none, W, H, false, 991, 12.0, false, false},  // 11.6 rounds to 12
         // Outside the plot the pointer is clamped to it; the top edge always counts as a change.
         {{0, 0}, none, W, H, false, 20, 12.0, false, true},
         {{1000, 1000}, none, W, H, false, 20000, -12.0, false, false},
-        // An axis on which the pointer is where it was pressed keeps the value of the press.
-        {{382, 93}, press, W, H, false, 1000, 4.0, true, false},     // at the press: both kept
-        {{382, 43}, press, W, H, false, 1000, 9.0, false, false},    // straight up: the frequency
-        {{443, 93}, press, W, H, false, 2000, 4.0, true, false},     // sideways: the gain
-        {{383, 94}, press, W, H, false, 1002, 3.0, false, false},    // one pixel off: the pointer's
+        // Within 3 px of the press an axis keeps the value of the press.
+        {{382, 93}, press, W, H, false, 1000, 3.5, true, false},
+        {{385, 90}, press, W, H, false, 1000, 3.5, true, false},
+        {{379, 96}, press, W, H, false, 1000, 3.5, true, false},
+        {{381, 43}, press, W, H, false, 1000, 9.0, false, false},   // up, a pixel aside
+        {{443, 95}, press, W, H, false, 2000, 3.5, true, false},    // sideways, two pixels low
+        // One pixel past the zone the axis follows the pointer, the pointer's way.
+        {{386, 93}, press, W, H, false, 1038, 3.5, true, false},
+        {{378, 93}, press, W, H, false, 947, 3.5, true, false},
+        {{382, 89}, press, W, H, false, 1000, 4.0, false, false},
+        {{382, 97}, press, W, H, false, 1000, 3.0, false, false},
         {{382, -50}, press, W, H, false, 1000, 12.0, false, true},
         // Gain only: the frequency stays.
         {{600, 70}, none, W, H, true, 1234, 6.0, false, false},
-        {{600, 93}, press, W, H, true, 1234, 4.0, true, false},
+        {{600, 93}, press, W, H, true, 1234, 3.5, true, false},
         // No plot yet: the lowest frequency and 0 dB, without a fault.
         {{100, 100}, none, 0, 0, false, 20, 0.0, false, true},
     };
@@ -236,6 +283,59 @@ TEST(GraphGeometry, BandDragTargets)
     };
     for (const auto &c : shelves)
         EXPECT_EQ(ShelfDragLimit(c.type, c.freq), c.limited) << c.type << " " << c.freq;
+    // Dragged across 2000 Hz a shelf stops there; one held on the wrong side (from the device)
+    // goes there when the pointer moves toward it, and stays while it moves away.
+    const MarkerGrip shelf = GripMarker(CRect{371, 87, 387, 103}, CPoint{379, 95}, 1000, 235);
+    EXPECT_EQ(BandDrag(CPoint{520, 95}, shelf, W, H, 1000, false, kTypeLowShelf).freq, 2000);
+    const MarkerGrip wrongSide = GripMarker(CRect{467, 87, 483, 103}, CPoint{475, 95}, 3000, 235);
+    EXPECT_EQ(BandDrag(CPoint{490, 95}, wrongSide, W, H, 3000, false, kTypeLowShelf).freq, 3000);
+    EXPECT_EQ(BandDrag(CPoint{460, 95}, wrongSide, W, H, 3000, false, kTypeLowShelf).freq, 2000);
+}
+
+// A marker drawn at a plot edge (clamped there) stands for a value at or beyond that edge: +12 dB
+// is drawn 8 px below the top, -12 dB and -20 dB 8 px above the bottom, 20000 Hz and 25 kHz 8 px
+// left of the right edge, 20 Hz (from band 9 on) and 10 Hz 8 px right of the left one. A move
+// toward the edge keeps the value; one away from it takes the value under the pointer.
+TEST(GraphGeometry, AMoveTowardAnEdgeNeverTakesAValueTheOtherWay)
+{
+    struct Case {
+        const char *what; int freq; int code; int band;
+        CPoint move; int toFreq; int toCode;
+    } cases[] = {
+        {"-20 dB, down 1", 1000, 0, 10, {0, 1}, 1000, 0},
+        {"-20 dB, down 5", 1000, 0, 10, {0, 5}, 1000, 0},
+        {"-20 dB, down past the plot", 1000, 0, 10, {0, 40}, 1000, 0},
+        {"-20 dB, up 5", 1000, 0, 10, {0, -5}, 1000, 90},  // the pointer reads -11 dB there
+        {"-12 dB, down 5", 1000, 80, 10, {0, 5}, 1000, 80},
+        {"-12 dB, up 5", 1000, 80, 10, {0, -5}, 1000, 90},
+        {"+12 dB, up 5", 1000, 320, 10, {0, -5}, 1000, 320},
+        {"+12 dB, up past the plot", 1000, 320, 10, {0, -40}, 1000, 320},
+        {"+12 dB, down 5", 1000, 320, 10, {0, 5}, 1000, 310},
+        {"20000 Hz, right 2", 20000, 235, 10, {2, 0}, 20000, 235},
+        {"20000 Hz, right 5", 20000, 235, 10, {5, 0}, 20000, 235},
+        {"20000 Hz, right past the plot", 20000, 235, 10, {40, 0}, 20000, 235},
+        {"20000 Hz, left 5", 20000, 235, 10, {-5, 0}, 17220, 235},
+        {"25 kHz, right 5", 25000, 235, 10, {5, 0}, 25000, 235},
+        {"25 kHz, left 5", 25000, 235, 10, {-5, 0}, 17220, 235},
+        {"20 Hz, left 5", 20, 235, 10, {-5, 0}, 20, 235},
+        {"20 Hz, right 5", 20, 235, 10, {5, 0}, 23, 235},
+        {"10 Hz, left 5", 10, 235, 10, {-5, 0}, 10, 235},
+        {"10 Hz of band 0, right 5", 10, 235, 0, {5, 0}, 21, 235},
+    };
+    for (const auto &c : cases) {
+        BandMarkerInput in;
+        in.freq = c.freq;
+        in.gain = (c.code - 200) / 10.0;
+        in.neutral = false;
+        in.bandIndex = c.band;
+        CRect marker, label;
+        LayoutBandMarker(in, W, H, marker, label);
+        const CPoint at{(marker.left + marker.right) / 2, (marker.top + marker.bottom) / 2};
+        const MarkerGrip grip = GripMarker(marker, at, c.freq, c.code);
+        const BandDragTarget t = BandDrag(CPoint{at.x + c.move.x, at.y + c.move.y}, grip, W, H, c.freq, false);
+        EXPECT_EQ(t.freq, c.toFreq) << c.what;
+        EXPECT_EQ(GainDbToCode(t.gain), c.toCode) << c.what;
+    }
 }
 
 TEST(GraphGeometry, HandleDragBandwidth)
@@ -244,8 +344,8 @@ TEST(GraphGeometry, HandleDragBandwidth)
     EXPECT_NEAR(GripHandle(BandHandle::Left, 245, 400, 2.0, W).offset, 5.0, 1e-9);  // 200 Hz at x 240
     EXPECT_DOUBLE_EQ(GripHandle(BandHandle::None, 245, 400, 2.0, W).offset, 0.0);
 
-    // A grip pressed elsewhere (x 0), with the offset of each case.
-    const auto grip = [](BandHandle side, double offset) { return HandleGrip{side, 0, offset, 1.0}; };
+    // A grip pressed far away (x -100), with the offset of each case.
+    const auto grip = [](BandHandle side, double offset) { return HandleGrip{side, -100, offset, 1.0}; };
     struct Case { BandHandle side; int x; HandleGrip grip; int freq; int w; double bw; } cases[] = {
         {BandHandle::Right, 440, grip(BandHandle::Right, 0.0), 1000, W, 2.0},        // one octave above: 2 octaves wide
         {BandHandle::Left, 240, grip(BandHandle::Left, 0.0), 400, W, 2.0},           // one octave below
@@ -256,9 +356,11 @@ TEST(GraphGeometry, HandleDragBandwidth)
         {BandHandle::Right, 100, grip(BandHandle::Right, 0.0), 1000, W, 0.05},       // crossed over to the other side
         {BandHandle::None, 440, grip(BandHandle::Right, 0.0), 1000, W, -1.0},        // no handle: nothing to change
         {BandHandle::Right, 440, grip(BandHandle::Right, 0.0), 1000, 2, -1.0},       // no plot yet
-        // At the x of the press the bandwidth of the press, not one read back from the pixel.
-        {BandHandle::Right, 0, grip(BandHandle::Right, 0.0), 1000, W, 1.0},
-        {BandHandle::Left, 0, grip(BandHandle::Right, 0.0), 1000, W, 3.0},           // the other handle's press
+        // Within 3 px of the press the bandwidth of the press, not one read back from the pixel.
+        {BandHandle::Right, -100, grip(BandHandle::Right, 0.0), 1000, W, 1.0},
+        {BandHandle::Right, -97, grip(BandHandle::Right, 0.0), 1000, W, 1.0},
+        {BandHandle::Right, -103, grip(BandHandle::Right, 0.0), 1000, W, 1.0},
+        {BandHandle::Left, -100, grip(BandHandle::Right, 0.0), 1000, W, 3.0},        // the other handle's press
     };
     for (const auto &c : cases)
         EXPECT_NEAR(HandleDragBandwidth(c.side, c.x, c.grip, c.freq, c.w), c.bw, 1e-6)
@@ -301,23 +403,63 @@ TEST(GraphGeometry, CrossoverDragLimits)
     // The grab offset moves the pointer's meaning: grabbed 4 px right of the centre.
     EXPECT_EQ(CrossoverDrag(kTypeHighPass, 12, CPoint{at200 + 4, 0}, MarkerGrip{{}, {4, 0}}, W, 100, 8000).freq, 200);
 
-    // At the x of the press the frequency of the press, under the same limits. A high-pass at
+    // Within 3 px of the press the frequency of the press, under the same limits. A high-pass at
     // 80 Hz has its marker centre at x 160, which reads 79 Hz.
     const MarkerGrip at80 = GripMarker(CRect{152, 100, 168, 116}, CPoint{160, 108}, 80);
+    const MarkerGrip at20 = GripMarker(CRect{32, 100, 48, 116}, CPoint{40, 108}, 20);
     struct Press { int type; int mode; int x; MarkerGrip grip; int freq; int other; int changed; int to; } presses[] = {
         {kTypeHighPass, 12, 160, at80, 80, 8000, 0, 0},     // pressed and moved up or down only
-        {kTypeHighPass, 12, 160, at80, 126, 8000, 1, 80},   // brought back to the press
-        {kTypeHighPass, 12, 162, at80, 80, 8000, 1, 81},    // moved: the pointer's
-        {kTypeHighPass, 12, 159, at80, 80, 8000, 1, 78},
+        {kTypeHighPass, 12, 163, at80, 80, 8000, 0, 0},     // a hand's wobble
+        {kTypeHighPass, 12, 157, at80, 80, 8000, 0, 0},
+        {kTypeHighPass, 12, 162, at80, 126, 8000, 1, 80},   // brought back near the press
+        {kTypeHighPass, 12, 164, at80, 80, 8000, 1, 84},    // past the zone: the pointer's
+        {kTypeHighPass, 12, 156, at80, 80, 8000, 1, 76},
         {kTypeHighPass, 12, 160, at80, 126, 60, 1, 60},     // the low-pass still bounds it
         {kTypeLowPass, 12, 160, at80, 126, 20, 1, 80},
-        // A high-pass at 20 Hz pressed on the plot's left edge stays where it is.
-        {kTypeHighPass, 12, 40, GripMarker(CRect{32, 100, 48, 116}, CPoint{40, 108}, 20), 20, 8000, 0, 0},
+        // A high-pass at 20 Hz pressed on the plot's left edge stays where it is, and left of the
+        // plot it is switched off as it is.
+        {kTypeHighPass, 12, 40, at20, 20, 8000, 0, 0},
+        {kTypeHighPass, 12, 38, at20, 20, 8000, 0, 0},
+        {kTypeHighPass, 12, 35, at20, 20, 8000, 1, 20},
     };
     for (const auto &c : presses) {
         const CrossoverDragTarget t = CrossoverDrag(c.type, c.mode, CPoint{c.x, 40}, c.grip, W, c.freq, c.other);
         EXPECT_EQ(t.changed, c.changed) << c.type << " x " << c.x << " from " << c.freq;
         EXPECT_EQ(t.freq, c.to) << c.type << " x " << c.x << " from " << c.freq;
+    }
+}
+
+// Crossovers at both ends of the plot, and beyond them (a device's 10 Hz or 25 kHz, drawn at the
+// edge): a move toward or past the edge never takes them the other way, and neither does the
+// partner's limit for a pair the device holds crossed.
+TEST(GraphGeometry, ACrossoverMovedTowardAnEdgeNeverGoesTheOtherWay)
+{
+    struct Case {
+        const char *what; int type; int mode; int freq; int other; int dx; int changed; int to;
+    } cases[] = {
+        {"high-pass at 10 Hz, left", kTypeHighPass, 12, 10, 8000, -5, 0, 0},
+        {"high-pass at 10 Hz, left in mode 10", kTypeHighPass, 10, 10, 8000, -5, 0, 0},
+        {"high-pass at 10 Hz, right", kTypeHighPass, 12, 10, 8000, 5, 1, 21},
+        {"low-pass at 20 Hz, left", kTypeLowPass, 12, 20, 20, -5, 0, 0},
+        {"low-pass at 20000 Hz, right", kTypeLowPass, 12, 20000, 400, 5, 0, 0},
+        {"low-pass at 25 kHz, right", kTypeLowPass, 12, 25000, 400, 5, 0, 0},
+        {"low-pass at 25 kHz, left", kTypeLowPass, 12, 25000, 400, -5, 1, 18882},
+        {"high-pass at 25 kHz, right", kTypeHighPass, 12, 25000, 20000, 5, 0, 0},
+        {"high-pass at 25 kHz, left", kTypeHighPass, 12, 25000, 20000, -5, 1, 18882},
+        {"tweeter's high-pass at 20000 Hz, right", kTypeHighPass, 11, 20000, 8000, 5, 0, 0},
+        {"high-pass above its low-pass, right", kTypeHighPass, 12, 5000, 1000, 5, 0, 0},
+        {"high-pass above its low-pass, left", kTypeHighPass, 12, 5000, 1000, -5, 1, 1000},
+        {"low-pass below its high-pass, left", kTypeLowPass, 12, 1000, 5000, -5, 0, 0},
+        {"low-pass below its high-pass, right", kTypeLowPass, 12, 1000, 5000, 5, 1, 5000},
+    };
+    for (const auto &c : cases) {
+        CRect marker, label;
+        LayoutCrossoverMarker(c.type, c.freq, W, H, marker, label);
+        const CPoint at{(marker.left + marker.right) / 2, (marker.top + marker.bottom) / 2};
+        const MarkerGrip grip = GripMarker(marker, at, c.freq);
+        const CrossoverDragTarget t = CrossoverDrag(c.type, c.mode, CPoint{at.x + c.dx, at.y}, grip, W, c.freq, c.other);
+        EXPECT_EQ(t.changed, c.changed) << c.what;
+        EXPECT_EQ(t.freq, c.to) << c.what;
     }
 }
 

@@ -211,17 +211,17 @@ TEST_F(GraphFixture, ADragStepDrawsOnlyWhatChangedAndLooksAsAWholeDrawingWould)
         return a;
     };
     for (int step = 1; step <= 12; ++step) {
-        QTest::mouseMove(graph, start + QPoint(3 * step, step));
+        QTest::mouseMove(graph, start + QPoint(5 * step, 2 * step));
         graph->repaint();
         const QRegion drawn = graph->LastDrawnRegion();
         EXPECT_FALSE(drawn.isEmpty()) << step;
         EXPECT_LT(area(drawn), (long long)plot.width() * plot.height() / 2) << step;
     }
     // A move that changes nothing draws nothing.
-    QTest::mouseMove(graph, start + QPoint(36, 12));
+    QTest::mouseMove(graph, start + QPoint(60, 24));
     graph->repaint();
     EXPECT_TRUE(graph->LastDrawnRegion().isEmpty());
-    QTest::mouseRelease(graph, Qt::LeftButton, {}, start + QPoint(36, 12));
+    QTest::mouseRelease(graph, Qt::LeftButton, {}, start + QPoint(60, 24));
 
     const QImage stepwise = graph->grab().toImage().convertToFormat(QImage::Format_RGB32);
     graph->EnableGraph(1);

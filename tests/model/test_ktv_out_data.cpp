@@ -355,7 +355,7 @@ TEST_F(OutDataTest, BasicItemKeepsTheDevicesGainAndDelay)
     }
 }
 
-TEST_F(OutDataTest, CrossoverItemSetsBothFrequenciesAndRefusesUnknownFamiliesAndSlopes)
+TEST_F(OutDataTest, CrossoverItemSetsBothFrequenciesAndKeepsEveryByte)
 {
     g_bDeviceOnline = 1;
     CKTV_OutData &o = *out[0];

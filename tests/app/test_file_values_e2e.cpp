@@ -480,4 +480,21 @@ TEST_F(BeyondTheRangesE2E, ValuesBeyondTheRangesStayOnTheDeviceThroughEditsOfOth
     }
 }
 
+// A high-pass typed above a low-pass the device holds below 20 Hz stops at the low-pass, as it
+// stops at any low-pass, without a range message; the low-pass goes back as the device has it.
+TEST_F(BeyondTheRangesE2E, ATypedHighPassStopsAtALowPassBelowTheRange)
+{
+    zksim::Image img = dev.CurrentImage();
+    Put16(&img[OutAt(4, CKTV_OutData::kCrossoverItem)], 5);
+    Put16(&img[OutAt(4, CKTV_OutData::kCrossoverItem) + 4], 10);
+    dev.SetCurrentImage(img);
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
+    ASSERT_NO_FATAL_FAILURE(Select(4));
+    ASSERT_EQ(Text(Page().LpfFreqEdit()), "10Hz");
+    ASSERT_NO_FATAL_FAILURE(EditOnly(4, CKTV_OutData::kCrossoverItem, 0, 2, [&] { TypeInto(Page().HpfFreqEdit(), "1000"); }));
+    EXPECT_EQ(CrossoverRecord::FromBytes(DeviceItem(4, CKTV_OutData::kCrossoverItem).data()).highFreq, 10);
+    EXPECT_EQ(Text(Page().HpfFreqEdit()), "10Hz");
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
 }  // namespace

@@ -353,16 +353,27 @@ struct BeyondTheRangesE2E : FileValuesE2E {
         ASSERT_TRUE(WaitUntil([&] { return g_nSelOutput.load() == c; }, kWait));
         QCoreApplication::processEvents();
     }
+    // No change of output c is left for the scheduler to take (a frequency may go out in several
+    // frames, one octave at a time).
+    bool NothingPending(int c)
+    {
+        const CKTV_OutData &o = *doc->GetOut(c);
+        for (int i = 0; i < o.GetCount(); ++i)
+            if (o.GetBand(i)->GetChanged())
+                return false;
+        return !o.GetBasicChanged() && !o.GetLimitChanged();
+    }
     // Runs a user's edit of bytes [first, last) of item `item` of output c and waits until the
-    // device has it. Every write of that item the device received meanwhile carries the other
-    // bytes as the device held them.
+    // device has all of it. Every write of that item the device received meanwhile carries the
+    // other bytes as the device held them.
     void EditOnly(int c, int item, int first, int last, const std::function<void()> &edit)
     {
         const Item before = DeviceItem(c, item);
         const std::size_t from = dev.RequestCount();
         edit();
         ASSERT_TRUE(WaitForDevice([&](const zksim::Device &d) {
-            return !std::equal(before.begin() + first, before.begin() + last, ItemOf(d.CurrentImage(), c, item).begin() + first);
+            return !std::equal(before.begin() + first, before.begin() + last, ItemOf(d.CurrentImage(), c, item).begin() + first) &&
+                   NothingPending(c);
         }));
         ASSERT_TRUE(DeviceHasTheOutputs());
         const std::vector<zksim::Frame> frames = dev.Requests();

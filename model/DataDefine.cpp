@@ -96,7 +96,8 @@ double GainCodeToDb(int code)
 
 int GainDbToCode(double dB)
 {
-    return TruncToInt((dB + 20.0) * 100.0 / 10.0 + 0.5);
+    // Rounded down after adding the half, so that a code below 0 comes back as itself too.
+    return TruncToInt(std::floor((dB + 20.0) * 100.0 / 10.0 + 0.5));
 }
 
 double BandwidthIndexToOct(int index)
@@ -106,7 +107,7 @@ double BandwidthIndexToOct(int index)
 
 int BandwidthOctToIndex(double bw)
 {
-    return TruncToInt((bw - 0.05) / 0.01 + 0.05);
+    return TruncToInt(std::floor((bw - 0.05) / 0.01 + 0.05));
 }
 
 int ClampGainCode(int code)

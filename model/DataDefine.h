@@ -66,14 +66,17 @@ inline constexpr std::uint8_t kDeviceAddressByte = 1;
 
 // Gain in dB from a gain code: code * 0.1 - 20.
 double GainCodeToDb(int code);
-// Gain code from dB: (dB + 20) * 100 / 10 + 0.5, truncated. Not limited to 0..400.
+// Gain code from dB: (dB + 20) * 100 / 10 + 0.5, rounded down. Not limited to 0..400: every code,
+// in the range or beyond it, comes back from its gain.
 int GainDbToCode(double dB);
 // Bandwidth in octaves from an index: index * 0.01 + 0.05.
 double BandwidthIndexToOct(int index);
-// Bandwidth index from octaves: (bw - 0.05) / 0.01 + 0.05, truncated. Not limited to 0..295.
+// Bandwidth index from octaves: (bw - 0.05) / 0.01 + 0.05, rounded down. Not limited to 0..295:
+// every index comes back from its bandwidth.
 int BandwidthOctToIndex(double bw);
 
-// Limits for values that arrive from outside (devices, files, callers).
+// The model's ranges. A preset file's values are limited to them when it is loaded and the curves
+// are computed within them; the values the device holds are kept as they are.
 int ClampGainCode(int code);          // 0..400
 int ClampBandwidthIndex(int index);   // 0..295
 int ClampFreq(int hz);                // 20..20000

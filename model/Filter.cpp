@@ -44,7 +44,6 @@ void CFilter::SetFreq(int f, int user)
 
 void CFilter::ApplyFreq(int f, int user)
 {
-    f = ClampFreq(f);
     if (user == 0) {
         m_nFreq = f;
         m_nSendFreq = f;
@@ -79,12 +78,19 @@ void CFilter::ApplyFreq(int f, int user)
 void CFilter::SetSendFreq(int f)
 {
     Lock lock(m_mx);
-    m_nSendFreq = ClampFreq(f);
+    m_nSendFreq = f;
 }
 
 void CFilter::StepSendFreq(int mark)
 {
     Lock lock(m_mx);
+    if (m_nFreq <= 0) {
+        // A frequency that is not positive (the device's own) has no octaves to step through: the
+        // send frequency takes it at once.
+        m_nChanged = m_nSendFreq == m_nFreq ? mark : 1;
+        m_nSendFreq = m_nFreq;
+        return;
+    }
     if (m_nSendFreq <= 0)
         m_nSendFreq = kFreqMin;
     if (m_nSendFreq == m_nFreq) {
@@ -103,7 +109,7 @@ void CFilter::StepSendFreq(int mark)
 void CFilter::SetGainCode(int code)
 {
     Lock lock(m_mx);
-    m_dGain = GainCodeToDb(ClampGainCode(code));
+    m_dGain = GainCodeToDb(code);
     if (m_dGain != 0.0) {
         m_nZero = 0;
         m_nBypass = 0;
@@ -119,7 +125,7 @@ void CFilter::SetGainCode(int code)
 void CFilter::SetBandwidthIndex(int index)
 {
     Lock lock(m_mx);
-    m_dBandwidth = BandwidthIndexToOct(ClampBandwidthIndex(index));
+    m_dBandwidth = BandwidthIndexToOct(index);
     if (m_nPeqLayout)
         LayoutHandles();
     InvalidateResponse();
@@ -404,8 +410,7 @@ int CFilter::GetGainCode() const
 
 int CFilter::BandwidthIndexLocked() const
 {
-    // A bandwidth set in octaves may lie outside the table; the index never does.
-    return ClampBandwidthIndex(BandwidthOctToIndex(m_dBandwidth));
+    return BandwidthOctToIndex(m_dBandwidth);
 }
 
 int CFilter::GetBandwidthIndex() const
@@ -442,7 +447,8 @@ CFilter::DeviceValues CFilter::GetDeviceValues() const
 
 std::string CFilter::QTextLocked() const
 {
-    const double q = g_QTable[BandwidthIndexLocked()];
+    // An index beyond the table (the device's) reads as the table's end.
+    const double q = g_QTable[ClampBandwidthIndex(BandwidthIndexLocked())];
     return FormatFixed(q, q > 10.0 ? 2 : 3);
 }
 
@@ -685,13 +691,13 @@ void CFilter::ComputeResponse() const
             CalcShelfResponse();
         break;
     case kTypeHighPass:
-        if (m_nFreq == kFreqMin || m_nSlope == kSlopeOff)
+        if (DrawnFreq() == kFreqMin || m_nSlope == kSlopeOff)
             ZeroResponse();
         else
             CalcHighPassResponse();
         break;
     case kTypeLowPass:
-        if (m_nFreq == kFreqMax || m_nSlope == kSlopeOff)
+        if (DrawnFreq() == kFreqMax || m_nSlope == kSlopeOff)
             ZeroResponse();
         else
             CalcLowPassResponse();
@@ -706,24 +712,39 @@ void CFilter::ComputeResponse() const
     m_bResponseStale.store(false, std::memory_order_relaxed);
 }
 
+int CFilter::DrawnFreq() const
+{
+    return ClampFreq(m_nFreq);
+}
+
+double CFilter::DrawnGain() const
+{
+    return std::clamp(m_dGain, GainCodeToDb(kGainCodeMin), GainCodeToDb(kGainCodeMax));
+}
+
+double CFilter::DrawnBandwidth() const
+{
+    return std::clamp(m_dBandwidth, kBandwidthMin, kBandwidthMax);
+}
+
 void CFilter::CalcPeqResponse() const
 {
-    PeqResponse(m_nFreq, m_dGain, m_dBandwidth, CurveLocked().response);
+    PeqResponse(DrawnFreq(), DrawnGain(), DrawnBandwidth(), CurveLocked().response);
 }
 
 void CFilter::CalcShelfResponse() const
 {
-    ShelfResponse(m_nType, m_nSlope, m_nFreq, m_dGain, CurveLocked().response);
+    ShelfResponse(m_nType, m_nSlope, DrawnFreq(), DrawnGain(), CurveLocked().response);
 }
 
 void CFilter::CalcHighPassResponse() const
 {
-    CrossoverResponse(true, m_nFreq, m_nFamily, m_nSlope, m_nSlopeSet, CurveLocked().response);
+    CrossoverResponse(true, DrawnFreq(), m_nFamily, m_nSlope, m_nSlopeSet, CurveLocked().response);
 }
 
 void CFilter::CalcLowPassResponse() const
 {
-    CrossoverResponse(false, m_nFreq, m_nFamily, m_nSlope, m_nSlopeSet, CurveLocked().response);
+    CrossoverResponse(false, DrawnFreq(), m_nFamily, m_nSlope, m_nSlopeSet, CurveLocked().response);
 }
 
 void CFilter::ZeroResponse() const
@@ -786,7 +807,7 @@ void CFilter::LayoutCrossoverMarker()
 void CFilter::LayoutHandles()
 {
     Lock lock(m_mx);
-    graph::LayoutHandles(m_geo.marker, m_nFreq, m_dGain, m_dBandwidth, m_nPlotWidth, m_geo.leftHandle,
+    graph::LayoutHandles(m_geo.marker, m_nFreq, m_dGain, DrawnBandwidth(), m_nPlotWidth, m_geo.leftHandle,
                          m_geo.rightHandle);
 }
 

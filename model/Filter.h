@@ -65,12 +65,13 @@ public:
     ~CFilter() = default;
 
     // ---- Setters (UI thread) ----
-    // Frequencies from outside are limited to 20..20000 Hz.
+    // Frequencies, gain codes and bandwidth indexes are stored as they are given, beyond the
+    // model's ranges too: the device may hold such values, and they go back to it unchanged until
+    // the user edits that field. The curve is drawn from them limited to the ranges (Drawn*).
     void SetFreq(int f, int user);
     void SetSendFreq(int f);
     // One step of the send frequency toward the frequency (link worker, record operations).
     void StepSendFreq(int mark);
-    // Codes from outside are limited to 0..400 and 0..295.
     void SetGainCode(int code);
     void SetBandwidthIndex(int index);
     void SetBandwidthIndexFromHandle(int index);
@@ -207,6 +208,11 @@ private:
     // The frequency setter without layout and recompute: the drags lay out and recompute once
     // after all their changes.
     void ApplyFreq(int f, int user);
+    // The frequency, gain and bandwidth the curve is computed from and the bandwidth handles are
+    // laid out by: the element's own, limited to 20..20000 Hz, -20..+20 dB and 0.05..3.00 octaves.
+    int DrawnFreq() const;
+    double DrawnGain() const;
+    double DrawnBandwidth() const;
     void CalcPeqResponse() const;
     void CalcShelfResponse() const;
     void CalcHighPassResponse() const;

@@ -325,8 +325,8 @@ void CKTVEQ::SetBandFromPacket(const EqBandPacket &packet, int i)
     CFilter *f = GetAt(i);
     if (!f)
         return;
-    // The setters limit the words to their ranges: a frequency to 20..20000 Hz, a gain code to
-    // 0..400, a bandwidth index to 0..295.
+    // The words are kept as the device has them, beyond the model's ranges too, so that the
+    // packet an edit of another field sends carries them back unchanged.
     f->SetGainCode(packet.GainWord() - kGainWordOffset);
     f->SetBandwidthIndex(packet.BandwidthWord());
     f->SetSlope(packet.SlopeByte(), 1);

@@ -86,7 +86,7 @@ public:
 
     // The packet of element i (an empty packet outside the set).
     EqBandPacket GetBandPacket(int i) const;
-    // Apply a packet to element i; words outside their ranges are limited to them.
+    // Apply a packet to element i, every word as it is (GetBandPacket gives the same packet back).
     void SetBandFromPacket(const EqBandPacket &packet, int i);
 
     // Archive form: the element count, then every element's archive form in index order.

@@ -645,8 +645,10 @@ void CKTV_OutData::LoadBasic(const std::uint8_t *p)
 {
     m_nOn = p[0] ? 1 : 0;
     m_nPolarity = p[1] ? 1 : 0;
-    m_nDelay = std::min(GetU16(&p[4]), kDelayCodeMax);
-    const int gain = std::min(GetU16(&p[2]), kGainMax);
+    // Gain and delay as the device has them, beyond 0 dB and 20 ms too: the next write of this
+    // item (a polarity or mute click) gives them back unchanged.
+    m_nDelay = GetU16(&p[4]);
+    const int gain = GetU16(&p[2]);
     m_nGain = gain;
     m_nMuted = gain == 0 ? 1 : 0;
     const int mode = p[6] ? 1 : 0;
@@ -659,15 +661,14 @@ void CKTV_OutData::LoadBasic(const std::uint8_t *p)
 void CKTV_OutData::LoadCrossover(const std::uint8_t *p)
 {
     const CrossoverRecord r = CrossoverRecord::FromBytes(p);
+    // Every byte as the device has it, a frequency beyond 20..20000 Hz and a family or slope
+    // beyond the tables too (drawn flat), so that item 32 goes back unchanged but for the edit.
     auto load = [](CFilter *f, int freq, int family, int slope) {
         if (f == nullptr)
             return;
         f->SetFreq(freq, 0);
-        // A family or slope outside the tables is refused: the element keeps its own.
-        if (family >= CFilter::kFamilyLinkwitzRiley && family <= CFilter::kFamilyBessel)
-            f->SetFamily(family, 0);
-        if (slope <= CFilter::kSlopeOff)
-            f->SetSlope(slope, 0);
+        f->SetFamily(family, 0);
+        f->SetSlope(slope, 0);
         f->StepSendFreq(0);
     };
     load(GetHpf(), r.highFreq, r.highFamily, r.highSlope);

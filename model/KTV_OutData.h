@@ -57,7 +57,7 @@ public:
     static constexpr int kBands = 31;
     static constexpr int kElements = kBands + 2;  // bands, high-pass, low-pass
     static constexpr int kNameBytes = 8;          // item 36: at most 7 GBK bytes and a NUL
-    static constexpr int kGainMax = 600;          // 0 dB
+    static constexpr int kGainMax = 600;          // 0 dB, the most a page sets
     static constexpr int kBasicItem = 31;
     static constexpr int kCrossoverItem = 32;
     static constexpr int kGroup33Item = 33;
@@ -275,7 +275,10 @@ public:
     std::unique_ptr<CSendData> FillRecordAndFrame(int preset);
 
     // ---- block readers (no stamps) ----
-    // Unpacks a whole 296-byte block; a shorter span changes nothing.
+    // Unpacks a whole 296-byte block; a shorter span changes nothing. The values are kept as the
+    // device has them, beyond the program's ranges too (a gain above 0 dB, a delay above 20 ms, a
+    // frequency beyond 20..20000 Hz), so the writers give the same words back; only the switches
+    // read as 0 or 1, an unknown speaker type as none and an unknown link value as none.
     void LoadFromRecord(std::span<const std::uint8_t> block);
     void LoadBasic(const std::uint8_t *item);
     void LoadCrossover(const std::uint8_t *item);

@@ -298,11 +298,11 @@ void PutWord(std::uint8_t *p, int v)
     p[1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
 }
 
-// One half of a crossover: frequency, family, slope. The device itself may hold a high-pass
-// frequency below 20 Hz (the speaker-type rules raise it), so only the top is limited.
+// One half of a crossover: frequency, family, slope. Both ends of the frequency range alike, so
+// that the screen and the device agree on what the file brought.
 void ClampCrossoverHalf(std::uint16_t &freq, std::uint8_t &family, std::uint8_t &slope)
 {
-    freq = std::min<std::uint16_t>(freq, kFreqMax);
+    freq = std::clamp<std::uint16_t>(freq, kFreqMin, kFreqMax);
     family = std::min<std::uint8_t>(family, CFilter::kFamilyBessel);
     slope = std::min<std::uint8_t>(slope, CFilter::kSlopeOff);
 }

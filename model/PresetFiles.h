@@ -165,12 +165,13 @@ int SerializeOutputMapFile(CKTV_Data &tree, PresetArchive &ar);
 // makes storing fail (0, nothing written) since there is no row to save.
 int SerializeModeFile(PresetArchive &ar);
 
-// Loads clamp every value that reaches the device into the range the program sends, as the
-// records' loaders take them, and keep every other byte as it is: any file saved from a real
-// device loads, and nothing out of range is pushed back to a device.
+// Loads clamp every value that reaches the device into the range the program sends, at both
+// ends of each range, and keep every other byte as it is: any file saved from a real device
+// loads, nothing out of range is pushed to a device, and the screen shows what the device gets.
+// (Values the device itself holds beyond the ranges are kept as they are: see the records.)
 //
 // An image: the band packets (frequency 20..20000 Hz, gain word 400..800, bandwidth index 0..295)
-// and crossovers (frequency at most 20000 Hz, family 0..2, slope 0..8) of the music inputs and
+// and crossovers (frequency 20..20000 Hz, family 0..2, slope 0..8) of the music inputs and
 // outputs, and each output's switches (0 or 1), gain (at most 600), delay (at most 960), speaker
 // type (an unknown code is no type) and link byte (a group 0..10 or a mask holding the output).
 //

@@ -135,9 +135,10 @@ void COutputDlg::ApplyCrossoverFreq(bool highPass)
     }
     if (f != filter->GetFreq()) {
         // The high-pass never passes the low-pass, nor the low-pass the high-pass; equal is allowed.
+        // The other's frequency is a record's, which may lie beyond the edit's range (the device's).
         if (highPass ? f > other->GetFreq() : f < other->GetFreq()) {
             f = other->GetFreq();
-            spin->SetPos(f);
+            spin->ShowValue(f);
         }
         filter->SetFreq(f, 1);
         ColourGeqSliders();

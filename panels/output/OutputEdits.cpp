@@ -210,7 +210,9 @@ int EditStripDelay(int c, int delay)
     CKTV_OutData *out = Output(c);
     if (!out)
         return -1;
-    const int d = std::clamp(delay, 0, kDelayMax);
+    // The strip gives back a delay beyond its range (the device's) only as the one it was shown:
+    // the output keeps it.
+    const int d = delay == out->GetDelay() ? delay : std::clamp(delay, 0, kDelayMax);
     if (out->GetDelay() != d)
         out->SetDelay(d);
     const int partner = BridgedPartner(c);

@@ -10,7 +10,10 @@
 
 #include "app/VRX530View.h"
 
+#include "controls/ComBoxBtn.h"
 #include "controls/DisplayDlg.h"
+#include "controls/DropListBox.h"
+#include "controls/DropWnd.h"
 #include "controls/NumEdit.h"
 #include "link/LinkState.h"
 #include "model/DeviceImage.h"
@@ -47,6 +50,19 @@ inline void TypeInto(QWidget *edit, const QString &text, Qt::Key key = Qt::Key_R
         number->selectAll();
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, key);
+    QCoreApplication::processEvents();
+}
+
+// Picks item `index` of a drop-down list as a user does: the list opens, the pointer hovers the
+// item and clicks it.
+inline void PickFromList(CComBoxBtn *combo, int index)
+{
+    combo->OpenList();
+    ASSERT_TRUE(combo->DropWnd()->IsShown());
+    CDropListBox *list = combo->List();
+    const QPoint at = list->visualItemRect(list->item(index)).center();
+    QTest::mouseMove(list->viewport(), at);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QCoreApplication::processEvents();
 }
 

@@ -1,12 +1,16 @@
 // Values a preset file or the device brings beyond what a page's controls can set (a band gain of
 // -20 dB where the band rows take +-12 dB, a mix level above 100, an input level above 0 dB): the
 // program accepts them as they are, the device gets them unchanged, and the screen shows what the
-// device has, its sliders at their ends, without a message box.
+// device has, its sliders at their ends, without a message box. Values beyond the program's own
+// ranges (a gain above 0 dB, a delay above 20 ms, frequencies beyond 20..20000 Hz) stay on the
+// device through edits of other fields; a file's are limited to the ranges when it is loaded.
 #include "tests/app/ConnectedViewFixture.h"
 #include "tests/support/WhenModal.h"
 
 #include "app/MixInPutCom.h"
+#include "app/ProgramDlg.h"
 #include "app/ViewMenus.h"
+#include "controls/BitButton.h"
 #include "controls/BitmapSlider.h"
 #include "controls/NumEdit.h"
 #include "model/KTVEQ.h"
@@ -15,12 +19,15 @@
 #include "model/SpeakerType.h"
 #include "panels/level/LevelDelayDlg.h"
 #include "panels/level/LevelPageTables.h"
+#include "panels/output/CFStatic.h"
 #include "panels/output/GainDlg.h"
+#include "panels/output/OutRoute_Dlg.h"
 #include "panels/output/OutputDlg.h"
 #include "panels/output/ReMap_Dlg.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdlib>
@@ -303,6 +310,201 @@ TEST_F(FileValuesE2E, LevelsBeyondTheFadersShowAsTheyAreWithoutAMessage)
     QTest::mouseClick(static_cast<QAbstractButton *>(view->Control(CVRX530View::IDC_MIXER)), Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return seen && view->Mixer() && !view->Mixer()->isVisible(); }, kWait));
     EXPECT_EQ(doc->GetOut(0)->GetGroup33Byte(0), 150);
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+using Item = std::array<std::uint8_t, 8>;
+
+// Item `item` of output c in an image.
+template <class Image>
+Item ItemOf(const Image &img, int c, int item)
+{
+    Item out{};
+    std::copy_n(img.begin() + std::ptrdiff_t(OutAt(c, item)), out.size(), out.begin());
+    return out;
+}
+
+// Values beyond the program's own ranges, as a device may hold them: CH2 at +10 dB (gain code
+// 700), CH3 at 25 ms (delay 1200), CH4's crossovers at 10 Hz and 25 kHz, and two bands of CH1: one
+// at 10 Hz and -30 dB, one at 25 kHz and +30 dB with a bandwidth beyond the Q table.
+constexpr int kLowBand = 2, kHighBand = 28;
+
+template <class Image>
+void PutValuesBeyondTheRanges(Image &img)
+{
+    Put16(&img[OutAt(1, CKTV_OutData::kBasicItem) + 2], 700);
+    Put16(&img[OutAt(2, CKTV_OutData::kBasicItem) + 4], 1200);
+    Put16(&img[OutAt(3, CKTV_OutData::kCrossoverItem)], 10);
+    Put16(&img[OutAt(3, CKTV_OutData::kCrossoverItem) + 4], 25000);
+    Put16(&img[OutAt(0, kLowBand)], 10);
+    Put16(&img[OutAt(0, kLowBand) + 2], 300);
+    Put16(&img[OutAt(0, kHighBand)], 25000);
+    Put16(&img[OutAt(0, kHighBand) + 2], 900);
+    Put16(&img[OutAt(0, kHighBand) + 4], 400);
+}
+
+struct BeyondTheRangesE2E : FileValuesE2E {
+    static std::string Text(const CNumEdit *edit) { return edit->text().toStdString(); }
+    Item DeviceItem(int c, int item) const { return ItemOf(dev.CurrentImage(), c, item); }
+    // A click on output c's channel button, as a user selects an output.
+    void Select(int c)
+    {
+        QTest::mouseClick(Page().Strip(c)->ChannelButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return g_nSelOutput.load() == c; }, kWait));
+        QCoreApplication::processEvents();
+    }
+    // No change of output c is left for the scheduler to take (a frequency may go out in several
+    // frames, one octave at a time).
+    bool NothingPending(int c)
+    {
+        const CKTV_OutData &o = *doc->GetOut(c);
+        for (int i = 0; i < o.GetCount(); ++i)
+            if (o.GetBand(i)->GetChanged())
+                return false;
+        return !o.GetBasicChanged() && !o.GetLimitChanged();
+    }
+    // Runs a user's edit of bytes [first, last) of item `item` of output c and waits until the
+    // device has all of it. Every write of that item the device received meanwhile carries the
+    // other bytes as the device held them.
+    void EditOnly(int c, int item, int first, int last, const std::function<void()> &edit)
+    {
+        const Item before = DeviceItem(c, item);
+        const std::size_t from = dev.RequestCount();
+        edit();
+        ASSERT_TRUE(WaitForDevice([&](const zksim::Device &d) {
+            return !std::equal(before.begin() + first, before.begin() + last, ItemOf(d.CurrentImage(), c, item).begin() + first) &&
+                   NothingPending(c);
+        }));
+        ASSERT_TRUE(DeviceHasTheOutputs());
+        const std::vector<zksim::Frame> frames = dev.Requests();
+        int writes = 0;
+        for (std::size_t k = from; k < frames.size(); ++k) {
+            const zksim::Frame &f = frames[k];
+            if (f.cmd != CMD_WRITE || f.type != OBJ_OUTPUT || f.channel != c || f.param != item)
+                continue;
+            ++writes;
+            ASSERT_EQ(f.payload.size(), before.size());
+            for (int b = 0; b < int(before.size()); ++b)
+                if (b < first || b >= last)
+                    EXPECT_EQ(int(f.payload[std::size_t(b)]), int(before[std::size_t(b)])) << "byte " << b << " of write " << writes;
+        }
+        EXPECT_GT(writes, 0);
+    }
+};
+
+// The device's values beyond the ranges, read at connection or recalled with a machine preset,
+// show as they are and survive every edit of another field; a file's are limited to the ranges
+// when it loads, so the screen and the device agree, at both ends of each range.
+TEST_F(BeyondTheRangesE2E, ValuesBeyondTheRangesStayOnTheDeviceThroughEditsOfOtherFields)
+{
+    constexpr int kPreset = 4;
+    const struct {
+        const char *what;
+        bool limited;  // a file: the device and the screen get the values limited to the ranges
+        std::function<void(const zksim::Image &)> bring;
+    } cases[] = {
+        {"a connection read", false,
+         [&](const zksim::Image &img) {
+             dev.SetCurrentImage(img);
+             Reconnect();
+         }},
+        {"a machine preset recalled", false,
+         [&](const zksim::Image &img) {
+             dev.SetPresetImage(kPreset, img);
+             WhenModal<CProgramDlg> dialog([&](CProgramDlg *d) {
+                 d->Grid().SetFocusCell(kPreset, 1);
+                 d->ActionButton()->click();
+                 // The transfer popup keeps the dialog disabled until the preset is read.
+                 EXPECT_TRUE(WaitUntil([&] { return dev.CurrentPreset() == kPreset && !g_bTransferring.load() && d->isEnabled(); }, kWait));
+                 d->CancelButton()->click();
+             });
+             view->OnViewCommand(ViewCmd::LoadMachinePreset);
+             WaitForConnectionRead();
+         }},
+        {"a one-preset file", true,
+         [&](const zksim::Image &img) {
+             FileImage file{};
+             std::copy(img.begin(), img.end(), file.begin());
+             Write("beyond.qxds", EncodePresetFile(file));
+             Load(ViewCmd::LoadPresetFile, "beyond.qxds");
+             WaitForConnectionRead();  // the push to the device ends as a read does
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        zksim::Image img = dev.CurrentImage();
+        PutValuesBeyondTheRanges(img);
+        c.bring(img);
+        ASSERT_TRUE(DeviceHasTheOutputs());
+        FileImage held{};
+        std::copy(img.begin(), img.end(), held.begin());
+        if (c.limited)
+            ClampImageValues(held);
+        const zksim::Image device = dev.CurrentImage();
+        EXPECT_TRUE(std::equal(device.begin() + DeviceImage::kOutOffset, device.end(), held.begin() + DeviceImage::kOutOffset))
+            << "the device keeps its values (or holds the file's, limited)";
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+
+        const bool lim = c.limited;
+        ASSERT_NO_FATAL_FAILURE(Select(0));
+        EXPECT_EQ(Text(Page().Strip(1)->GainEdit()), lim ? "0.0dB" : "10.0dB");
+        EXPECT_EQ(Text(Page().Strip(2)->DelayEdit()), lim ? "20.000" : "25.000");
+        EXPECT_EQ(Text(Page().FreqEdit(kLowBand)), lim ? "20" : "10");
+        EXPECT_EQ(Text(Page().GainEdit(kLowBand)), lim ? "-20.0" : "-30.0");
+        EXPECT_EQ(Text(Page().FreqEdit(kHighBand)), lim ? "20000" : "25000");
+        EXPECT_EQ(Text(Page().GainEdit(kHighBand)), lim ? "20.0" : "30.0");
+        EXPECT_EQ(Text(Page().QEdit(kHighBand)), "0.404");
+
+        // A band's Q: the band's frequency and gain go back as the device has them.
+        for (int band : {kLowBand, kHighBand}) {
+            const QString q = doc->GetOut(0)->GetBand(band)->GetBandwidthIndex() == 95 ? "2.515" : "1.414";
+            ASSERT_NO_FATAL_FAILURE(EditOnly(0, band, 4, 6, [&] { TypeInto(Page().QEdit(band), q); }));
+        }
+        // Clicks into the strip's gain and delay edits (each tells the page), then on its polarity
+        // button: the gain and the delay of the item go back unchanged.
+        for (int o : {1, 2})
+            ASSERT_NO_FATAL_FAILURE(EditOnly(o, CKTV_OutData::kBasicItem, 1, 2, [&] {
+                QTest::mouseClick(Page().Strip(o)->GainEdit(), Qt::LeftButton);
+                QTest::mouseClick(Page().Strip(o)->DelayEdit(), Qt::LeftButton);
+                QTest::mouseClick(Page().Strip(o)->PhaseButton(), Qt::LeftButton);
+            }));
+
+        ASSERT_NO_FATAL_FAILURE(Select(3));
+        EXPECT_EQ(Text(Page().HpfFreqEdit()), lim ? "20Hz" : "10Hz");
+        EXPECT_EQ(Text(Page().LpfFreqEdit()), lim ? "20000Hz" : "25000Hz");
+        // A new high-pass slope, then the low-pass marker dragged to the left on the graph: the
+        // other frequency goes back as the device has it.
+        const int slope = (DeviceItem(3, CKTV_OutData::kCrossoverItem)[3] + 1) % CFilter::kSlopeOff;
+        ASSERT_NO_FATAL_FAILURE(EditOnly(3, CKTV_OutData::kCrossoverItem, 3, 4, [&] { PickFromList(Page().HpfSlopeList(), slope); }));
+        ASSERT_NO_FATAL_FAILURE(EditOnly(3, CKTV_OutData::kCrossoverItem, 4, 6, [&] {
+            CCFStatic &graph = *Page().Graph();
+            const CRect r = doc->GetOut(3)->GetLpf()->GetMarkerRect();
+            const QPoint from((r.left + r.right) / 2, (r.top + r.bottom) / 2), to = from + QPoint(-80, 0);
+            QTest::mouseMove(&graph, from);
+            QTest::mousePress(&graph, Qt::LeftButton, {}, from);
+            for (int k = 1; k <= 5; ++k)
+                QTest::mouseMove(&graph, from + (to - from) * k / 5);
+            QTest::mouseRelease(&graph, Qt::LeftButton, {}, to);
+        }));
+        EXPECT_EQ(Text(Page().HpfFreqEdit()), lim ? "20Hz" : "10Hz");
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+    }
+}
+
+// A high-pass typed above a low-pass the device holds below 20 Hz stops at the low-pass, as it
+// stops at any low-pass, without a range message; the low-pass goes back as the device has it.
+TEST_F(BeyondTheRangesE2E, ATypedHighPassStopsAtALowPassBelowTheRange)
+{
+    zksim::Image img = dev.CurrentImage();
+    Put16(&img[OutAt(4, CKTV_OutData::kCrossoverItem)], 5);
+    Put16(&img[OutAt(4, CKTV_OutData::kCrossoverItem) + 4], 10);
+    dev.SetCurrentImage(img);
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
+    ASSERT_NO_FATAL_FAILURE(Select(4));
+    ASSERT_EQ(Text(Page().LpfFreqEdit()), "10Hz");
+    ASSERT_NO_FATAL_FAILURE(EditOnly(4, CKTV_OutData::kCrossoverItem, 0, 2, [&] { TypeInto(Page().HpfFreqEdit(), "1000"); }));
+    EXPECT_EQ(CrossoverRecord::FromBytes(DeviceItem(4, CKTV_OutData::kCrossoverItem).data()).highFreq, 10);
+    EXPECT_EQ(Text(Page().HpfFreqEdit()), "10Hz");
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
 }
 

@@ -113,18 +113,6 @@ struct OutputEditE2E : ConnectedView {
         const CSendData *front = view->Command().GetFront();
         return !front || (front->Frame()[7] == OBJ_SYSTEM && front->Frame()[8] == SYS_STATUS);
     }
-    // Picks item `index` of a drop-down list as a user does: the list opens, the pointer hovers
-    // the item and clicks it.
-    static void PickFromList(CComBoxBtn *combo, int index)
-    {
-        combo->OpenList();
-        ASSERT_TRUE(combo->DropWnd()->IsShown());
-        CDropListBox *list = combo->List();
-        const QPoint at = list->visualItemRect(list->item(index)).center();
-        QTest::mouseMove(list->viewport(), at);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-        QCoreApplication::processEvents();
-    }
     static CrossoverRecord Crossover(const std::array<std::uint8_t, 8> &item)
     {
         return CrossoverRecord::FromBytes(item.data());

@@ -137,7 +137,12 @@ TEST_F(PresetsE2E, APresetSavedToAFileAndLoadedBackReachesTheDevice)
     // The device received the eight output blocks and the file's title as the current name.
     EXPECT_EQ(CountRequests(CMD_WRITE, OBJ_OUTPUT, 7), 1);
     EXPECT_TRUE(SameOutputs(dev.CurrentImage(), g_CurImage));
-    EXPECT_TRUE(std::equal(saved.end() - DeviceImage::kOutCount * DeviceImage::kOutSize, saved.end(),
+    // The simulator's factory image holds values beyond the program's ranges (zeros: bands at 0 Hz
+    // and -60 dB); the file keeps them, and its load limits them to the ranges.
+    FileImage limited{};
+    ASSERT_EQ(DecodePresetFile(saved, limited), PresetFileStatus::Ok);
+    ClampImageValues(limited);
+    EXPECT_TRUE(std::equal(limited.end() - DeviceImage::kOutCount * DeviceImage::kOutSize, limited.end(),
                            dev.CurrentImage().begin() + DeviceImage::kOutOffset))
         << "the device holds the file's outputs";
     const zksim::Image current = dev.CurrentImage();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -143,51 +144,78 @@ TEST_F(FilterTest, RecordMarksGoThroughTheSendStep)
     EXPECT_EQ(f.GetChanged(), 0);
 }
 
-TEST_F(FilterTest, FrequenciesFromOutsideAreLimited)
+// What the device holds beyond the model's ranges is kept as it is, sent back as it is, and drawn
+// at the range's end; a later edit of that field steps from it to its new value.
+TEST_F(FilterTest, FrequenciesBeyondTheRangeAreKeptAndDrawnAtItsEnd)
 {
     g_bDeviceOnline = 1;
-    struct Case { int in; int out; } cases[] = {{0, 20}, {-5, 20}, {-32768, 20}, {19, 20}, {20001, 20000}, {65535, 20000}};
+    struct Case { int in; int drawn; } cases[] = {
+        {0, 20}, {-5, 20}, {-32768, 20}, {10, 20}, {19, 20}, {20001, 20000}, {25000, 20000}, {65535, 20000}};
     for (const auto &c : cases) {
-        CFilter f;
-        f.SetFreq(c.in, 0);
-        EXPECT_EQ(f.GetFreq(), c.out) << c.in;
-        EXPECT_EQ(f.GetSendFreq(), c.out) << c.in;
-        f.SetFreq(c.in, 1);
-        EXPECT_EQ(f.GetFreq(), c.out) << c.in;
-        f.SetSendFreq(c.in);
-        EXPECT_EQ(f.GetSendFreq(), c.out) << c.in;
-        // The send step never divides by a send frequency of 0.
-        f.SetFreq(1000, 1);
-        for (int i = 0; i < 20 && f.GetChanged(); ++i)
+        for (int type : {CFilter::kTypePeq, CFilter::kTypeHighShelf, CFilter::kTypeHighPass, CFilter::kTypeLowPass}) {
+            SCOPED_TRACE(testing::Message() << c.in << " Hz, type " << type);
+            CFilter f, atEnd;
+            for (CFilter *e : {&f, &atEnd}) {
+                e->SetType(type);
+                e->SetPeqLayout(type < CFilter::kTypeHighPass);
+                e->SetGainCode(260);
+            }
+            f.SetFreq(c.in, 0);
+            atEnd.SetFreq(c.drawn, 0);
             f.StepSendFreq(0);
-        EXPECT_EQ(f.GetSendFreq(), 1000);
+            EXPECT_EQ(f.GetFreq(), c.in);
+            EXPECT_EQ(f.GetDeviceValues().sendFreq, c.in);
+            EXPECT_EQ(f.GetChanged(), 0);
+            EXPECT_TRUE(std::equal(f.GetResponse(), f.GetResponse() + kFreqPoints, atEnd.GetResponse()));
+            // An edit leaves the held value one octave at a time, and the steps always end.
+            f.SetFreq(1000, 1);
+            for (int i = 0; i < 40 && f.GetChanged(); ++i)
+                f.StepSendFreq(0);
+            EXPECT_EQ(f.GetChanged(), 0);
+            EXPECT_EQ(f.GetSendFreq(), 1000);
+        }
     }
+    // The send frequency is set as it is given, and reaches a frequency that is not positive at once.
+    CFilter f;
+    f.SetFreq(0, 0);
+    f.SetSendFreq(-7);
+    f.StepSendFreq(0);
+    EXPECT_EQ(f.GetSendFreq(), 0);
+    EXPECT_EQ(f.GetChanged(), 1);
+    f.StepSendFreq(0);
+    EXPECT_EQ(f.GetChanged(), 0);
 }
 
 TEST_F(FilterTest, GainCodesAndBandwidthIndexesRoundTrip)
 {
-    CFilter f;
-    for (int code = kGainCodeMin; code <= kGainCodeMax; ++code) {
+    // Every 16-bit code and index, in the model's ranges and beyond them, comes back as it went
+    // in; the curve and the Q text take the range's end.
+    CFilter f, atEnd;
+    for (int code = -33168; code <= 32367; code += code >= -500 && code <= 900 ? 1 : 97) {
         f.SetGainCode(code);
-        EXPECT_EQ(f.GetGainCode(), code) << code;
+        ASSERT_EQ(f.GetGainCode(), code) << code;
         EXPECT_EQ(f.IsNeutral() != 0, code == kGainCodeZero) << code;
     }
-    for (int k = 0; k < kQSteps; ++k) {
+    for (int k = -32768; k <= 32767; k += k >= -100 && k <= 400 ? 1 : 89) {
         f.SetBandwidthIndex(k);
-        EXPECT_EQ(f.GetBandwidthIndex(), k) << k;
+        ASSERT_EQ(f.GetBandwidthIndex(), k) << k;
+        ASSERT_EQ(f.GetDeviceValues().bandwidthIndex, k) << k;
     }
-    // Codes from outside are limited to the tables.
-    f.SetGainCode(-400);
-    EXPECT_EQ(f.GetGainCode(), 0);
-    EXPECT_DOUBLE_EQ(f.GetGain(), -20.0);
-    f.SetGainCode(32767);
-    EXPECT_EQ(f.GetGainCode(), 400);
-    f.SetBandwidthIndex(-3);
-    EXPECT_EQ(f.GetBandwidthIndex(), 0);
-    f.SetBandwidthIndex(1000);
-    EXPECT_EQ(f.GetBandwidthIndex(), 295);
-    f.SetBandwidth(9.0);  // octaves beyond the table never index past it
-    EXPECT_EQ(f.GetBandwidthIndex(), 295);
+    const struct {
+        int code, index;
+        int drawnCode, drawnIndex;
+        const char *q;
+    } beyond[] = {{-400, -3, 0, 0, "28.85"}, {32767, 1000, 400, 295, "0.404"}, {500, 296, 400, 295, "0.404"}};
+    for (const auto &b : beyond) {
+        f.SetGainCode(b.code);
+        f.SetBandwidthIndex(b.index);
+        atEnd.SetGainCode(b.drawnCode);
+        atEnd.SetBandwidthIndex(b.drawnIndex);
+        EXPECT_EQ(f.GetGainCode(), b.code);
+        EXPECT_EQ(f.GetQText(), b.q);
+        EXPECT_TRUE(std::equal(f.GetResponse(), f.GetResponse() + kFreqPoints, atEnd.GetResponse())) << b.code;
+    }
+    f.SetBandwidth(9.0);  // octaves beyond the table name no Q beyond its end
     EXPECT_EQ(f.GetQText(), "0.404");
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <atomic>
@@ -321,16 +322,20 @@ TEST_F(OutDataTest, UnterminatedDeviceNameLoadsAsWhatTheWriterAccepts)
 
 // ---- unpacking untrusted bytes ----------------------------------------------------------------------
 
-TEST_F(OutDataTest, BasicItemOutOfRangeIsClamped)
+// Gain and delay words as the device has them, beyond 0 dB and 20 ms too, so that the item a
+// switch edit sends carries them back; the switches read as 0 or 1, an unknown type as none.
+TEST_F(OutDataTest, BasicItemKeepsTheDevicesGainAndDelay)
 {
     struct Case {
         Bytes8 item;
         int on, polarity, gain, muted, delay, mode, type;
     } cases[] = {
         {{1, 0, 0x58, 0x02, 0xC0, 0x03, 0, 24}, 1, 0, 600, 0, 960, 0, 24},
-        {{7, 9, 0xFF, 0xFF, 0xFF, 0xFF, 5, 25}, 1, 1, 600, 0, 960, 1, 0},
+        {{1, 0, 0xBC, 0x02, 0xB0, 0x04, 0, 3}, 1, 0, 700, 0, 1200, 0, 3},
+        {{7, 9, 0xFF, 0xFF, 0xFF, 0xFF, 5, 25}, 1, 1, 65535, 0, 65535, 1, 0},
         {{0, 0, 0, 0, 0, 0, 0, 0xFF}, 0, 0, 0, 1, 0, 0, 0},
     };
+    g_bDeviceOnline = 1;
     CKTV_OutData &o = *out[0];
     for (const Case &c : cases) {
         o.LoadBasic(c.item.data());
@@ -341,10 +346,16 @@ TEST_F(OutDataTest, BasicItemOutOfRangeIsClamped)
         EXPECT_EQ(o.GetDelay(), c.delay);
         EXPECT_EQ(o.GetEqMode(), c.mode);
         EXPECT_EQ(o.GetSpeakerType(), c.type);
+        // A polarity click writes its own byte and gives gain and delay back as they came.
+        o.SetPolarity(1 - c.polarity);
+        o.SendBasic(false);
+        const Bytes8 item = ImageItem(0, CKTV_OutData::kBasicItem);
+        EXPECT_EQ(item[1], 1 - c.polarity);
+        EXPECT_TRUE(std::equal(item.begin() + 2, item.begin() + 6, c.item.begin() + 2));
     }
 }
 
-TEST_F(OutDataTest, CrossoverItemSetsBothFrequenciesAndRefusesUnknownFamiliesAndSlopes)
+TEST_F(OutDataTest, CrossoverItemSetsBothFrequenciesAndKeepsEveryByte)
 {
     g_bDeviceOnline = 1;
     CKTV_OutData &o = *out[0];
@@ -361,16 +372,24 @@ TEST_F(OutDataTest, CrossoverItemSetsBothFrequenciesAndRefusesUnknownFamiliesAnd
     EXPECT_EQ(o.GetLpf()->GetChanged(), 0);
     EXPECT_FALSE(o.TakeCrossoverChanges());
 
-    // Family 3 and slope 9 are no table entries: the elements keep theirs. A frequency of 0 is
-    // taken as the lowest one.
-    const Bytes8 bad{0, 0, 3, 9, 0xFF, 0xFF, 200, 77};
-    o.LoadCrossover(bad.data());
-    EXPECT_EQ(o.GetHpf()->GetFamily(), 1);
-    EXPECT_EQ(o.GetHpf()->GetSlope(), 3);
-    EXPECT_EQ(o.GetHpf()->GetFreq(), 20);
-    EXPECT_EQ(o.GetLpf()->GetFamily(), 0);
-    EXPECT_EQ(o.GetLpf()->GetSlope(), 8);
-    EXPECT_EQ(o.GetLpf()->GetFreq(), 20000);
+    // Family 3, slope 9 and frequencies of 0 and 65535 Hz are beyond the program's tables and
+    // ranges: kept as the device has them, drawn flat, and written back as they came.
+    const Bytes8 beyond{0, 0, 3, 9, 0xFF, 0xFF, 200, 77};
+    o.LoadCrossover(beyond.data());
+    EXPECT_EQ(o.GetHpf()->GetFamily(), 3);
+    EXPECT_EQ(o.GetHpf()->GetSlope(), 9);
+    EXPECT_EQ(o.GetHpf()->GetFreq(), 0);
+    EXPECT_EQ(o.GetLpf()->GetFreq(), 65535);
+    EXPECT_FALSE(o.TakeCrossoverChanges());
+    for (const CFilter *f : {o.GetHpf(), o.GetLpf()})
+        EXPECT_TRUE(std::all_of(f->GetResponse(), f->GetResponse() + kFreqPoints, [](double v) { return v == 0.0; }));
+    EXPECT_EQ(o.GetCrossoverBlock().ToBytes(), beyond);
+    // A new low-pass slope changes its own byte only.
+    o.GetLpf()->SetSlope(3, 1);
+    ASSERT_TRUE(o.TakeCrossoverChanges());
+    Bytes8 sent = beyond;
+    sent[7] = 3;
+    EXPECT_EQ(o.GetCrossoverBlock().ToBytes(), sent);
 }
 
 TEST_F(OutDataTest, LimitItemBringsTheLinkGroup)

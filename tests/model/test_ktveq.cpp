@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "model/DataDefine.h"
@@ -136,7 +137,7 @@ TEST_F(KtveqTest, PacketOut)
     EXPECT_EQ(eq.GetBandPacket(-1), EqBandPacket{});
 }
 
-TEST_F(KtveqTest, PacketInMarksNothingAndLimitsEveryWord)
+TEST_F(KtveqTest, PacketInMarksNothingAndKeepsEveryWord)
 {
     g_bDeviceOnline = 1;
     CKTVEQ eq;
@@ -146,14 +147,16 @@ TEST_F(KtveqTest, PacketInMarksNothingAndLimitsEveryWord)
         int freq, gainCode, bwIndex, slope, type;
         bool neutral;
     } cases[] = {
-        {{0xE8, 0x03, 0x58, 0x02, 0x34, 0x00, 0x00, 0x00}, 1000, 200, 52, 0, 0, true},   // 600: neutral
-        {{0xE8, 0x03, 0x90, 0x01, 0x34, 0x00, 0x00, 0x00}, 1000, 0, 52, 0, 0, false},    // 400: -20 dB
-        {{0x10, 0x27, 0x20, 0x03, 0x00, 0x00, 0x01, 0x01}, 10000, 400, 0, 1, 1, false},  // 800: +20 dB
-        {{0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}, 20, 0, 0, 0, 0, false},       // all below
-        {{0xFF, 0x7F, 0xFF, 0x7F, 0xE8, 0x03, 0x00, 0x00}, 20000, 400, 295, 0, 0, false},// all above
-        {{0x00, 0x00, 0x58, 0x02, 0x28, 0x01, 0x00, 0x00}, 20, 200, 295, 0, 0, true},
+        {{0xE8, 0x03, 0x58, 0x02, 0x34, 0x00, 0x00, 0x00}, 1000, 200, 52, 0, 0, true},       // 600: neutral
+        {{0xE8, 0x03, 0x90, 0x01, 0x34, 0x00, 0x00, 0x00}, 1000, 0, 52, 0, 0, false},        // 400: -20 dB
+        {{0x10, 0x27, 0x20, 0x03, 0x00, 0x00, 0x01, 0x01}, 10000, 400, 0, 1, 1, false},      // 800: +20 dB
+        {{0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}, -32768, -400, -1, 0, 0, false},   // all below
+        {{0xFF, 0x7F, 0xFF, 0x7F, 0xE8, 0x03, 0x00, 0x00}, 32767, 32367, 1000, 0, 0, false}, // all above
+        {{0x0A, 0x00, 0x2C, 0x01, 0x28, 0x01, 0x00, 0x00}, 10, -100, 296, 0, 0, false},      // -30 dB at 10 Hz
+        {{0xA8, 0x61, 0x84, 0x03, 0x34, 0x00, 0x00, 0x00}, 25000, 500, 52, 0, 0, false},     // +30 dB at 25 kHz
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.freq);
         eq.SetBandFromPacket(Packet(c.bytes), 5);
         const CFilter *f = eq.GetAt(5);
         EXPECT_EQ(f->GetFreq(), c.freq);
@@ -165,6 +168,18 @@ TEST_F(KtveqTest, PacketInMarksNothingAndLimitsEveryWord)
         EXPECT_EQ(f->IsNeutral() != 0, c.neutral);
         EXPECT_EQ(f->GetChanged(), 0);
         EXPECT_EQ(f->GetQText().empty(), false);
+        // The packet an edit of another band field would build starts from the same words.
+        EXPECT_EQ(eq.GetBandPacket(5), Packet(c.bytes));
+    }
+    // Any eight bytes come back as they went in.
+    std::mt19937 random(37);
+    for (int n = 0; n < 2000; ++n) {
+        std::vector<std::uint8_t> bytes(EqBandPacket::kSize);
+        for (auto &b : bytes)
+            b = std::uint8_t(random());
+        eq.SetBandFromPacket(Packet(bytes), 7);
+        ASSERT_EQ(eq.GetBandPacket(7), Packet(bytes)) << n;
+        ASSERT_EQ(eq.GetAt(7)->GetChanged(), 0) << n;
     }
     // Outside the set nothing happens.
     eq.SetBandFromPacket(Packet({1, 2, 3, 4, 5, 6, 7, 8}), 40);

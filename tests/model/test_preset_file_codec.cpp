@@ -213,7 +213,7 @@ TEST(PresetFileCodec, SystemValuesAndMapAreClampedIntoTheirRanges)
     auto map = SampleMap();
     map.crossovers[2].hpFamily = 3;
     map.crossovers[3].lpSlope = 9;
-    map.crossovers[7].lpFreq = 0;  // a low frequency is the device's own, kept
+    map.crossovers[7].lpFreq = 0;  // both ends of the range alike
     map.crossovers[6].hpFreq = 30000;
     map.speakerTypes[4] = 25;
     OutputMapFileData mapDst;
@@ -222,7 +222,7 @@ TEST(PresetFileCodec, SystemValuesAndMapAreClampedIntoTheirRanges)
     auto expected = SampleMap();
     expected.crossovers[2].hpFamily = 2;
     expected.crossovers[3].lpSlope = 8;
-    expected.crossovers[7].lpFreq = 0;
+    expected.crossovers[7].lpFreq = 20;
     expected.crossovers[6].hpFreq = 20000;
     expected.speakerTypes[4] = 0;
     EXPECT_EQ(mapDst.crossovers, expected.crossovers);
@@ -265,7 +265,8 @@ TEST(PresetFileCodec, ImageValuesAreClampedAndTheRestKept)
         {"bandwidth beyond the Q table", music5 + 8 * 8 + 4, 296, 295},
         {"bandwidth negative", music5 + 9 * 8 + 4, 0xFFFF, 0},
         {"crossover frequency", out2 + 32 * 8 + 4, 20001, 20000},
-        {"crossover low frequency kept", out2 + 32 * 8, 10, 10},
+        {"high-pass frequency below 20 Hz", out2 + 32 * 8, 10, 20},
+        {"low-pass frequency 0", music5 + 32 * 8 + 4, 0, 20},
         {"crossover slope", music5 + 32 * 8 + 6, 0x0900, 0x0800},
         {"crossover family", out2 + 32 * 8 + 2, 0x0003, 0x0002},
         {"link group", out2 + 35 * 8 + 6, 0x000A, 0x000A},

@@ -10,7 +10,6 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPointer>
-#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 
@@ -88,9 +87,12 @@ public:
         connect(&files, &QAbstractItemModel::layoutChanged, this, later);
         connect(&files, &QAbstractItemModel::modelReset, this, later);
         connect(&dialog, &QFileDialog::directoryEntered, this, later);
-        connect(view.header(), &QHeaderView::sectionResized, this, [this](int section) {
-            if (!m_fitting && section >= 0 && section < Count)
-                m_userSet.set(size_t(section));
+        // A width the user sets stays; the name column then takes the room that is left.
+        connect(view.header(), &QHeaderView::sectionResized, this, [this, later](int section) {
+            if (m_fitting || section < 0 || section >= Count)
+                return;
+            m_userSet.set(size_t(section));
+            later();
         });
         view.viewport()->installEventFilter(this);
         later();

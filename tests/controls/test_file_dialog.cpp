@@ -219,7 +219,7 @@ TEST(FileDialogEx, EveryColumnShowsItsTextsWhole)
 }
 
 // A file that comes while the dialog is open widens the column its text needs, and a column whose
-// edge the user dragged keeps the user's width.
+// edge the user dragged keeps the user's width, the name column taking the room left.
 TEST(FileDialogEx, ColumnsFollowTheListingAndKeepAWidthTheUserSets)
 {
     QtTestApp();
@@ -242,6 +242,9 @@ TEST(FileDialogEx, ColumnsFollowTheListingAndKeepAWidthTheUserSets)
         QTest::mouseMove(header->viewport(), QPoint(edge - 30, y));
         QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge - 30, y));
         ASSERT_EQ(header->sectionSize(3), before - 30) << "the drag reached the header";
+        EXPECT_TRUE(WaitUntil([&] { return header->length() == shown.view->viewport()->width(); }, 30000))
+            << "the name column takes the room the drag left: " << header->length() << " of "
+            << shown.view->viewport()->width();
 
         const int sizeWidth = header->sectionSize(1);
         const QString small = MakeFile(dir, "small.qxds", 1023, when);

@@ -5,9 +5,16 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QPointer>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+#include <bitset>
 
 namespace {
 
@@ -57,6 +64,72 @@ public:
     }
 };
 
+// The detail view's columns as wide as what they show: the size, type and date columns fit their
+// texts and their headers' whenever the listing changes (another folder, files that come or go,
+// details that arrive from the listing's thread), and the name column takes the room left in the
+// view, at least its header's width. Qt's own widths are fixed guesses ("10/29/81 02:02PM" for the
+// date) that cut a longer date short. A column whose edge the user drags keeps the user's width.
+class CFittedColumns final : public QObject {
+public:
+    enum Column { Name = 0, Size = 1, Modified = 3, Count = 4 };
+    static constexpr QLatin1StringView kName{"fittedColumns"};
+
+    CFittedColumns(QFileDialog &dialog, QTreeView &view, QFileSystemModel &files) : QObject(&view), m_view(&view)
+    {
+        setObjectName(kName);
+        m_fit.setSingleShot(true);
+        connect(&m_fit, &QTimer::timeout, this, [this] { fit(); });
+        const auto later = [this] { m_fit.start(0); };
+        connect(&files, &QFileSystemModel::directoryLoaded, this, later);
+        connect(&files, &QAbstractItemModel::rowsInserted, this, later);
+        connect(&files, &QAbstractItemModel::rowsRemoved, this, later);
+        connect(&files, &QAbstractItemModel::dataChanged, this, later);
+        connect(&files, &QAbstractItemModel::layoutChanged, this, later);
+        connect(&files, &QAbstractItemModel::modelReset, this, later);
+        connect(&dialog, &QFileDialog::directoryEntered, this, later);
+        // A width the user sets stays; the name column then takes the room that is left.
+        connect(view.header(), &QHeaderView::sectionResized, this, [this, later](int section) {
+            if (m_fitting || section < 0 || section >= Count)
+                return;
+            m_userSet.set(size_t(section));
+            later();
+        });
+        view.viewport()->installEventFilter(this);
+        later();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize && m_view && watched == m_view->viewport())
+            m_fit.start(0);
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    void fit()
+    {
+        if (!m_view || m_view->model() == nullptr || m_view->model()->columnCount(m_view->rootIndex()) < Count)
+            return;
+        QHeaderView *header = m_view->header();
+        m_fitting = true;
+        int others = 0;
+        for (int column = Size; column <= Modified; ++column) {
+            if (!m_userSet.test(size_t(column)))
+                m_view->resizeColumnToContents(column);
+            others += header->isSectionHidden(column) ? 0 : header->sectionSize(column);
+        }
+        if (!m_userSet.test(Name))
+            header->resizeSection(Name, std::max(header->sectionSizeHint(Name), m_view->viewport()->width() - others));
+        m_fitting = false;
+    }
+
+    QPointer<QTreeView> m_view;
+    QTimer m_fit;
+    bool m_fitting = false;
+    std::bitset<Count> m_userSet;
+};
+
 // One provider for every dialog and model, never destroyed: a dialog may outlive any owner we chose.
 QFileIconProvider *NameOnlyIconProvider()
 {
@@ -72,6 +145,12 @@ void KeepFileDialogOffContents(QFileDialog &dialog)
     dialog.setIconProvider(NameOnlyIconProvider());
     if (!dialog.proxyModel())
         dialog.setProxyModel(new CInterfaceLanguageColumns(&dialog));  // the dialog owns it
+    // Qt's detail view and file model, found by their names and kinds; a Qt without them keeps
+    // its own widths.
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *files = dialog.findChild<QFileSystemModel *>();
+    if (view && files && !view->findChild<QObject *>(CFittedColumns::kName, Qt::FindDirectChildrenOnly))
+        new CFittedColumns(dialog, *view, *files);  // the view owns it
 }
 
 void KeepFileModelOffContents(QFileSystemModel &model)

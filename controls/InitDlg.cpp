@@ -12,6 +12,15 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
+namespace {
+// The template: 163 x 74 dialog units, the line of explanation 7 units from the left edge.
+constexpr int kWidthDlu = 163;
+constexpr int kHeightDlu = 74;
+constexpr int kTextMarginDlu = 7;
+}  // namespace
+
 CInitDlg::CInitDlg(QWidget *parent) : QDialog(parent), m_nResult(IDCANCEL)
 {
     InitQtGlobals();
@@ -19,22 +28,16 @@ CInitDlg::CInitDlg(QWidget *parent) : QDialog(parent), m_nResult(IDCANCEL)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(DefaultDialogFont());
     ApplyConsoleDialogStyle(this);
-    const DialogUnits u = DefaultDialogUnits();
-    setFixedSize(DluSize(163, 74, u));
-
     m_lblHeading = new QLabel(this);
     SetCtrlId(m_lblHeading, IDC_HEADING);
-    m_lblHeading->setGeometry(DluRect(64, 16, 43, 8, u));
     m_lblText = new QLabel(this);
     SetCtrlId(m_lblText, IDC_TEXT);
-    m_lblText->setGeometry(DluRect(7, 30, 156, 8, u));
     m_btnOk = new QPushButton(this);
     SetCtrlId(m_btnOk, IDOK);
-    m_btnOk->setGeometry(DluRect(26, 50, 37, 12, u));
     m_btnOk->setDefault(true);
     m_btnCancel = new QPushButton(this);
     SetCtrlId(m_btnCancel, IDCANCEL);
-    m_btnCancel->setGeometry(DluRect(107, 50, 37, 12, u));
+    placeControls();
     connect(m_btnOk, &QPushButton::clicked, this, [this] {
         m_nResult = IDOK;
         accept();
@@ -58,9 +61,6 @@ void CInitDlg::InitDialog()
     m_lblHeading->setPalette(pal);
     m_lblHeading->setAutoFillBackground(false);
     m_lblHeading->setStyleSheet(QStringLiteral("color: #ff0000; background: transparent;"));
-    // The heavy heading is taller than its template box.
-    const QRect g = m_lblHeading->geometry();
-    m_lblHeading->setGeometry(g.x(), g.y() - 4, g.width(), g.height() + 8);
     applyTexts();
 }
 
@@ -68,26 +68,51 @@ void CInitDlg::applyTexts()
 {
     setWindowTitle(QTr(StrId::ResetConfirmTitle));
     m_lblHeading->setText(QTr(StrId::ResetConfirmHeading));
-    // The heavy heading is wider than its template box: it grows about its centre, nothing is cut.
-    const int need = QFontMetrics(m_lblHeading->font()).horizontalAdvance(m_lblHeading->text()) + 2;
-    if (need > m_lblHeading->width()) {
-        const QRect g = m_lblHeading->geometry();
-        m_lblHeading->setGeometry(g.center().x() - need / 2, g.y(), need, g.height());
-    }
     m_lblText->setText(QTr(StrId::ResetConfirmText));
-    // With a wider face than the template's the line would be cut at the dialog's edge: the dialog
-    // grows by what is missing and the other controls keep their places about the centre.
-    const int needText = m_lblText->fontMetrics().horizontalAdvance(m_lblText->text()) + 4;
-    if (needText > m_lblText->width()) {
-        const int grow = needText - m_lblText->width();
-        setFixedSize(width() + grow, height());
-        m_lblText->resize(needText, m_lblText->height());
-        for (QWidget *w : {static_cast<QWidget *>(m_lblHeading), static_cast<QWidget *>(m_btnOk),
-                           static_cast<QWidget *>(m_btnCancel)})
-            w->move(w->x() + grow / 2, w->y());
-    }
     m_btnOk->setText(QTr(StrId::Ok));
     m_btnCancel->setText(QTr(StrId::ResetConfirmCancel));
+    placeControls();
+}
+
+// The template's places, laid out again for the texts of the language shown. The line of
+// explanation is centred between equal margins, as a message box's text is: its drawn part, not
+// the blanks it begins with, which the template's box, running from 7 units to the dialog's right
+// edge, used for an indent. A line wider than the template's room widens the dialog, and the other
+// controls keep their places about its centre.
+void CInitDlg::placeControls()
+{
+    const DialogUnits u = DefaultDialogUnits();
+    const QSize base = DluSize(kWidthDlu, kHeightDlu, u);
+
+    m_lblText->ensurePolished();
+    const QFontMetrics fm = m_lblText->fontMetrics();
+    const QString text = m_lblText->text();
+    qsizetype first = 0, end = text.size();
+    while (first < end && text[first].isSpace())
+        ++first;
+    while (end > first && text[end - 1].isSpace())
+        --end;
+    const int indent = fm.horizontalAdvance(text.left(first));
+    const int drawn = fm.horizontalAdvance(text.mid(first, end - first));
+    const int margin = DluToPixelsX(kTextMarginDlu, u);
+    const int width = std::max(base.width(), drawn + 2 * margin);
+    const int shift = (width - base.width()) / 2;
+    setFixedSize(width, base.height());
+
+    // A face taller than the template's line keeps the line's middle.
+    const QRect line = DluRect(kTextMarginDlu, 30, kWidthDlu - kTextMarginDlu, 8, u);
+    const int height = std::max(line.height(), fm.height());
+    const int left = (width - drawn) / 2 - indent;
+    m_lblText->setGeometry(left, line.center().y() - (height - 1) / 2, fm.horizontalAdvance(text) + 2, height);
+
+    // The heavy heading is taller than its template box and may be wider: it grows about the
+    // box's centre, nothing is cut.
+    const QRect box = DluRect(64, 16, 43, 8, u).adjusted(0, -4, 0, 4).translated(shift, 0);
+    const int need = std::max(box.width(), QFontMetrics(m_lblHeading->font()).horizontalAdvance(m_lblHeading->text()) + 2);
+    m_lblHeading->setGeometry(box.center().x() - need / 2, box.y(), need, box.height());
+
+    m_btnOk->setGeometry(DluRect(26, 50, 37, 12, u).translated(shift, 0));
+    m_btnCancel->setGeometry(DluRect(107, 50, 37, 12, u).translated(shift, 0));
 }
 
 void CInitDlg::changeEvent(QEvent *e)

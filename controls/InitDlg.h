@@ -28,6 +28,7 @@ protected:
 
 private:
     void applyTexts();
+    void placeControls();
 
     QLabel *m_lblText;
     QLabel *m_lblHeading;

@@ -13,6 +13,7 @@
 #include "controls/DisplayDlg.h"
 #include "controls/DropBtn.h"
 #include "controls/DropListBox.h"
+#include "controls/FileDialogEx.h"
 #include "controls/EnTabCtrl.h"
 #include "controls/FontStatic.h"
 #include "controls/GradientProgressCtrl.h"
@@ -39,11 +40,16 @@
 #include "tests/support/MessageTexts.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <iterator>
 
 using Gallery::Chinese;
 using Gallery::On;
@@ -537,10 +543,34 @@ ZK_GALLERY(warning_dialog)
 
 ZK_GALLERY(file_dialog)
 {
-    // The file dialog the preset and firmware commands open (Qt's own, in the console palette).
-    QFileDialog dlg(nullptr, Tr("Open", "打开"), QDir::tempPath(), QStringLiteral("*.qxds (*.qxds)"));
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.resize(640, 400);
+    // The file dialog the preset and firmware commands open (Qt's own, made as every file dialog
+    // of the program is), at its own size, on a folder of presets changed at times of the widest
+    // form.
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/ZK-470 presets-XXXXXX"));
+    const struct {
+        const char *name;
+        int bytes;
+        QDateTime changed;
+    } files[] = {
+        {"club evening.qxds", 4409, QDateTime(QDate(2026, 12, 28), QTime(22, 58))},
+        {"hall.qxds", 4409, QDateTime(QDate(2026, 11, 20), QTime(10, 8))},
+        {"all presets.qxda", 26454, QDateTime(QDate(2026, 12, 12), QTime(12, 26))},
+    };
+    for (const auto &f : files) {
+        QFile file(folder.filePath(QString::fromUtf8(f.name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(f.bytes, '\0')) != f.bytes || !file.flush()
+            || !file.setFileTime(f.changed, QFileDevice::FileModificationTime))
+            return {};
+    }
+    QFileDialog dlg(nullptr, Tr("Open", "打开"), folder.path(), QStringLiteral("*.qxds *.qxda (*.qxds *.qxda)"));
+    KeepFileDialogOffContents(dlg);
+    auto *model = dlg.findChild<QFileSystemModel *>();
+    dlg.show();
+    // The listing comes from the dialog's own thread; the columns fit it on the next pass.
+    QDeadlineTimer deadline(10000);
+    while (model && model->rowCount(model->index(folder.path())) < int(std::size(files)) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents();
     const QImage img = Shot(dlg);
     dlg.hide();
     return img;

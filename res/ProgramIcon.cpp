@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <map>
 
-QPixmap ProgramIconPixmap(int size)
+QImage ProgramIconImage(int size)
 {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     // Drawn on a 64-unit grid, as the SVG is.
     p.scale(size / 64.0, size / 64.0);
@@ -48,8 +48,11 @@ QPixmap ProgramIconPixmap(int size)
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor::fromRgb(Skins::Palette::Accent), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(curve);
-    return pm;
+    p.end();
+    return img;
 }
+
+QPixmap ProgramIconPixmap(int size) { return QPixmap::fromImage(ProgramIconImage(size)); }
 
 namespace {
 

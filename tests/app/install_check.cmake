@@ -1,6 +1,12 @@
 # Stages `cmake --install` into a scratch folder, as `DESTDIR=... make install` does, and checks
-# that the program, its desktop entry, its icon and the udev rule land where the desktop and udev
-# look for them. Run by CTest: cmake -DBUILD=<build dir> -DOUT=<scratch> -P install_check.cmake
+# that the program, its desktop entry, its icons and the udev rule land where the desktop and udev
+# look for them, each PNG icon as large as its folder says. Run by CTest:
+#   cmake -DBUILD=<build dir> -DOUT=<scratch> -DICON_SIZES=16,22,... -P install_check.cmake
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" sizes "${ICON_SIZES}")
+if(NOT "48" IN_LIST sizes)
+  message(FATAL_ERROR "no 48 x 48 icon among the sizes '${ICON_SIZES}': every desktop looks for one")
+endif()
 file(REMOVE_RECURSE "${OUT}")
 foreach(prefix /usr/local /usr)
   execute_process(
@@ -20,6 +26,26 @@ foreach(prefix /usr/local /usr)
             "${root}${prefix}/share/icons/hicolor/scalable/apps/zk470.svg" "${rules}")
     if(NOT EXISTS "${f}")
       message(FATAL_ERROR "missing after install to ${prefix}: ${f}")
+    endif()
+  endforeach()
+  foreach(n IN LISTS sizes)
+    set(png "${root}${prefix}/share/icons/hicolor/${n}x${n}/apps/zk470.png")
+    if(NOT EXISTS "${png}")
+      message(FATAL_ERROR "missing after install to ${prefix}: ${png}")
+    endif()
+    # The signature, then the IHDR chunk: width and height as 4-byte big-endian numbers.
+    file(READ "${png}" head LIMIT 24 HEX)
+    string(SUBSTRING "${head}" 0 16 signature)
+    string(SUBSTRING "${head}" 24 8 chunk)
+    if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT chunk STREQUAL "49484452")
+      message(FATAL_ERROR "not a PNG file: ${png}")
+    endif()
+    string(SUBSTRING "${head}" 32 8 w)
+    string(SUBSTRING "${head}" 40 8 h)
+    math(EXPR w "0x${w}")
+    math(EXPR h "0x${h}")
+    if(NOT w EQUAL n OR NOT h EQUAL n)
+      message(FATAL_ERROR "${png} is ${w} x ${h} pixels, not ${n} x ${n}")
     endif()
   endforeach()
   file(READ "${root}${prefix}/share/applications/zk470.desktop" entry)

@@ -763,7 +763,15 @@ TEST_F(Report, ThePrintDialogsFileBoxAndBrowseButtonListFilesByNameOnly)
         if (auto *browse = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
             browsePoll.stop();
             browseType = listedType(browse->findChild<QFileSystemModel *>());
-            browse->selectFile(file);
+            // The path typed into the name box, as a user gives it: selectFile leaves a name box
+            // that has the focus as it is, and the focus there depends on the listing's timing.
+            auto *name = browse->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (name == nullptr) {
+                ADD_FAILURE() << "the file dialog has no name box";
+                browse->reject();
+                return;
+            }
+            name->setText(file);
             static_cast<QDialog *>(browse)->accept();
         }
     });

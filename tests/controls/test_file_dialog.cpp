@@ -12,9 +12,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QTimer>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -126,6 +128,131 @@ TEST(FileDialogEx, EveryColumnFollowsTheInterfacesLanguage)
     EXPECT_NE(english.modified, chinese.modified);
     EXPECT_EQ(back.type, english.type);
     EXPECT_EQ(back.modified, english.modified);
+    fs::remove_all(dir);
+}
+
+// The detail view of an open file dialog and what its cells show.
+struct DetailView {
+    QFileSystemModel *files;
+    QTreeView *view;
+
+    explicit DetailView(QFileDialog *d)
+        : files(d->findChild<QFileSystemModel *>()), view(d->findChild<QTreeView *>(QStringLiteral("treeView")))
+    {
+    }
+    QModelIndex Index(const QString &path, int column) const
+    {
+        const QModelIndex source = files->index(path, column);
+        auto *proxy = qobject_cast<QAbstractProxyModel *>(view->model());
+        return proxy ? proxy->mapFromSource(source) : source;
+    }
+    QString Text(const QString &path, int column) const { return view->model()->data(Index(path, column)).toString(); }
+    // The room a cell's text needs, as the view's delegate measures it before it elides.
+    int Need(const QString &path, int column) const
+    {
+        const QModelIndex i = Index(path, column);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.font = view->font();
+        option.fontMetrics = view->fontMetrics();
+        return view->itemDelegateForIndex(i)->sizeHint(option, i).width();
+    }
+    // The cell's text is there, drawn whole, inside the view as it stands.
+    bool Whole(const QString &path, int column) const
+    {
+        const QRect cell = view->visualRect(Index(path, column));
+        return !Text(path, column).isEmpty() && cell.width() >= Need(path, column) && cell.left() >= 0
+               && cell.right() < view->viewport()->width();
+    }
+    std::string Describe(const QString &path) const
+    {
+        QString all;
+        for (int column = 0; column < 4; ++column)
+            all += QStringLiteral("| \"%1\" in %2 of %3 needed ")
+                       .arg(Text(path, column))
+                       .arg(view->columnWidth(column))
+                       .arg(Need(path, column));
+        return all.toStdString() + "| view " + std::to_string(view->viewport()->width());
+    }
+};
+
+// A file of `bytes` bytes in `dir`, last changed at `when`; its path.
+QString MakeFile(const fs::path &dir, const char *name, int bytes, const QDateTime &when)
+{
+    std::ofstream(dir / name, std::ios::binary) << std::string(size_t(bytes), '\0');
+    const QString path = QString::fromStdString((dir / name).string());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime));
+    return path;
+}
+
+// The size, type and date columns are as wide as what they show, and the name column takes the
+// room left: a date of the widest form reads whole, in both languages and in a region's own form,
+// in the dialog as it opens, as does every column's header.
+TEST(FileDialogEx, EveryColumnShowsItsTextsWhole)
+{
+    QtTestApp();
+    const fs::path dir = FreshFolder("file_dialog_widths");
+    const QString club = MakeFile(dir, "club evening.qxds", 4409, QDateTime(QDate(2026, 12, 28), QTime(22, 58)));
+    const struct {
+        bool chinese;
+        QLocale region;  // C: the one the interface's language sets
+    } cases[] = {{false, QLocale::c()}, {false, QLocale(QLocale::English, QLocale::UnitedStates)}, {true, QLocale::c()}};
+    for (const auto &c : cases) {
+        SetUiLanguage(c.chinese);
+        if (c.region != QLocale::c())
+            QLocale::setDefault(c.region);
+        CFileDialogEx dialog(true, QStringLiteral("qxds"), club, OFN_HIDEREADONLY, kPresetFilter);
+        WithModalDialog([&] { return dialog.DoModal(); }, [&](QFileDialog *d) {
+            const DetailView shown(d);
+            ASSERT_TRUE(shown.files && shown.view);
+            ASSERT_TRUE(shown.view->isVisible()) << "the dialog opens on its detail view";
+            EXPECT_TRUE(WaitUntil([&] { return shown.Whole(club, 1) && shown.Whole(club, 2) && shown.Whole(club, 3); }, 30000))
+                << (c.chinese ? "zh " : "en ") << c.region.name().toStdString() << " " << shown.Describe(club);
+            QHeaderView *header = shown.view->header();
+            for (int column = 0; column < 4; ++column)
+                EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
+        });
+    }
+    SetUiLanguage(false);
+    fs::remove_all(dir);
+}
+
+// A file that comes while the dialog is open widens the column its text needs, and a column whose
+// edge the user dragged keeps the user's width, the name column taking the room left.
+TEST(FileDialogEx, ColumnsFollowTheListingAndKeepAWidthTheUserSets)
+{
+    QtTestApp();
+    const fs::path dir = FreshFolder("file_dialog_drag");
+    const QDateTime when(QDate(2026, 12, 28), QTime(22, 58));
+    const QString club = MakeFile(dir, "club.qxds", 4409, when);
+    CFileDialogEx dialog(true, QStringLiteral("qxds"), club, OFN_HIDEREADONLY, kPresetFilter);
+    WithModalDialog([&] { return dialog.DoModal(); }, [&](QFileDialog *d) {
+        const DetailView shown(d);
+        ASSERT_TRUE(shown.files && shown.view);
+        ASSERT_TRUE(WaitUntil([&] { return shown.Whole(club, 1) && shown.Whole(club, 3); }, 30000)) << shown.Describe(club);
+
+        // The user drags the date column's right edge 30 pixels to the left.
+        QHeaderView *header = shown.view->header();
+        const int before = header->sectionSize(3);
+        const int edge = header->sectionViewportPosition(3) + before - 1;
+        const int y = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+        QTest::mouseMove(header->viewport(), QPoint(edge - 15, y));
+        QTest::mouseMove(header->viewport(), QPoint(edge - 30, y));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge - 30, y));
+        ASSERT_EQ(header->sectionSize(3), before - 30) << "the drag reached the header";
+        EXPECT_TRUE(WaitUntil([&] { return header->length() == shown.view->viewport()->width(); }, 30000))
+            << "the name column takes the room the drag left: " << header->length() << " of "
+            << shown.view->viewport()->width();
+
+        const int sizeWidth = header->sectionSize(1);
+        const QString small = MakeFile(dir, "small.qxds", 1023, when);
+        ASSERT_TRUE(WaitUntil([&] { return !shown.Text(small, 1).isEmpty(); }, 30000)) << "the new file is listed";
+        ASSERT_GT(shown.Need(small, 1), sizeWidth) << "its size text needs more room than the column had";
+        EXPECT_TRUE(WaitUntil([&] { return shown.Whole(small, 1); }, 30000)) << shown.Describe(small);
+        EXPECT_EQ(header->sectionSize(3), before - 30) << "the user's width stays";
+    });
     fs::remove_all(dir);
 }
 

@@ -1,6 +1,8 @@
 // The message box: title by code and language, button labels and layout by type, the result of
-// every way out, the self-close, and the service that routes ShowMessage from any thread.
+// every way out, the self-close, and the service that routes ShowMessage from any thread. The
+// factory-reset question's text is measured beside the boxes' texts.
 
+#include "controls/InitDlg.h"
 #include "controls/MessageBox.h"
 
 #include "platform/GlobalData.h"
@@ -193,6 +195,59 @@ TEST(MessageBox, EveryMessageStaysInsideItsFrameAndBreaksBetweenWords)
         for (const StrEntry &row : StringTable())
             ExpectTextInsideFrame("table row " + std::to_string(int(row.id)), TrArgs(row.id, cn, {"12", "34"}));
     }
+}
+
+// What is drawn of a text is as far from the frame's left edge as from its right, in both
+// languages: the boxes' texts and the factory-reset question's line, in the dialog font and in a
+// wider face, which widens the question's dialog.
+TEST(MessageBox, TextsAreCentredBetweenEqualMargins)
+{
+    QtTestApp();
+    const auto expectCentred = [](const std::string &name, QDialog &dialog, const QLabel *text) {
+        dialog.show();
+        const QImage img = dialog.grab().toImage();
+        const qreal dpr = img.devicePixelRatio();
+        const auto [left, right] = InkColumns(img, int(text->y() * dpr), int((text->geometry().bottom() + 1) * dpr) - 1,
+                                              dialog.palette().color(QPalette::Window));
+        ASSERT_GE(left, 0) << name << ": the text is drawn";
+        const int rightMargin = img.width() - 1 - right;
+        EXPECT_LE(std::abs(left - rightMargin), 2 * dpr) << name << ": " << left << " px on the left, " << rightMargin
+                                                         << " on the right of " << img.width();
+        EXPECT_GE(std::min(left, rightMargin), 8 * dpr) << name << ": a margin on both sides";
+        dialog.hide();
+    };
+    for (const bool cn : {false, true}) {
+        LanguageScope lang(cn);
+        const std::string language = cn ? "zh " : "en ";
+        for (const int pixels : {0, 16, 22}) {
+            CInitDlg confirm;
+            if (pixels > 0) {
+                QFont face = confirm.Text()->font();
+                face.setPixelSize(pixels);
+                confirm.Text()->setFont(face);
+            }
+            confirm.InitDialog();
+            expectCentred(language + "factory reset, " + std::to_string(pixels) + " px", confirm, confirm.Text());
+        }
+        for (const StrId id : {StrId::UsbFail, StrId::AskRestoreEq, StrId::WifiResetOk, StrId::HelpMissing}) {
+            CMessageBox box(Tr(id, cn), MB_OKCANCEL, "caption", 0);
+            box.InitDialog();
+            expectCentred(language + Tr(id, cn), box, box.TextLabel());
+        }
+    }
+    // The question open across a switch of language lays its line out for the new text.
+    CInitDlg confirm;
+    QFont face = confirm.Text()->font();
+    face.setPixelSize(16);
+    confirm.Text()->setFont(face);
+    {
+        LanguageScope chinese(true);
+        confirm.InitDialog();
+    }
+    LanguageScope english(false);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&confirm, &change);
+    expectCentred("zh, then en", confirm, confirm.Text());
 }
 
 TEST(MessageBox, TheVersionWarningKeepsTheVersionNamesWhole)

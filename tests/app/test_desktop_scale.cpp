@@ -33,6 +33,7 @@
 #include "res/StripSkins.h"
 #include "res/Skins.h"
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/platform/qt/ScreensApp.h"
 #include "tests/support/NoHidDevices.h"
 #include "tests/support/TestDoubles.h"
 
@@ -65,26 +66,8 @@ namespace {
 // of Qt's environment, as the program makes it.
 QApplication &ScaledApp()
 {
-    static QApplication *app = [] {
-        // The platform reads its screens when the application is made; the file goes after.
-        const QTemporaryDir dir;
-        QFile config(dir.filePath(QStringLiteral("screens.json")));
-        EXPECT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(R"({"screens": [
-            {"name": "s200", "x": 0, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 192, "logicalBaseDpi": 96, "dpr": 1},
-            {"name": "s100", "x": 3000, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-            {"name": "s150", "x": 6000, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 144, "logicalBaseDpi": 96, "dpr": 1},
-            {"name": "s125", "x": 9000, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 120, "logicalBaseDpi": 96, "dpr": 1},
-            {"name": "s175", "x": 12000, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 168, "logicalBaseDpi": 96, "dpr": 1}]})");
-        config.close();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
-        for (const char *v : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
-                              "QT_SCALE_FACTOR_ROUNDING_POLICY"})
-            qunsetenv(v);
-        PrepareUiEnvironment();
-        return &QtTestApp();
-    }();
-    return *app;
+    return ScreensApp({{"s200", 192}, {"s100", 96}, {"s150", 144}, {"s125", 120}, {"s175", 168}},
+                      PrepareUiEnvironment);
 }
 
 QScreen *Screen(const char *name)

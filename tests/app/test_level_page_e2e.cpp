@@ -142,6 +142,7 @@ TEST_F(LevelPageE2E, StatusRepliesFromBeforeAnInputPickLeaveTheInputButtonsAlone
     std::array<std::uint8_t, 15> status{};
     status[14] = std::uint8_t(before);  // the device plays the input the program shows
     dev.SetStatus(status);
+    dev.MoveOutputLevel(true);  // every reply says something new: each one reaches the view
     const auto checked = [&] {
         std::vector<int> on;
         for (int i = 0; i < kInputs; ++i)

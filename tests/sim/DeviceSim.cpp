@@ -208,7 +208,11 @@ Response Device::Answer(const Frame &f)
             p.assign(11, ' ');
             std::copy_n(m_version.begin(), std::min<std::size_t>(11, m_version.size()), p.begin());
             break;
-        case 3: p.assign(m_status.begin(), m_status.end()); break;
+        case 3:
+            if (m_moveOutputLevel)
+                ++m_status[6];
+            p.assign(m_status.begin(), m_status.end());
+            break;
         case 0: {
             const Image &src = (f.preset >= 1 && f.preset <= 6) ? m_presets[f.preset - 1] : m_current;
             p.assign(src.begin(), src.begin() + 15);
@@ -340,6 +344,7 @@ void Device::SetPresetImage(int preset, const Image &img)
 }
 void Device::SetVersion(const std::string &version) { std::lock_guard l(m_mutex); m_version = version; }
 void Device::KeepPlayingInput(bool keep) { std::lock_guard l(m_mutex); m_keepPlayingInput = keep; }
+void Device::MoveOutputLevel(bool move) { std::lock_guard l(m_mutex); m_moveOutputLevel = move; }
 void Device::SetStatus(const std::array<std::uint8_t, 15> &status)
 {
     std::lock_guard l(m_mutex);

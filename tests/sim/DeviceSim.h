@@ -115,6 +115,9 @@ public:
     // The device takes input-block writes but goes on playing (and reporting) the input it played,
     // as one whose input was chosen at its own panel meanwhile.
     void KeepPlayingInput(bool keep);
+    // Each status reply reports the first output's level one step higher than the last (wrapping),
+    // as a meter that moves with the music, so that no two replies say the same.
+    void MoveOutputLevel(bool move);
     std::array<std::uint8_t, 8> SysBlock(int id) const;  // 2, 5 or 6
     void SetSysBlock(int id, const std::array<std::uint8_t, 8> &values);
     int CurrentPreset() const;
@@ -148,6 +151,7 @@ private:
     std::size_t m_split = 0;
     bool m_needsFirmware = false;
     bool m_keepPlayingInput = false;
+    bool m_moveOutputLevel = false;
     int m_failStage = -1;
     StageFault m_stageFault = StageFault::Refuse;
 

@@ -374,9 +374,12 @@ void BM_IdleAgainstBaseline(benchmark::State &state, std::string baseline)
     }
     Report(state, "baseline_", before);
     Report(state, "zk470_", after);
-    state.counters["cpu_ratio"] = state.counters["zk470_cpu_s_per_min"] / std::max(double(state.counters["baseline_cpu_s_per_min"]), 1e-9);
-    state.counters["ui_wakeups_ratio"] =
-        state.counters["zk470_ui_wakeups_per_s"] / std::max(double(state.counters["baseline_ui_wakeups_per_s"]), 1e-9);
+    const auto ratio = [&](const std::string &measure) {
+        const double base = state.counters["baseline_" + measure];
+        state.counters[measure + "_ratio"] = state.counters["zk470_" + measure] / std::max(base, 1e-9);
+    };
+    ratio("cpu_s_per_min");
+    ratio("ui_wakeups_per_s");
 }
 
 const bool g_baselineRegistered = [] {

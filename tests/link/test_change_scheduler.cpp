@@ -258,7 +258,8 @@ TEST_F(SendNextChange, EveryKindOfMarkIsFoundAfterIdleCalls)
     } cases[] = {
         {"a music input's record", [](CKTV_Data &t) { t.GetMusicIn(5)->SetSwitch(0); }, {OBJ_MUSIC, 5, 31}},
         {"a music input's threshold", [](CKTV_Data &t) { t.GetMusicIn(4)->SetThreshold(7); }, {OBJ_MUSIC, 4, 33}},
-        {"a music input's band", [](CKTV_Data &t) { t.GetMusicIn(3)->GetBand(30)->SetGainCode(9); }, {OBJ_MUSIC, 3, 30}},
+        {"a music input's band", [](CKTV_Data &t) { t.GetMusicIn(3)->GetBand(30)->SetGainCode(9); },
+         {OBJ_MUSIC, 3, 30}},
         {"an output's name", [](CKTV_Data &t) { t.GetOut(7)->SetName("Sub"); }, {OBJ_OUTPUT, 7, 36}},
         {"an output's basic values", [](CKTV_Data &t) { t.GetOut(6)->SetGain(12); }, {OBJ_OUTPUT, 6, 31}},
         {"an output's crossover", [](CKTV_Data &t) { t.GetOut(5)->GetHpf()->SetFreq(30, 1); }, {OBJ_OUTPUT, 5, 32}},

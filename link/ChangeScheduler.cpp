@@ -1,6 +1,7 @@
 #include "link/ChangeScheduler.h"
 
 #include "link/LinkMessages.h"
+#include "model/ChangeMark.h"
 #include "model/TextFields.h"
 #include "model/DeviceImage.h"
 #include "model/ImageFrames.h"
@@ -74,14 +75,27 @@ std::unique_ptr<CSendData> CChangeScheduler::SendNextChange()
         if (auto frame = TakeRename())
             return frame;
 
+    // The count is read before the scan: a mark set while the scan runs, wherever the scan has
+    // got to, advances it after this read, so the next call scans again.
+    const std::uint64_t marks = CChangeMark::MarksSet();
+    if (!m_scannedClean || marks != m_cleanAt) {
+        if (auto frame = TakeRecordChange())
+            return frame;  // more may be marked: the next call scans again
+        m_scannedClean = true;
+        m_cleanAt = marks;
+    }
+    return BuildSystemRequestFrame(SYS_STATUS, 0);
+}
+
+std::unique_ptr<CSendData> CChangeScheduler::TakeRecordChange()
+{
     for (int n = 0; n < CKTV_Data::kMusicInputs; ++n)
         if (auto frame = TakeMusicChange(*m_tree.GetMusicIn(n)))
             return frame;
     for (int n = 0; n < CKTV_Data::kOutputs; ++n)
         if (auto frame = TakeOutputChange(*m_tree.GetOut(n)))
             return frame;
-
-    return BuildSystemRequestFrame(SYS_STATUS, 0);
+    return nullptr;
 }
 
 // While parameters are dirty, the current preset becomes "Custom". The scheduler records what it

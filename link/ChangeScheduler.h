@@ -5,7 +5,11 @@
 // Threads: SendNextChange runs on the link worker with g_csLink held; the UI thread sets the
 // marks it takes (atomics) at the same time. It posts WM_VIEW_PRESET_CUSTOM (link/LinkMessages.h)
 // to the view when it renames the current preset.
+//
+// The records are scanned only when a change mark was set (CChangeMark, model/ChangeMark.h) since
+// a scan last found none: an idle link's status polls cost no walk over every record and band.
 
+#include <cstdint>
 #include <memory>
 
 class CKTV_Data;
@@ -25,8 +29,13 @@ public:
 
 private:
     std::unique_ptr<CSendData> TakeRename();
+    std::unique_ptr<CSendData> TakeRecordChange();
     std::unique_ptr<CSendData> TakeMusicChange(CMusic_InData &in);
     std::unique_ptr<CSendData> TakeOutputChange(CKTV_OutData &out);
 
     CKTV_Data &m_tree;
+    // The count of marks set (CChangeMark::MarksSet) read before the last scan that found no mark;
+    // none before the first scan.
+    bool m_scannedClean = false;
+    std::uint64_t m_cleanAt = 0;
 };

@@ -52,6 +52,7 @@ void CKTVCommand::RemoveAll()
             ++m_inputWritesDone;
     m_queue.RemoveAll();
     ResetAssembler();
+    m_lastStatusPosted.reset();
 }
 
 void CKTVCommand::RewindFront()
@@ -317,13 +318,26 @@ int CKTVCommand::OnSystemReply()
 void CKTVCommand::OnStatusReply()
 {
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(m_payloadLen), 15);
-    StoreMeterLevelsReply(std::span<const std::uint8_t>(m_frame.data() + kIdxPayload, n));
+    const std::span<const std::uint8_t> payload(m_frame.data() + kIdxPayload, n);
+    StoreMeterLevelsReply(payload);
     // The notice carries what this reply says, and when it was asked for: while the request was
     // out nothing else left the queue, so the input writes done now were done when it was sent.
     StatusNotice notice;
     notice.stamp = m_inputWritesDone.load();
     if (m_payloadLen >= 15)
         notice.mode = m_frame[kIdxPayload + 14];
+
+    StatusShown shown;
+    shown.length = m_payloadLen;
+    for (std::size_t i = 0; i < shown.outputLevels.size() && 6 + i < payload.size(); ++i)
+        shown.outputLevels[i] = payload[6 + i];
+    shown.mode = notice.mode;
+    shown.stamp = notice.stamp;
+    shown.inputShown = g_nSelInput.load();
+    shown.groupShown = g_nInputGroupByte.load();
+    if (m_lastStatusPosted == shown)
+        return;
+    m_lastStatusPosted = shown;
     Post(WM_DEV_STATUS_RECEIVED, notice.Pack(), m_payloadLen);
 }
 

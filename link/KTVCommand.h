@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class IMessageTarget;
 
@@ -55,6 +56,29 @@ public:
     // (link/LinkMessages.h); the UI thread reads both without the link lock.
     std::uint32_t InputWritesQueued() const { return m_inputWritesQueued.load(); }
     std::uint32_t InputWritesDone() const { return m_inputWritesDone.load(); }
+
+    // What a status reply gives the view to act on: the reply's length, the output levels
+    // (payload bytes 6..13, the level page's meters) and the input mode (byte 14), its stamp, and
+    // the input the view shows and its group when the reply arrived. The input levels (bytes
+    // 0..5) are stored but shown nowhere. A status reply is posted to the view
+    // (WM_DEV_STATUS_RECEIVED) only when this differs from what the last posted one gave, so an
+    // idle link's polls wake the UI thread once, and:
+    //  - a change of levels or mode reaches the view with the reply that brings it;
+    //  - the first reply after an input write was answered (a new stamp) is posted even when it
+    //    says what the last one said: the view passed over the last one if it was asked for before
+    //    that write, and must now follow the device's word, also where the device kept its input;
+    //  - an input shown that differs from the one of the last posted reply (a choice the view made
+    //    without writing it, or a posted reply it has not followed) lets the next reply through.
+    // The first reply after the queue was emptied (every link opening) is always posted.
+    struct StatusShown {
+        int length = 0;
+        std::array<std::uint8_t, 8> outputLevels{};
+        int mode = 0;
+        std::uint32_t stamp = 0;
+        int inputShown = 0;
+        int groupShown = 0;
+        bool operator==(const StatusShown &) const = default;
+    };
 
     // ---- reply assembler and parser ---------------------------------------------------------
     // The transports hand over what arrived; each returns the assembler's result: 1 when a frame
@@ -112,6 +136,7 @@ private:
     unsigned m_refusals = 0;
     std::atomic<std::uint32_t> m_inputWritesQueued{0};
     std::atomic<std::uint32_t> m_inputWritesDone{0};
+    std::optional<StatusShown> m_lastStatusPosted;
     // Header fields of the frame being parsed.
     int m_command = 0, m_preset = 0, m_objType = 0, m_channel = 0, m_param = 0, m_payloadLen = 0;
 };

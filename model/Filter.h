@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 
+#include "model/ChangeMark.h"
 #include "model/DataDefine.h"
 #include "model/GraphGeometry.h"
 #include "platform/WinCompat.h"
@@ -275,7 +276,7 @@ private:
     int m_nPlotWidth = 0;
     int m_nPlotHeight = 0;
     int m_nPeqLayout = 1;
-    int m_nChanged = 0;
+    CChangeMark m_nChanged;
     int m_nTag = -1;
     int m_nSlopeSet = 0;
     int m_nShortLabel = 0;

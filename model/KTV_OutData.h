@@ -21,6 +21,7 @@
 // values, clears stamps and writes items on the link worker. Values the worker reads and every
 // stamp are atomics; the name has its own lock; image bytes are written under g_csImage.
 
+#include "model/ChangeMark.h"
 #include "model/TextFields.h"
 #include "model/DeviceImage.h"
 #include "model/KTVEQ.h"
@@ -386,12 +387,12 @@ private:
     int m_nZeroC = 0;
     int m_nZeroD = 0;
     int m_nZeroF = 0;
-    std::atomic<int> m_nNameStamp{0};
+    CChangeMark m_nNameStamp;
     std::atomic<int> m_nLevelStamp{0};
-    std::atomic<int> m_nBasicStamp{0};
-    std::atomic<int> m_nLimitStamp{0};
-    std::atomic<int> m_nGroup34Stamp{0};
-    std::atomic<int> m_nGroup33Stamp{0};
+    CChangeMark m_nBasicStamp;
+    CChangeMark m_nLimitStamp;
+    CChangeMark m_nGroup34Stamp;
+    CChangeMark m_nGroup33Stamp;
     std::atomic<int> m_nChannel{0};
     int m_nCurveFlag = 1;
     COLORREF m_clrCurve = 0;

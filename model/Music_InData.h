@@ -10,6 +10,7 @@
 // clears stamps and writes items on the link worker. Values and stamps are atomics; the name is
 // guarded by its own lock.
 
+#include "model/ChangeMark.h"
 #include "model/InputRecord.h"
 
 #include <atomic>
@@ -149,8 +150,8 @@ private:
     std::atomic<int> m_nLimitAttack{0};
     std::atomic<int> m_nLimitRelease{0};
     std::atomic<int> m_nLimitItem{34};
-    std::atomic<int> m_nRecordChanged{0};
+    CChangeMark m_nRecordChanged;
     std::atomic<int> m_nNameChanged{0};
-    std::atomic<int> m_nThresholdChanged{0};
+    CChangeMark m_nThresholdChanged;
     std::atomic<int> m_nLimitChanged{0};
 };

@@ -130,7 +130,9 @@ struct ConnectedView : ::testing::Test {
 
     // Lets n status replies pile up in the view's queue, unhandled, as they do while the UI thread
     // is busy (a page being built, a short stall): returns once the device has answered n more
-    // status requests than before, without running the event loop.
+    // status requests than before, without running the event loop. The link posts only replies
+    // that change what the view acts on: a device whose status moves (MoveOutputLevel) has each
+    // of them posted.
     void LetStatusRepliesPileUp(int n)
     {
         const auto statusRequests = [&] {
@@ -139,7 +141,7 @@ struct ConnectedView : ::testing::Test {
                 count += f.type == OBJ_SYSTEM && f.channel == SYS_STATUS;
             return count;
         };
-        // The worker sends a request only after the reply to the one before was parsed and posted.
+        // The worker sends a request only after the reply to the one before was parsed (and posted).
         const int until = statusRequests() + n + 1;
         QElapsedTimer t;
         t.start();

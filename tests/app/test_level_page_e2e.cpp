@@ -142,6 +142,7 @@ TEST_F(LevelPageE2E, StatusRepliesFromBeforeAnInputPickLeaveTheInputButtonsAlone
     std::array<std::uint8_t, 15> status{};
     status[14] = std::uint8_t(before);  // the device plays the input the program shows
     dev.SetStatus(status);
+    dev.MoveOutputLevel(true);  // every reply says something new: each one reaches the view
     const auto checked = [&] {
         std::vector<int> on;
         for (int i = 0; i < kInputs; ++i)
@@ -163,6 +164,40 @@ TEST_F(LevelPageE2E, StatusRepliesFromBeforeAnInputPickLeaveTheInputButtonsAlone
     LetStatusRepliesPileUp(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(checked(), std::vector<int>{3});
+}
+
+// The device takes an input picked on the page but goes on playing the one it played (chosen at its
+// own panel meanwhile): its status says after the write what it said before the pick, and the page
+// follows the device back to that input.
+TEST_F(LevelPageE2E, APickTheDeviceDoesNotPlayIsUndoneByItsStatus)
+{
+    CLevel_Delay_Dlg &page = ShowLevelPage();
+    const int before = g_nSelInput.load();
+    ASSERT_NE(before, 3);
+    dev.KeepPlayingInput(true);
+    std::array<std::uint8_t, 15> status{};
+    status[14] = std::uint8_t(before);
+    dev.SetStatus(status);
+    LetStatusRepliesPileUp(1);
+    QCoreApplication::processEvents();
+
+    {
+        // The pick is made while a status request waits to go out: its reply, asked for before the
+        // device had the pick, is passed over, and the next one is the device's word.
+        std::unique_lock link(g_csLink);
+        while (!view->Command().GetFront() || view->Command().GetFront()->Frame()[frame::kOffChannel] != SYS_STATUS) {
+            link.unlock();
+            QThread::yieldCurrentThread();
+            link.lock();
+        }
+        QTest::mouseClick(page.Button(IDC_INPUT_BUTTON + 3), Qt::LeftButton);
+    }
+    ASSERT_EQ(g_nSelInput.load(), 3);
+    EXPECT_TRUE(WaitForDevice([](const zksim::Device &d) { return d.SysBlock(2)[0] == 3; }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return page.Button(IDC_INPUT_BUTTON + before)->GetCheck() && !page.Button(IDC_INPUT_BUTTON + 3)->GetCheck();
+    }, kWait));
+    EXPECT_EQ(g_nSelInput.load(), before);
 }
 
 }  // namespace

@@ -247,6 +247,45 @@ TEST_F(SendNextChange, TakesOneMarkPerCallInTheFixedOrder)
     }
 }
 
+// An idle scheduler skips its scan of the records while nothing was marked; every kind of mark a
+// setter makes after such an idle call is still found on the next one.
+TEST_F(SendNextChange, EveryKindOfMarkIsFoundAfterIdleCalls)
+{
+    const struct {
+        const char *name;
+        std::function<void(CKTV_Data &)> edit;
+        Frame frame;
+    } cases[] = {
+        {"a music input's record", [](CKTV_Data &t) { t.GetMusicIn(5)->SetSwitch(0); }, {OBJ_MUSIC, 5, 31}},
+        {"a music input's threshold", [](CKTV_Data &t) { t.GetMusicIn(4)->SetThreshold(7); }, {OBJ_MUSIC, 4, 33}},
+        {"a music input's band", [](CKTV_Data &t) { t.GetMusicIn(3)->GetBand(30)->SetGainCode(9); },
+         {OBJ_MUSIC, 3, 30}},
+        {"an output's name", [](CKTV_Data &t) { t.GetOut(7)->SetName("Sub"); }, {OBJ_OUTPUT, 7, 36}},
+        {"an output's basic values", [](CKTV_Data &t) { t.GetOut(6)->SetGain(12); }, {OBJ_OUTPUT, 6, 31}},
+        {"an output's crossover", [](CKTV_Data &t) { t.GetOut(5)->GetHpf()->SetFreq(30, 1); }, {OBJ_OUTPUT, 5, 32}},
+        {"an output's item 34", [](CKTV_Data &t) { t.GetOut(4)->SetGroup34Byte4(20); }, {OBJ_OUTPUT, 4, 34}},
+        {"an output's limiter", [](CKTV_Data &t) { t.GetOut(3)->SetLimitThreshold(300); }, {OBJ_OUTPUT, 3, 35}},
+        {"an output's item 33", [](CKTV_Data &t) { t.GetOut(2)->SetGroup33Byte0(50); }, {OBJ_OUTPUT, 2, 33}},
+        {"an output's last band", [](CKTV_Data &t) { t.GetOut(7)->GetBand(30)->SetGainCode(11); }, {OBJ_OUTPUT, 7, 30}},
+        {"a record stamp set by hand", [](CKTV_Data &t) { t.GetOut(1)->SetBasicStamp(1); }, {OBJ_OUTPUT, 1, 31}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        NoRenameDue();
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(scheduler->SendNextChange()->Frame()[8], SYS_STATUS);
+        c.edit(*tree);
+        const auto item = scheduler->SendNextChange();
+        const auto &f = item->Frame();
+        EXPECT_EQ(f[7], c.frame.obj);
+        EXPECT_EQ(f[8], c.frame.ch);
+        EXPECT_EQ(f[9], c.frame.item);
+        EXPECT_EQ(scheduler->SendNextChange()->Frame()[8], SYS_STATUS);
+    }
+}
+
 TEST_F(SendNextChange, RecordChangesMarkTheParametersDirty)
 {
     NoRenameDue();
@@ -303,6 +342,38 @@ TEST_F(SendNextChange, WorkerAndUiTogether)
     EXPECT_EQ(last->Frame()[8], SYS_STATUS);
     std::lock_guard lock(g_csImage);
     EXPECT_EQ(g_CurImage.Item(OBJ_OUTPUT, 7, 31)[2] | (g_CurImage.Item(OBJ_OUTPUT, 7, 31)[3] << 8), 199);
+}
+
+// The UI marks the first record the scan reaches while the worker calls again and again: whenever
+// the mark lands, in the middle of a scan that finds nothing (the call after a take) or between
+// calls, the worker takes it soon after. A mark left behind would never be taken.
+TEST_F(SendNextChange, AMarkSetWhileTheWorkerScansIsNeverLeftBehind)
+{
+    NoRenameDue();
+    CMusic_InData *first = tree->GetMusicIn(0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0};
+    std::thread worker([&] {
+        while (!stop) {
+            std::lock_guard link(g_csLink);
+            scheduler->SendNextChange();
+            ++calls;
+        }
+    });
+    for (int i = 0; i < 1000; ++i) {
+        // At once after the last mark was taken (the worker's next call scans), or after one or
+        // two more calls (idle ones).
+        const int from = calls;
+        while (calls < from + i % 3)
+            std::this_thread::yield();
+        first->SetSwitch(i % 2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // bounds a failure
+        while (first->GetRecordChanged() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_EQ(first->GetRecordChanged(), 0) << "edit " << i;
+    }
+    stop = true;
+    worker.join();
 }
 
 }  // namespace

@@ -120,6 +120,27 @@ protected:
         }
         worker.StartCommThread();
     }
+    // The status requests the device has answered so far.
+    std::vector<zksim::Frame> StatusPolls() const
+    {
+        std::vector<zksim::Frame> polls;
+        for (const zksim::Frame &f : device.Requests())
+            if (f.cmd == CMD_READ && f.type == OBJ_SYSTEM && f.channel == SYS_STATUS)
+                polls.push_back(f);
+        return polls;
+    }
+    // Waits until the device has had n status requests more than `from`. The worker asks again only
+    // after it parsed the reply to the request before, so then every reply but the last is handled.
+    bool WaitForStatusPolls(std::size_t from, std::size_t n, std::chrono::milliseconds limit = 60s)
+    {
+        const auto deadline = Clock::now() + limit;  // bounds a failing wait only
+        while (StatusPolls().size() < from + n) {
+            if (Clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
     std::map<std::vector<std::uint8_t>, int> ItemWrites() const
     {
         std::map<std::vector<std::uint8_t>, int> seen;
@@ -149,9 +170,77 @@ TEST_P(EndToEnd, HandshakeThenStatusPolling)
     ASSERT_TRUE(view.WaitFor(WM_DEV_VERSION_RECEIVED));
     EXPECT_EQ(GetDeviceVersion(), "MPQX-DV1.00");
     EXPECT_EQ(g_bHelloPhase.load(), 0);
-    ASSERT_TRUE(view.WaitFor(WM_DEV_STATUS_RECEIVED, 3));
+    ASSERT_TRUE(WaitForStatusPolls(0, 3));
+    ASSERT_GE(view.Count(WM_DEV_STATUS_RECEIVED), 1);
     EXPECT_EQ(view.MessagesOf(WM_DEV_STATUS_RECEIVED)[0].lParam, 15);
     EXPECT_EQ(view.Count(WM_LINK_ERROR), 0);
+}
+
+// What an idle link puts on the wire: nothing but the status request, byte for byte, and never two
+// sooner than two step pauses apart (the step that queues it and the step that sends it).
+TEST_P(EndToEnd, AnIdleLinkSendsOnlyStatusRequestsTwoStepPausesApart)
+{
+    const std::vector<std::uint8_t> request{0x91, 0x91, 0x91, 0xEE, 0xA2, 0x01, 0x00, 0x09, 0x03, 0x00, 0x00, 0x00,
+                                            0x08, 0x00, 0,    0,    0,    0,    0,    0,    0,    0,    0xA1, 0xAA};
+    Open();
+    ASSERT_TRUE(view.WaitFor(WM_DEV_VERSION_RECEIVED));
+    ASSERT_TRUE(WaitForStatusPolls(0, 40));
+    const std::vector<zksim::Frame> frames = device.Requests();
+    ASSERT_GE(frames.size(), 42u);
+    EXPECT_EQ(frames[0].channel, SYS_HELLO);
+    EXPECT_EQ(frames[1].channel, SYS_VERSION);
+    for (std::size_t i = 2; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].raw, request) << "frame " << i;
+        if (i > 2) {
+            EXPECT_GE(frames[i].at - frames[i - 1].at, 2 * std::chrono::milliseconds(CLinkWorker::kStepPauseMs))
+                << "frame " << i;
+        }
+    }
+}
+
+// The view hears of a status reply only when it brings something the view acts on: an idle link
+// wakes it once, and a change of the output levels or of the input mode comes with the reply that
+// brings it. The input levels are shown nowhere: alone they wake nothing.
+TEST_P(EndToEnd, AnUnchangedStatusWakesTheViewOnceAndAChangeWithTheReplyThatBringsIt)
+{
+    Open();
+    ASSERT_TRUE(view.WaitFor(WM_DEV_VERSION_RECEIVED));
+    ASSERT_TRUE(WaitForStatusPolls(0, 25));
+    ASSERT_EQ(view.Count(WM_DEV_STATUS_RECEIVED), 1);
+
+    std::array<std::uint8_t, 15> status{};
+    status[14] = 1;
+    const struct {
+        const char *name;
+        std::size_t byte;
+        std::uint8_t value;
+        bool posted;
+    } cases[] = {
+        {"an output level", 6, 40, true},
+        {"the last output level", 13, 41, true},
+        {"the input mode", 14, 3, true},
+        {"an input level", 0, 90, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int notices = view.Count(WM_DEV_STATUS_RECEIVED);
+        std::size_t polls = 0;
+        {
+            std::lock_guard lock(g_csLink);  // no request out: the next reply carries the change
+            status[c.byte] = c.value;
+            device.SetStatus(status);
+            polls = StatusPolls().size();
+        }
+        ASSERT_TRUE(WaitForStatusPolls(polls, 2));
+        ASSERT_EQ(view.Count(WM_DEV_STATUS_RECEIVED), notices + (c.posted ? 1 : 0));
+        EXPECT_EQ(g_MeterLevels[c.byte].load(), c.value) << "stored whether posted or not";
+        if (c.posted) {
+            EXPECT_EQ(StatusNotice::Unpack(view.MessagesOf(WM_DEV_STATUS_RECEIVED).back().wParam).mode, status[14]);
+        }
+        // Then nothing more while the status stays.
+        ASSERT_TRUE(WaitForStatusPolls(polls + 2, 5));
+        EXPECT_EQ(view.Count(WM_DEV_STATUS_RECEIVED), notices + (c.posted ? 1 : 0));
+    }
 }
 
 TEST_P(EndToEnd, QueuedWritesArriveOnceAndInOrderDespiteDamagedAndLateReplies)
@@ -166,7 +255,7 @@ TEST_P(EndToEnd, QueuedWritesArriveOnceAndInOrderDespiteDamagedAndLateReplies)
         std::this_thread::sleep_for(5ms);
     device.SetReplyDelay(0);
     device.SetSplit(0);
-    ASSERT_TRUE(view.WaitFor(WM_DEV_STATUS_RECEIVED, view.Count(WM_DEV_STATUS_RECEIVED) + 1));
+    ASSERT_TRUE(WaitForStatusPolls(StatusPolls().size(), 1));
     auto writes = ItemWrites();
     EXPECT_EQ(writes.size(), 12u);
     std::vector<std::vector<std::uint8_t>> order;
@@ -184,7 +273,7 @@ TEST_P(EndToEnd, QueuedWritesArriveOnceAndInOrderDespiteDamagedAndLateReplies)
     changes.AddItems(3);
     while (!changes.Empty() && Clock::now() < deadline + 60s)
         std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(view.WaitFor(WM_DEV_STATUS_RECEIVED, view.Count(WM_DEV_STATUS_RECEIVED) + 1));
+    ASSERT_TRUE(WaitForStatusPolls(StatusPolls().size(), 1));
     writes = ItemWrites();
     EXPECT_EQ(writes.size(), 15u);
     for (const auto &[frame, count] : writes)
@@ -206,7 +295,7 @@ TEST_P(EndToEnd, QueuedWritesArriveOnceAndInOrderDespiteDamagedAndLateReplies)
     changes.AddItems(1);
     changes.SetPolling(true);  // the item goes before any status request
     if (Tcp()) {
-        ASSERT_TRUE(view.WaitFor(WM_DEV_STATUS_RECEIVED, view.Count(WM_DEV_STATUS_RECEIVED) + 1, 60s));
+        ASSERT_TRUE(WaitForStatusPolls(StatusPolls().size(), 1));
         EXPECT_EQ(view.Count(WM_LINK_ERROR), 0);
     } else {
         ASSERT_TRUE(view.WaitFor(WM_LINK_ERROR, 1, 60s));
@@ -237,7 +326,7 @@ TEST_P(EndToEnd, RepliesBehindAFalseHeaderInNoiseAreStillRead)
     while (ItemWrites().size() < 3 && Clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     ASSERT_EQ(ItemWrites().size(), 3u);
-    ASSERT_TRUE(view.WaitFor(WM_DEV_STATUS_RECEIVED, view.Count(WM_DEV_STATUS_RECEIVED) + 2, 5s));
+    ASSERT_TRUE(WaitForStatusPolls(StatusPolls().size(), 2, 5s));
     device.FalseStartNext(0);
     for (const auto &[frame, count] : ItemWrites())
         EXPECT_EQ(count, 1);
@@ -304,8 +393,7 @@ TEST_P(EndToEnd, DroppedConnectionOrUnpluggedDevice)
     device.CloseAfter(1);
     if (Tcp()) {
         // The step reconnects by itself and polling goes on.
-        const int before = view.Count(WM_DEV_STATUS_RECEIVED);
-        ASSERT_TRUE(view.WaitFor(WM_DEV_STATUS_RECEIVED, before + 3, 8s));
+        ASSERT_TRUE(WaitForStatusPolls(StatusPolls().size(), 3, 8s));
         EXPECT_GE(server.Connections(), 2);
         EXPECT_EQ(view.Count(WM_LINK_ERROR), 0);
     } else {

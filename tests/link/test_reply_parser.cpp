@@ -6,6 +6,7 @@
 #include "link/LinkMessages.h"
 #include "link/LinkState.h"
 #include "model/DeviceImage.h"
+#include "model/ImageFrames.h"
 #include "platform/GlobalData.h"
 #include "tests/support/TestDoubles.h"
 #include "tests/sim/DeviceSim.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,64 @@ TEST_F(ReplyParser, SystemRepliesAreStoredAndAnnounced)
     EXPECT_EQ(GetDeviceVersion(), std::string(11, 'V'));
     EXPECT_EQ(view.Count(WM_DEV_VERSION_RECEIVED), 1);
     EXPECT_EQ(cmd.GetCount(), 0);
+}
+
+// A status reply wakes the view only when it gives the view something to act on; every reply is
+// stored all the same. Each step runs `before`, then one status reply arrives.
+TEST_F(ReplyParser, StatusRepliesArePostedOnlyWhenWhatTheViewActsOnChanged)
+{
+    g_nSelInput = 1;
+    Bytes status(15, 0);
+    status[14] = 1;
+    const auto with = [&](std::size_t byte, std::uint8_t value) {
+        return [&status, byte, value] { status[byte] = value; };
+    };
+    const struct {
+        const char *name;
+        std::function<void()> before;
+        bool posted;
+    } steps[] = {
+        {"the first reply", [] {}, true},
+        {"the same again", [] {}, false},
+        {"an input level only", with(2, 70), false},
+        {"an output level", with(7, 70), true},
+        {"the input mode", with(14, 2), true},
+        {"the same again", [] {}, false},
+        // An input write waits behind the status request: the reply was asked for before it.
+        {"an input write queued",
+         [&] {
+             Queue();
+             cmd.Add(BuildSystemValuesFrame(SYS_INPUT, 0));
+         },
+         false},
+        // The device took it, and its next reply says what the last posted one said: posted, so
+        // that the view, which passed over the replies asked for before the write, follows it.
+        {"the input write answered",
+         [&] {
+             Feed(Ack());
+             Queue();
+         },
+         true},
+        {"the same again", [] {}, false},
+        {"the view shows another input without writing it", [] { g_nSelInput = 4; }, true},
+        {"the same again", [] {}, false},
+        {"the view shows another group", [] { g_nInputGroupByte = 1; }, true},
+        {"the queue emptied, as at a link opening", [&] { cmd.RemoveAll(); }, true},
+        {"a shorter reply", [&] { status.resize(14); }, true},
+        {"the same shorter reply", [] {}, false},
+    };
+    Queue();
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        s.before();
+        if (cmd.GetCount() == 0)
+            Queue();
+        const int posts = view.Count(WM_DEV_STATUS_RECEIVED);
+        Feed(Reply(REPLY_DATA, 0, OBJ_SYSTEM, SYS_STATUS, 0, status));
+        EXPECT_EQ(view.Count(WM_DEV_STATUS_RECEIVED) - posts, s.posted ? 1 : 0);
+        for (std::size_t i = 0; i < status.size(); ++i)
+            EXPECT_EQ(g_MeterLevels[i].load(), status[i]) << "byte " << i;
+    }
 }
 
 TEST_F(ReplyParser, BlockRepliesGoToTheirImageAndTheLastOutputIsAnnounced)

@@ -164,6 +164,7 @@ Response Device::Answer(const Frame &f)
 {
     std::lock_guard lock(m_mutex);
     m_requests.push_back(f);
+    m_requests.back().at = std::chrono::steady_clock::now();
     Response r;
     r.delayMs = m_delayMs;
     if (m_closeAfter > 0 && --m_closeAfter == 0) {
@@ -207,7 +208,11 @@ Response Device::Answer(const Frame &f)
             p.assign(11, ' ');
             std::copy_n(m_version.begin(), std::min<std::size_t>(11, m_version.size()), p.begin());
             break;
-        case 3: p.assign(m_status.begin(), m_status.end()); break;
+        case 3:
+            if (m_moveOutputLevel)
+                ++m_status[6];
+            p.assign(m_status.begin(), m_status.end());
+            break;
         case 0: {
             const Image &src = (f.preset >= 1 && f.preset <= 6) ? m_presets[f.preset - 1] : m_current;
             p.assign(src.begin(), src.begin() + 15);
@@ -244,7 +249,8 @@ Response Device::Answer(const Frame &f)
         case 2:
             std::copy_n(p.begin(), std::min<std::size_t>(8, p.size()), m_sys2.begin());
             // The status reports the input now playing.
-            m_status[14] = m_sys2[0];
+            if (!m_keepPlayingInput)
+                m_status[14] = m_sys2[0];
             break;
         case 5: std::copy_n(p.begin(), std::min<std::size_t>(8, p.size()), m_sys5.begin()); break;
         case 6: std::copy_n(p.begin(), std::min<std::size_t>(8, p.size()), m_speakers.begin()); break;
@@ -337,6 +343,8 @@ void Device::SetPresetImage(int preset, const Image &img)
     m_presets.at(static_cast<std::size_t>(preset - 1)) = img;
 }
 void Device::SetVersion(const std::string &version) { std::lock_guard l(m_mutex); m_version = version; }
+void Device::KeepPlayingInput(bool keep) { std::lock_guard l(m_mutex); m_keepPlayingInput = keep; }
+void Device::MoveOutputLevel(bool move) { std::lock_guard l(m_mutex); m_moveOutputLevel = move; }
 void Device::SetStatus(const std::array<std::uint8_t, 15> &status)
 {
     std::lock_guard l(m_mutex);

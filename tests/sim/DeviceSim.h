@@ -23,8 +23,9 @@
 //   write (0xA1) object 1..4, length 8       -> item k (= parameter) of the current image; ack (0x51)
 //   write object 1..4, whole block           -> block of preset p (1..6) or of the current image; ack
 //   write system 0/2/5/6/52/64/65/96         -> stored (2 also sets status byte 14, the input
-//                                               playing; 52 recalls machine preset n, 0: none
-//                                               current; 96 restores the factory images); ack
+//                                               playing, unless KeepPlayingInput; 52 recalls
+//                                               machine preset n, 0: none current; 96 restores
+//                                               the factory images); ack
 //   write system 0x36..0x3B, 0xFF (firmware) -> recorded in Stages(); ack with the stage as channel
 //   anything else                            -> refusal (0x52)
 // Bytes that do not form a frame (the boot-loader filler, report-id bytes) are skipped.
@@ -44,6 +45,7 @@
 //   FailStage                 refuse, ignore or drop the link at one firmware stage once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -61,6 +63,7 @@ struct Frame {
     std::uint8_t cmd = 0, addr = 0, preset = 0, type = 0, channel = 0, param = 0, link = 0;
     Bytes payload;
     Bytes raw;  // the frame as it travelled, 0x91 0x91 0x91 0xEE .. 0xAA
+    std::chrono::steady_clock::time_point at;  // when the device had it whole
 };
 
 // Builds a frame: header, payload, XOR checksum over command..payload, end byte 0xAA.
@@ -109,6 +112,12 @@ public:
     void SetPresetImage(int preset, const Image &img);
     void SetVersion(const std::string &version);  // first 11 bytes are sent
     void SetStatus(const std::array<std::uint8_t, 15> &status);
+    // The device takes input-block writes but goes on playing (and reporting) the input it played,
+    // as one whose input was chosen at its own panel meanwhile.
+    void KeepPlayingInput(bool keep);
+    // Each status reply reports the first output's level one step higher than the last (wrapping),
+    // as a meter that moves with the music, so that no two replies say the same.
+    void MoveOutputLevel(bool move);
     std::array<std::uint8_t, 8> SysBlock(int id) const;  // 2, 5 or 6
     void SetSysBlock(int id, const std::array<std::uint8_t, 8> &values);
     int CurrentPreset() const;
@@ -141,6 +150,8 @@ private:
     int m_closeAfter = -1;
     std::size_t m_split = 0;
     bool m_needsFirmware = false;
+    bool m_keepPlayingInput = false;
+    bool m_moveOutputLevel = false;
     int m_failStage = -1;
     StageFault m_stageFault = StageFault::Refuse;
 

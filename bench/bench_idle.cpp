@@ -17,6 +17,7 @@
 //
 //   ZK_BENCH_BASELINE_BIN=/path/to/old/build/app/zk470 build/bench/bench_idle --benchmark_filter=Baseline
 
+#include "BenchStats.h"
 #include "protocol/CommandFrame.h"
 #include "link/KTVCommand.h"
 #include "link/LinkState.h"
@@ -73,14 +74,7 @@ int Runs()
     return n >= 1 ? n : 3;
 }
 
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchkit::Median;
 
 std::size_t StatusPolls(const zksim::Device &dev)
 {

@@ -19,6 +19,8 @@
 // at 192 DPI (a desktop at 200 %: /2x) and on a 2256 x 1504 screen at 192 DPI, where the window at
 // 200 % does not fit and the program opens at the largest ratio that does (/2x_small).
 
+#include "BenchStats.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -161,14 +163,7 @@ double Min(std::vector<double> v)
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchkit::Median;
 
 int Runs()
 {

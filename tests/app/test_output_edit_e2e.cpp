@@ -444,10 +444,12 @@ TEST_F(OutputEditE2E, ValuesBeyondTheGraphMoveOnlyOnceThePointerBringsThemInside
         // The 16-bit word of the item the row may change.
         const int moved = r.moves == None ? -1 : crossover ? (r.item == kHpf ? 0 : 2) : int(r.moves) - 1;
         const auto sameBut = [&](const std::uint8_t *bytes, const char *where) {
-            for (int w = 0; w < 4; ++w)
-                if (w != moved)
-                    EXPECT_EQ(bytes[2 * w] | bytes[2 * w + 1] << 8, before[std::size_t(2 * w)] | before[std::size_t(2 * w + 1)] << 8)
-                        << "word " << w << where;
+            for (int w = 0; w < 4; ++w) {
+                if (w == moved)
+                    continue;
+                EXPECT_EQ(bytes[2 * w] | bytes[2 * w + 1] << 8, before[std::size_t(2 * w)] | before[std::size_t(2 * w + 1)] << 8)
+                    << "word " << w << where;
+            }
         };
         dev.ClearRequests();
         ASSERT_TRUE(HandDragAt(*this, r.item, r.grab, r.path, r.release));
@@ -469,6 +471,8 @@ TEST_F(OutputEditE2E, ValuesBeyondTheGraphMoveOnlyOnceThePointerBringsThemInside
         case Freq:
             EXPECT_GE(e.GetFreq(), kFreqMin);
             EXPECT_LE(e.GetFreq(), kFreqMax);
+            EXPECT_EQ(crossover ? now[r.item == kHpf ? 0 : 1] : now[0],
+                      QString::number(e.GetFreq()) + (crossover ? QStringLiteral("Hz") : QString()));
             break;
         case Gain:
             EXPECT_GE(e.GetGainCode(), 80);
@@ -483,9 +487,6 @@ TEST_F(OutputEditE2E, ValuesBeyondTheGraphMoveOnlyOnceThePointerBringsThemInside
         case None:
             break;
         }
-        if (r.moves == Freq)
-            EXPECT_EQ(crossover ? now[r.item == kHpf ? 0 : 1] : now[0],
-                      QString::number(e.GetFreq()) + (crossover ? QStringLiteral("Hz") : QString()));
     }
 }
 

@@ -293,8 +293,9 @@ TEST(FileDialogEx, TheSidebarShowsItsEntriesWhole)
             };
             std::string cut;
             EXPECT_TRUE(WaitUntil([&] { return whole(cut); }, 30000)) << (chinese ? "zh: " : "en: ") << cut;
-            if (!chinese)
+            if (!chinese) {
                 EXPECT_EQ(sidebar->model()->index(0, 0).data().toString(), QStringLiteral("Computer"));
+            }
             QList<QUrl> urls = d->sidebarUrls();
             urls << QUrl::fromLocalFile(added);
             d->setSidebarUrls(urls);

@@ -7,9 +7,12 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QListView>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTimer>
 #include <QTreeView>
 
@@ -130,6 +133,77 @@ private:
     std::bitset<Count> m_userSet;
 };
 
+// The sidebar of places (the computer, the home folder, folders the user drops there) at least as
+// wide as its entries. Qt sizes it for its first entry and keeps the width one dialog had for the
+// next (in the settings every Qt program of the user shares), which cut a longer home folder's
+// name short, and "Computer" to "Com…" after a dialog in Chinese. It is widened when the dialog
+// shows and whenever its entries change, taking the room from the listing, up to half the room
+// the two share; a width the user drags it to stays until the entries change.
+class CFittedSidebar final : public QObject {
+public:
+    static constexpr QLatin1StringView kName{"fittedSidebar"};
+
+    CFittedSidebar(QFileDialog &dialog, QListView &sidebar, QSplitter &splitter)
+        : QObject(&sidebar), m_sidebar(&sidebar), m_splitter(&splitter)
+    {
+        setObjectName(kName);
+        m_fit.setSingleShot(true);
+        connect(&m_fit, &QTimer::timeout, this, [this] { fit(); });
+        if (QAbstractItemModel *entries = sidebar.model()) {
+            const auto later = [this] { m_fit.start(0); };
+            connect(entries, &QAbstractItemModel::rowsInserted, this, later);
+            connect(entries, &QAbstractItemModel::rowsRemoved, this, later);
+            connect(entries, &QAbstractItemModel::dataChanged, this, later);
+            connect(entries, &QAbstractItemModel::modelReset, this, later);
+        }
+        dialog.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        // The dialog is laid out by now: the splitter has its sizes.
+        if (e->type() == QEvent::Show)
+            fit();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    void fit()
+    {
+        if (!m_sidebar || !m_splitter || !m_sidebar->model() || m_sidebar->isHidden())
+            return;
+        const int at = m_splitter->indexOf(m_sidebar);
+        QList<int> sizes = m_splitter->sizes();
+        if (at < 0 || sizes.size() < 2)
+            return;
+        const int entries = m_sidebar->sizeHintForColumn(0);
+        if (entries <= 0)
+            return;
+        const QScrollBar *bar = m_sidebar->verticalScrollBar();
+        const int need = entries + 2 * (m_sidebar->frameWidth() + m_sidebar->spacing()) +
+                         (bar && bar->isVisible() ? bar->width() : 0);
+        int total = 0;
+        for (int size : sizes)
+            total += size;
+        const int want = std::min(need, total / 2);
+        if (sizes[at] >= want)
+            return;
+        // The room comes from the widest of the others, the listing.
+        int from = at == 0 ? 1 : 0;
+        for (int i = 0; i < int(sizes.size()); ++i)
+            if (i != at && sizes[i] > sizes[from])
+                from = i;
+        sizes[from] -= want - sizes[at];
+        sizes[at] = want;
+        m_splitter->setSizes(sizes);
+    }
+
+    QPointer<QListView> m_sidebar;
+    QPointer<QSplitter> m_splitter;
+    QTimer m_fit;
+};
+
 // One provider for every dialog and model, never destroyed: a dialog may outlive any owner we chose.
 QFileIconProvider *NameOnlyIconProvider()
 {
@@ -151,6 +225,10 @@ void KeepFileDialogOffContents(QFileDialog &dialog)
     auto *files = dialog.findChild<QFileSystemModel *>();
     if (view && files && !view->findChild<QObject *>(CFittedColumns::kName, Qt::FindDirectChildrenOnly))
         new CFittedColumns(dialog, *view, *files);  // the view owns it
+    auto *sidebar = dialog.findChild<QListView *>(QStringLiteral("sidebar"));
+    auto *splitter = sidebar ? qobject_cast<QSplitter *>(sidebar->parentWidget()) : nullptr;
+    if (splitter && !sidebar->findChild<QObject *>(CFittedSidebar::kName, Qt::FindDirectChildrenOnly))
+        new CFittedSidebar(dialog, *sidebar, *splitter);  // the sidebar owns it
 }
 
 void KeepFileModelOffContents(QFileSystemModel &model)

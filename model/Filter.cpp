@@ -807,7 +807,7 @@ void CFilter::LayoutCrossoverMarker()
 void CFilter::LayoutHandles()
 {
     Lock lock(m_mx);
-    graph::LayoutHandles(m_geo.marker, m_nFreq, m_dGain, DrawnBandwidth(), m_nPlotWidth, m_geo.leftHandle,
+    graph::LayoutHandles(m_geo.marker, m_nFreq, m_dGain, m_dBandwidth, m_nPlotWidth, m_geo.leftHandle,
                          m_geo.rightHandle);
 }
 

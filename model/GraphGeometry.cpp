@@ -9,6 +9,16 @@
 
 namespace graph {
 
+namespace {
+
+// The bandwidth a band's handles are drawn at: its own, limited to 0.05..3.00 octaves.
+double DrawnBandwidth(double bandwidth)
+{
+    return std::isnan(bandwidth) ? kBandwidthMin : std::clamp(bandwidth, kBandwidthMin, kBandwidthMax);
+}
+
+} // namespace
+
 int FreqToWindowX(double freq, int W)
 {
     return FreqToSliderPos(freq, W) + kPlotLeft;
@@ -174,7 +184,8 @@ void LayoutHandles(const CRect &marker, int freq, double gain, double bandwidth,
     constexpr int half = kHandleSize / 2;
     const int cy = (marker.top + marker.bottom) / 2;
     const int y = gain >= 0.0 ? cy + 10 : cy - 10;
-    const double edge = std::pow(2.0, bandwidth * 0.5);
+    const double edge = std::pow(2.0, DrawnBandwidth(bandwidth) * 0.5);
+    freq = ClampFreq(freq);
 
     // The upper edge is truncated to whole hertz, the lower one is not.
     const int fHi = static_cast<int>(freq * edge);
@@ -324,17 +335,21 @@ BandDragTarget BandDrag(CPoint p, const MarkerGrip &grip, int W, int H, int freq
     const int y = std::clamp(p.y - grip.offset.y - kPlotTop, 0, std::max(H, 0));
     BandDragTarget t;
 
-    // Frequency: the pointer's, the press's, or the element's own in gain-only mode; then the
-    // shelf's side of 2000 Hz, which never takes it against the pointer's way either.
-    const int xWay = grip.held && !gainOnly ? WayFromPress(p.x - grip.press.x) : 0;
-    const auto allowed = [&](int f) { return xWay == 0 || WithTheWay(xWay, f, grip.freq); };
-    int f = freq;
-    if (!gainOnly) {
+    // Frequency: the element's own in gain-only mode, the press's within the dead zone or while
+    // the pointer's lies against its way, else the pointer's. Only a frequency the pointer gives
+    // is kept on the shelf's side of 2000 Hz, and that never against the pointer's way either: a
+    // shelf the device holds on the other side stays there while its gain is dragged.
+    if (gainOnly) {
+        t.freq = freq;
+    } else if (!grip.held) {
+        t.freq = ShelfDragLimit(type, PixelToFreq(x, W));
+    } else {
+        const int xWay = WayFromPress(p.x - grip.press.x);
         const int under = PixelToFreq(x, W);
-        f = !grip.held ? under : (xWay != 0 && allowed(under)) ? under : grip.freq;
+        const int f = ShelfDragLimit(type, under);
+        const bool follows = xWay != 0 && WithTheWay(xWay, under, grip.freq) && WithTheWay(xWay, f, grip.freq);
+        t.freq = follows ? f : grip.freq;
     }
-    f = ShelfDragLimit(type, f);
-    t.freq = allowed(f) ? f : grip.freq;
 
     // Gain: the pointer's in whole dB, or the press's. Down the plot is down the scale.
     const double under = std::clamp(IndexToGain(y, H), -12.0, 12.0);
@@ -359,30 +374,37 @@ int ShelfDragLimit(int type, int freq)
 
 HandleGrip GripHandle(BandHandle side, int x, int freq, double bandwidth, int W)
 {
-    const double edge = std::pow(2.0, bandwidth * 0.5);
+    // Measured from where the handle is drawn.
+    const double edge = std::pow(2.0, DrawnBandwidth(bandwidth) * 0.5);
+    const int drawn = ClampFreq(freq);
     double offset = 0.0;
     if (side == BandHandle::Left)
-        offset = x - (FreqToSliderPosExact(freq / edge, W) + kPlotLeft);
+        offset = x - (FreqToSliderPosExact(drawn / edge, W) + kPlotLeft);
     else if (side == BandHandle::Right)
-        offset = x - (FreqToSliderPosExact(freq * edge, W) + kPlotLeft);
+        offset = x - (FreqToSliderPosExact(drawn * edge, W) + kPlotLeft);
     return HandleGrip{side, x, offset, bandwidth};
 }
 
 double HandleDragBandwidth(BandHandle side, int x, const HandleGrip &grip, int freq, int W)
 {
     const int decade = W / 3;
-    if (side == BandHandle::None || decade <= 0 || freq <= 0)
+    if (side == BandHandle::None || decade <= 0)
         return -1.0;
-    if (side == grip.side && WayFromPress(x - grip.pressX) == 0)
+    // Wider is +1: right of the press for the right handle, left of it for the left one.
+    const int way = side != grip.side ? 0 : WayFromPress(x - grip.pressX) * (side == BandHandle::Right ? 1 : -1);
+    if (side == grip.side && way == 0)
         return grip.bandwidth;
     // Positions between pixels keep the bandwidth continuous.
+    const double drawn = ClampFreq(freq);
     const double pos = x - kPlotLeft - grip.offset;
     const double f = 20.0 * std::pow(10.0, pos / decade);
-    const double bw = side == BandHandle::Left ? 2.0 * std::log10(freq / f) / std::log10(2.0)
-                                               : 2.0 * std::log10(f / freq) / std::log10(2.0);
-    if (std::isnan(bw))
-        return kBandwidthMin;
-    return std::clamp(bw, kBandwidthMin, kBandwidthMax);
+    const double bw = DrawnBandwidth(side == BandHandle::Left ? 2.0 * std::log10(drawn / f) / std::log10(2.0)
+                                                              : 2.0 * std::log10(f / drawn) / std::log10(2.0));
+    // A bandwidth beyond the limits is drawn at the limit: the handle takes the pointer's only
+    // once that lies past the band's own, the pointer's way.
+    if (way > 0 ? bw < grip.bandwidth : way < 0 && bw > grip.bandwidth)
+        return grip.bandwidth;
+    return bw;
 }
 
 CrossoverDragTarget CrossoverDrag(int type, int dragMode, CPoint p, const MarkerGrip &grip, int W, int freq,

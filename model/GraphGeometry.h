@@ -94,7 +94,8 @@ CRect PlaceLabelClearOfMarkers(const CRect &plate, const CRect &marker, std::spa
 // half a marker. The label box is set for high-pass and low-pass elements only.
 void LayoutCrossoverMarker(int type, int freq, int W, int H, CRect &marker, CRect &label);
 // The bandwidth handles of a band: 10 px below the marker centre (above it for a negative gain),
-// 10 px outside the band edges freq * 2^(+-bandwidth / 2).
+// 10 px outside the band edges freq * 2^(+-bandwidth / 2). They are drawn around the curve: a
+// frequency beyond 20..20000 Hz or a bandwidth beyond 0.05..3.00 octaves at the range's end.
 void LayoutHandles(const CRect &marker, int freq, double gain, double bandwidth, int W, CRect &left,
                    CRect &right);
 
@@ -157,10 +158,11 @@ struct MarkerGrip {
 MarkerGrip GripMarker(const CRect &marker, CPoint p, int freq, int gainCode = kGainCodeZero);
 
 // Where a band or shelf goes when its marker is dragged to p: the frequency under the pointer
-// (kept in gain-only mode and as the grip says), a shelf kept on its side of 2000 Hz
-// (ShelfDragLimit; a move never takes it against the pointer's way), the gain under it in whole
-// dB limited to +-12 (keepGain: the element keeps the gain it had at the press), and whether the
-// pointer is on the plot's top edge (which always counts as a change).
+// (kept in gain-only mode and as the grip says), a shelf the pointer moves kept on its side of
+// 2000 Hz (ShelfDragLimit; never against the pointer's way; a shelf the pointer has not moved
+// sideways stays where it is, on either side), the gain under it in whole dB limited to +-12
+// (keepGain: the element keeps the gain it had at the press), and whether the pointer is on the
+// plot's top edge (which always counts as a change).
 struct BandDragTarget {
     int freq = 0;
     double gain = 0.0;
@@ -174,8 +176,9 @@ BandDragTarget BandDrag(CPoint p, const MarkerGrip &grip, int W, int H, int freq
 int ShelfDragLimit(int type, int freq);
 
 // What a handle drag keeps from the press: the handle, the pointer x, the pointer's distance
-// from the exact window x of the band edge the handle stands for (the drag keeps it so the band
-// does not jump on the first move), and the band's bandwidth then.
+// from the exact window x where the handle's band edge is drawn (the drag keeps it so the band
+// does not jump on the first move), and the band's bandwidth then, as it is (beyond the limits
+// too).
 struct HandleGrip {
     BandHandle side = BandHandle::None;
     int pressX = 0;
@@ -183,10 +186,12 @@ struct HandleGrip {
     double bandwidth = 0.0;
 };
 HandleGrip GripHandle(BandHandle side, int x, int freq, double bandwidth, int W);
-// Bandwidth in octaves, limited to 0.05..3.00, for handle `side` dragged to x; negative with
-// BandHandle::None. Within kDragDeadZone of the x where that handle was pressed it is the
-// bandwidth of the press. The pointer frequency is not limited to the plot's 20..20000 Hz: a
-// handle of a band near either end sits beyond it, and the bandwidth limits bound the result.
+// Bandwidth in octaves for handle `side` dragged to x, measured around the frequency the band is
+// drawn at; negative with BandHandle::None. Within kDragDeadZone of the x where that handle was
+// pressed it is the bandwidth of the press. Beyond it the pointer's bandwidth, limited to
+// 0.05..3.00, the pointer's way only: a band beyond the limits (drawn at one) keeps its bandwidth
+// until the pointer's passes it. The pointer frequency is not limited to the plot's
+// 20..20000 Hz: a handle of a band near either end sits beyond it.
 double HandleDragBandwidth(BandHandle side, int x, const HandleGrip &grip, int freq, int W);
 
 // The crossover drag limits: a high-pass stays at or below the partner (low-pass) frequency, a

@@ -117,6 +117,14 @@ struct OutputEditE2E : ConnectedView {
     {
         return CrossoverRecord::FromBytes(item.data());
     }
+    // Connect is clicked twice: the link closes, opens again and the device is read.
+    void Reconnect()
+    {
+        view->Controller().OnConnectButton();
+        ASSERT_TRUE(WaitUntil([] { return !g_bDeviceOnline.load(); }, kWait));
+        view->Controller().OnConnectButton();
+        ASSERT_NO_FATAL_FAILURE(WaitForConnectionRead());
+    }
     // A left click on output c's link button; true once the strip has turned the button over.
     bool ClickLink(int c)
     {
@@ -170,24 +178,48 @@ TEST_F(OutputEditE2E, ADraggedBandFollowsOnTheDeviceAndTheReleaseFocusesItsGain)
     EXPECT_EQ(DeviceItem(4, 10), DeviceItem(0, 10));
 }
 
-// A hand's drag of band b's marker on the graph: pressed at the marker's centre, moved along
-// `path` (offsets from the press), released at `release`, and taken by the page (which clears
-// the graph's released flag and gives the band's gain edit the focus) before anything else.
-::testing::AssertionResult HandDrag(OutputEditE2E &t, int b, const std::vector<QPoint> &path, QPoint release)
+enum class Grab { Marker, LeftHandle, RightHandle };
+
+// A hand's drag on the graph of the shown output: element `item` (a band, 31 the high-pass, 32 the
+// low-pass) grabbed at the centre of its marker or of one of its handles (the pointer comes over
+// the marker first, which selects the band), moved along `path` (offsets from the press), released
+// at `release`, and taken by the page (which clears the graph's released flag and gives the
+// element's edit the focus) before anything else.
+::testing::AssertionResult HandDragAt(OutputEditE2E &t, int item, Grab grab, const std::vector<QPoint> &path,
+                                      QPoint release)
 {
     CCFStatic &graph = *t.Page().Graph();
-    const CRect r = t.Out(0).GetBand(b)->GetMarkerRect();
-    const QPoint from((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    CKTVEQ *set = graph.Tracker().BandSet();
+    CFilter *element = set ? set->GetAt(item) : nullptr;
+    if (!element)
+        return ::testing::AssertionFailure() << "the graph shows no element " << item;
+    const graph::ElementGeometry g = element->GetGeometry();
+    const auto centre = [](const CRect &r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    const QPoint from = centre(grab == Grab::Marker ? g.marker : grab == Grab::LeftHandle ? g.leftHandle : g.rightHandle);
+    QTest::mouseMove(&graph, centre(g.marker));
     QTest::mouseMove(&graph, from);
     QTest::mousePress(&graph, Qt::LeftButton, {}, from);
-    if (!graph.Tracker().Dragging())
-        return ::testing::AssertionFailure() << "the press at " << from.x() << "," << from.y() << " grabbed nothing";
+    const CGraphTracker::ItemFlags held = graph.Tracker().Flags(item);
+    if (graph.Tracker().Active() != element || !(grab == Grab::Marker       ? held.markerDrag
+                                                 : grab == Grab::LeftHandle ? held.leftDrag
+                                                                            : held.rightDrag))
+        return ::testing::AssertionFailure() << "the press at " << from.x() << "," << from.y() << " grabbed "
+                                             << graph.Tracker().ActiveIndex() << ", not " << item;
     for (const QPoint &at : path)
         QTest::mouseMove(&graph, from + at);
     QTest::mouseRelease(&graph, Qt::LeftButton, {}, from + release);
-    if (!WaitUntil([&] { return graph.GetReleased() == 0 && t.Page().GainEdit(b)->hasFocus(); }, OutputEditE2E::kWait))
+    QWidget *edit = item == COutputDlg::kItemHighPass  ? static_cast<QWidget *>(t.Page().HpfFreqEdit())
+                    : item == COutputDlg::kItemLowPass ? static_cast<QWidget *>(t.Page().LpfFreqEdit())
+                                                       : t.Page().GainEdit(item);
+    if (!WaitUntil([&] { return graph.GetReleased() == 0 && edit->hasFocus(); }, OutputEditE2E::kWait))
         return ::testing::AssertionFailure() << "the page did not take the release";
     return ::testing::AssertionSuccess();
+}
+
+// A hand's drag of band b's marker.
+::testing::AssertionResult HandDrag(OutputEditE2E &t, int b, const std::vector<QPoint> &path, QPoint release)
+{
+    return HandDragAt(t, b, Grab::Marker, path, release);
 }
 
 // Every band packet of output 0's band b the device was sent since its requests were cleared.
@@ -313,6 +345,149 @@ TEST_F(OutputEditE2E, AMoveTowardTheGraphsEdgeNeverTakesABandTheOtherWay)
     EXPECT_EQ(Page().FreqEdit(1)->text(), QString::number(high.GetFreq()));
     EXPECT_TRUE(DeviceAgrees(0, 0));
     EXPECT_TRUE(DeviceAgrees(0, 1));
+}
+
+// Values a device holds beyond the graph are drawn at its edges: bands at 10 Hz and 25 kHz, at -30
+// and +30 dB, shelves on the other side of 2000 Hz, bandwidths beyond 3 octaves and below the
+// narrowest, crossovers at 10 Hz and 25 kHz, in PEQ and in GEQ mode. A hand's drag toward or past
+// an edge, wobbling a pixel or two across its way, keeps every value on the screen and in every
+// frame the device gets. A drag away from the edge brings the one value it moves inside the graph;
+// the others go back as the device has them.
+TEST_F(OutputEditE2E, ValuesBeyondTheGraphMoveOnlyOnceThePointerBringsThemInside)
+{
+    constexpr int kHpf = COutputDlg::kItemHighPass, kLpf = COutputDlg::kItemLowPass;
+    constexpr int kXo = CKTV_OutData::kCrossoverItem;
+    zksim::Image img = dev.CurrentImage();
+    const auto put = [&](int c, int item, int k, int v) {
+        const std::size_t at = DeviceImage::kOutOffset + std::size_t(c) * DeviceImage::kOutSize +
+                               std::size_t(item) * DeviceImage::kItemSize + std::size_t(k);
+        img[at] = std::uint8_t(v & 0xFF);
+        img[at + 1] = std::uint8_t((v >> 8) & 0xFF);
+    };
+    const struct { int c, b, freq, gainWord, bandwidth, type; } bands[] = {
+        {0, 2, 10, 300, 52, CFilter::kTypePeq},          // 10 Hz, -30 dB
+        {0, 28, 25000, 900, 400, CFilter::kTypePeq},     // 25 kHz, +30 dB, 4.05 octaves
+        {0, 5, 10, 660, 52, CFilter::kTypeHighShelf},    // a high shelf at 10 Hz, +6 dB
+        {0, 12, 25000, 560, 52, CFilter::kTypeLowShelf}, // a low shelf at 25 kHz, -4 dB
+        {0, 20, 2000, 660, -20, CFilter::kTypePeq},      // 2000 Hz, +6 dB, -0.15 octave
+        {1, 3, 25000, 300, 52, CFilter::kTypePeq},       // in GEQ mode: 25 kHz, -30 dB
+        {1, 27, 10, 900, 52, CFilter::kTypePeq},         // in GEQ mode: 10 Hz, +30 dB
+    };
+    for (const auto &b : bands) {
+        put(b.c, b.b, 0, b.freq);
+        put(b.c, b.b, 2, b.gainWord);
+        put(b.c, b.b, 4, b.bandwidth);
+        put(b.c, b.b, 6, b.type << 8);  // slope 0, then the type
+    }
+    put(0, kXo, 0, 10);
+    put(0, kXo, 4, 25000);
+    img[DeviceImage::kOutOffset + DeviceImage::kOutSize + std::size_t(CKTV_OutData::kBasicItem) * DeviceImage::kItemSize + 6] = 1;
+    dev.SetCurrentImage(img);
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
+    ASSERT_EQ(Out(1).GetEqMode(), 1);
+
+    // Which word of the element's item a drag may change: the band's frequency, gain or bandwidth,
+    // the high-pass's or the low-pass's frequency.
+    enum Moves { None, Freq, Gain, Width };
+    const struct {
+        const char *what;
+        int c, item;
+        Grab grab;
+        std::vector<QPoint> path;
+        QPoint release;
+        Moves moves;
+    } rows[] = {
+        // Toward and past the edges: nothing moves.
+        {"10 Hz, -30 dB: left past the window", 0, 2, Grab::Marker, {{-1, 1}, {-4, -2}, {-12, 2}, {-60, -1}}, {-60, 1}, None},
+        {"10 Hz, -30 dB: down past the window", 0, 2, Grab::Marker, {{1, 1}, {-2, 4}, {2, 12}, {-1, 80}}, {1, 80}, None},
+        {"10 Hz, -30 dB: a press and a wobble", 0, 2, Grab::Marker, {{1, -1}, {-2, 2}, {2, 1}}, {-1, -2}, None},
+        {"25 kHz, +30 dB: right past the window", 0, 28, Grab::Marker, {{1, -1}, {4, 2}, {12, -2}, {60, 1}}, {60, -1}, None},
+        {"25 kHz, +30 dB: up past the window", 0, 28, Grab::Marker, {{-1, -1}, {2, -4}, {-2, -12}, {1, -60}}, {2, -60}, None},
+        {"4.05 octaves: the left handle out", 0, 28, Grab::LeftHandle, {{-1, 1}, {-4, -2}, {-12, 1}, {-60, 2}}, {-60, -1}, None},
+        {"a high shelf at 10 Hz: left", 0, 5, Grab::Marker, {{-2, 1}, {-6, -2}, {-30, 0}}, {-30, 1}, None},
+        {"a low shelf at 25 kHz: right", 0, 12, Grab::Marker, {{2, 1}, {6, -2}, {30, 0}}, {30, 1}, None},
+        {"the high-pass at 10 Hz: left past the window", 0, kHpf, Grab::Marker, {{-1, 2}, {-5, -1}, {-20, 1}, {-60, 0}}, {-60, 2}, None},
+        {"the low-pass at 25 kHz: right past the window", 0, kLpf, Grab::Marker, {{1, 2}, {5, -1}, {20, 1}, {60, 0}}, {60, 2}, None},
+        {"GEQ, 25 kHz, -30 dB: down and right", 1, 3, Grab::Marker, {{2, 1}, {6, 4}, {30, 20}}, {30, 20}, None},
+        {"GEQ, 10 Hz, +30 dB: up and left", 1, 27, Grab::Marker, {{-2, -1}, {-6, -4}, {-30, -20}}, {-30, -20}, None},
+        // Away from them: the one value brought inside.
+        {"GEQ, 25 kHz, -30 dB: up and right", 1, 3, Grab::Marker, {{2, -2}, {8, -6}, {30, -12}}, {30, -12}, Gain},
+        {"GEQ, 10 Hz, +30 dB: down", 1, 27, Grab::Marker, {{-1, 2}, {2, 6}, {-2, 12}}, {1, 12}, Gain},
+        {"10 Hz, -30 dB: up", 0, 2, Grab::Marker, {{1, -2}, {-2, -6}, {2, -12}}, {-1, -12}, Gain},
+        {"10 Hz: right", 0, 2, Grab::Marker, {{2, 1}, {6, -2}, {12, 2}}, {12, -1}, Freq},
+        {"25 kHz, +30 dB: down", 0, 28, Grab::Marker, {{-1, 2}, {2, 6}, {-2, 12}}, {1, 12}, Gain},
+        {"4.05 octaves: the left handle in", 0, 28, Grab::LeftHandle, {{1, 1}, {5, -1}, {12, 2}}, {12, 1}, Width},
+        {"25 kHz: left", 0, 28, Grab::Marker, {{-2, 1}, {-6, -2}, {-12, 1}}, {-12, 2}, Freq},
+        {"a high shelf at 10 Hz: up", 0, 5, Grab::Marker, {{1, -2}, {-2, -6}, {2, -12}}, {-2, -12}, Gain},
+        {"a low shelf at 25 kHz: down", 0, 12, Grab::Marker, {{-1, 2}, {2, 6}, {-2, 12}}, {2, 12}, Gain},
+        {"-0.15 octave: the right handle out", 0, 20, Grab::RightHandle, {{1, 1}, {5, -1}, {12, 2}}, {12, 1}, Width},
+        {"the high-pass at 10 Hz: right", 0, kHpf, Grab::Marker, {{2, 1}, {6, -2}, {20, 2}}, {20, 1}, Freq},
+        {"the low-pass at 25 kHz: left", 0, kLpf, Grab::Marker, {{-2, 1}, {-6, -2}, {-20, 2}}, {-20, 1}, Freq},
+    };
+    // What the page shows of an element: its frequency, gain and Q edits, or both crossover edits.
+    const auto texts = [&](int item) {
+        if (item == kHpf || item == kLpf)
+            return std::array{Page().HpfFreqEdit()->text(), Page().LpfFreqEdit()->text(), QString()};
+        return std::array{Page().FreqEdit(item)->text(), Page().GainEdit(item)->text(), Page().QEdit(item)->text()};
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        if (g_nSelOutput.load() != r.c) {
+            QTest::mouseClick(Page().Strip(r.c)->ChannelButton(), Qt::LeftButton);
+            ASSERT_TRUE(WaitUntil([&] { return g_nSelOutput.load() == r.c; }, kWait));
+            QCoreApplication::processEvents();
+        }
+        const bool crossover = r.item == kHpf || r.item == kLpf;
+        const int item = crossover ? kXo : r.item;
+        const auto before = DeviceItem(r.c, item);
+        const auto shown = texts(r.item);
+        // The 16-bit word of the item the row may change.
+        const int moved = r.moves == None ? -1 : crossover ? (r.item == kHpf ? 0 : 2) : int(r.moves) - 1;
+        const auto sameBut = [&](const std::uint8_t *bytes, const char *where) {
+            for (int w = 0; w < 4; ++w) {
+                if (w == moved)
+                    continue;
+                EXPECT_EQ(bytes[2 * w] | bytes[2 * w + 1] << 8, before[std::size_t(2 * w)] | before[std::size_t(2 * w + 1)] << 8)
+                    << "word " << w << where;
+            }
+        };
+        dev.ClearRequests();
+        ASSERT_TRUE(HandDragAt(*this, r.item, r.grab, r.path, r.release));
+        ASSERT_TRUE(DeviceAgrees(r.c, item));
+        const auto after = DeviceItem(r.c, item);
+        sameBut(after.data(), " on the device");
+        for (const zksim::Frame &f : dev.Requests())
+            if (f.cmd == CMD_WRITE && f.type == OBJ_OUTPUT && f.channel == r.c && f.param == item && f.payload.size() == 8)
+                sameBut(f.payload.data(), " of a frame on the way");
+        const auto now = texts(r.item);
+        if (r.moves == None) {
+            EXPECT_EQ(now, shown) << "the page shows what the device holds";
+            continue;
+        }
+        EXPECT_NE(after, before) << "the drag moved the value";
+        // The value brought inside, as the page shows it.
+        const CFilter &e = *Page().Graph()->Tracker().BandSet()->GetAt(r.item);
+        switch (r.moves) {
+        case Freq:
+            EXPECT_GE(e.GetFreq(), kFreqMin);
+            EXPECT_LE(e.GetFreq(), kFreqMax);
+            EXPECT_EQ(crossover ? now[r.item == kHpf ? 0 : 1] : now[0],
+                      QString::number(e.GetFreq()) + (crossover ? QStringLiteral("Hz") : QString()));
+            break;
+        case Gain:
+            EXPECT_GE(e.GetGainCode(), 80);
+            EXPECT_LE(e.GetGainCode(), 320);
+            EXPECT_EQ(now[1], QString::asprintf("%0.1f", e.GetGain()));
+            break;
+        case Width:
+            EXPECT_GE(e.GetBandwidthIndex(), 0);
+            EXPECT_LE(e.GetBandwidthIndex(), kBandwidthIndexMax);
+            EXPECT_EQ(now[2], QString::fromStdString(e.GetQText()));
+            break;
+        case None:
+            break;
+        }
+    }
 }
 
 TEST_F(OutputEditE2E, CrossoverEditsOnThePageReachTheDeviceForTheOutputAndItsGroup)
@@ -513,11 +688,7 @@ TEST_F(OutputEditE2E, AConnectionReadRebuildsTheLinkGroupsTheDeviceHolds)
         img[DeviceImage::kOutOffset + std::size_t(c) * DeviceImage::kOutSize +
             std::size_t(CKTV_OutData::kLimitItem) * DeviceImage::kItemSize + 6] = (c == 2 || c == 5) ? 1 : 0;
     dev.SetCurrentImage(img);
-    // Connect is clicked twice: the link closes and opens again, and the device is read.
-    view->Controller().OnConnectButton();
-    ASSERT_TRUE(WaitUntil([] { return !g_bDeviceOnline.load(); }, kWait));
-    view->Controller().OnConnectButton();
-    ASSERT_NO_FATAL_FAILURE(WaitForConnectionRead());
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
 
     for (int c = 0; c < 8; ++c) {
         EXPECT_EQ(LinkValueOf(c), (c == 2 || c == 5) ? 1 : 0) << c;

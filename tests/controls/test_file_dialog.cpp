@@ -13,11 +13,13 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QListView>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QTimer>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -253,6 +255,54 @@ TEST(FileDialogEx, ColumnsFollowTheListingAndKeepAWidthTheUserSets)
         EXPECT_TRUE(WaitUntil([&] { return shown.Whole(small, 1); }, 30000)) << shown.Describe(small);
         EXPECT_EQ(header->sectionSize(3), before - 30) << "the user's width stays";
     });
+    fs::remove_all(dir);
+}
+
+// Every entry of the sidebar of places reads whole in the dialog as it opens, at its own size, in
+// both languages, and so does a folder of a longer name the user adds to it while the dialog is
+// open. Qt keeps the sidebar's width from one dialog to the next (in the user's Qt settings, which
+// every Qt program shares): after a dialog in Chinese, whose "计算机" needs little room, "Computer"
+// was cut to "Com…".
+TEST(FileDialogEx, TheSidebarShowsItsEntriesWhole)
+{
+    QtTestApp();
+    const fs::path dir = FreshFolder("file_dialog_sidebar");
+    fs::create_directories(dir / "karaoke evenings");
+    const QString added = QString::fromStdString((dir / "karaoke evenings").string());
+    for (const bool chinese : {true, false, true}) {
+        SetUiLanguage(chinese);
+        CFileDialogEx dialog(true, QStringLiteral("qxds"), QString(), OFN_HIDEREADONLY, kPresetFilter);
+        WithModalDialog([&] { return dialog.DoModal(); }, [&](QFileDialog *d) {
+            auto *sidebar = d->findChild<QListView *>(QStringLiteral("sidebar"));
+            ASSERT_NE(sidebar, nullptr);
+            ASSERT_TRUE(sidebar->isVisible());
+            // Each entry's icon and text, as the sidebar measures them, drawn whole in its cell and
+            // inside the sidebar.
+            const auto whole = [&](std::string &cut) {
+                cut.clear();
+                for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
+                    const QModelIndex i = sidebar->model()->index(row, 0);
+                    const QRect cell = sidebar->visualRect(i);
+                    const int need = sidebar->sizeHintForIndex(i).width();
+                    if (cell.width() < need || cell.left() < 0 || cell.left() + need > sidebar->viewport()->width())
+                        cut += i.data().toString().toStdString() + " needs " + std::to_string(need) + " from " +
+                               std::to_string(cell.left()) + " in " + std::to_string(cell.width()) + " of " +
+                               std::to_string(sidebar->viewport()->width()) + "; ";
+                }
+                return cut.empty();
+            };
+            std::string cut;
+            EXPECT_TRUE(WaitUntil([&] { return whole(cut); }, 30000)) << (chinese ? "zh: " : "en: ") << cut;
+            if (!chinese) {
+                EXPECT_EQ(sidebar->model()->index(0, 0).data().toString(), QStringLiteral("Computer"));
+            }
+            QList<QUrl> urls = d->sidebarUrls();
+            urls << QUrl::fromLocalFile(added);
+            d->setSidebarUrls(urls);
+            EXPECT_TRUE(WaitUntil([&] { return whole(cut); }, 30000)) << (chinese ? "zh: " : "en: ") << cut;
+        });
+    }
+    SetUiLanguage(false);
     fs::remove_all(dir);
 }
 

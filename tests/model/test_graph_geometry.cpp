@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "model/GraphGeometry.h"
@@ -290,6 +291,14 @@ TEST(GraphGeometry, BandDragTargets)
     const MarkerGrip wrongSide = GripMarker(CRect{467, 87, 483, 103}, CPoint{475, 95}, 3000, 235);
     EXPECT_EQ(BandDrag(CPoint{490, 95}, wrongSide, W, H, 3000, false, kTypeLowShelf).freq, 3000);
     EXPECT_EQ(BandDrag(CPoint{460, 95}, wrongSide, W, H, 3000, false, kTypeLowShelf).freq, 2000);
+    // A shelf on the other side that the pointer moves up or down, a pixel or two aside, stays
+    // where it is: a low shelf at 25 kHz (drawn at the right edge), a high shelf at 10 Hz.
+    const MarkerGrip at25k = GripMarker(CRect{624, 87, 640, 103}, CPoint{632, 95}, 25000, 235);
+    const MarkerGrip at10 = GripMarker(CRect{40, 87, 56, 103}, CPoint{48, 95}, 10, 235);
+    EXPECT_EQ(BandDrag(CPoint{634, 45}, at25k, W, H, 25000, false, kTypeLowShelf).freq, 25000);
+    EXPECT_EQ(BandDrag(CPoint{46, 145}, at10, W, H, 10, false, kTypeHighShelf).freq, 10);
+    EXPECT_EQ(BandDrag(CPoint{80, 45}, at10, W, H, 10, true, kTypeHighShelf).freq, 10);  // gain only
+    EXPECT_EQ(BandDrag(CPoint{60, 45}, at10, W, H, 10, false, kTypeHighShelf).freq, 2000);
 }
 
 // A marker drawn at a plot edge (clamped there) stands for a value at or beyond that edge: +12 dB
@@ -321,6 +330,15 @@ TEST(GraphGeometry, AMoveTowardAnEdgeNeverTakesAValueTheOtherWay)
         {"20 Hz, right 5", 20, 235, 10, {5, 0}, 23, 235},
         {"10 Hz, left 5", 10, 235, 10, {-5, 0}, 10, 235},
         {"10 Hz of band 0, right 5", 10, 235, 0, {5, 0}, 21, 235},
+        // Gain words beyond the model's +-20 dB, and the other axis of an edge moved by a hand.
+        {"-30 dB, down 5", 1000, -100, 10, {0, 5}, 1000, -100},
+        {"-30 dB, down 2, a pixel aside", 1000, -100, 10, {1, 2}, 1000, -100},
+        {"-30 dB, up 5", 1000, -100, 10, {0, -5}, 1000, 90},
+        {"+30 dB, up 5", 1000, 500, 10, {0, -5}, 1000, 500},
+        {"+30 dB, down 5", 1000, 500, 10, {0, 5}, 1000, 310},
+        {"-30 dB, right 30, two pixels low", 1000, -100, 10, {30, 2}, 1400, -100},
+        {"25 kHz, up 30, two pixels right", 25000, 235, 10, {2, -30}, 25000, 270},
+        {"10 Hz, down 30, two pixels left", 10, 235, 10, {-2, 30}, 10, 210},
     };
     for (const auto &c : cases) {
         BandMarkerInput in;
@@ -344,8 +362,12 @@ TEST(GraphGeometry, HandleDragBandwidth)
     EXPECT_NEAR(GripHandle(BandHandle::Left, 245, 400, 2.0, W).offset, 5.0, 1e-9);  // 200 Hz at x 240
     EXPECT_DOUBLE_EQ(GripHandle(BandHandle::None, 245, 400, 2.0, W).offset, 0.0);
 
-    // A grip pressed far away (x -100), with the offset of each case.
-    const auto grip = [](BandHandle side, double offset) { return HandleGrip{side, -100, offset, 1.0}; };
+    // A grip pressed far away (x -100), with the offset of each case and the bandwidth a handle
+    // reads there: the right handle crossed over (the narrowest), the left one the widest.
+    const auto grip = [](BandHandle side, double offset) {
+        return HandleGrip{side, -100, offset, side == BandHandle::Right ? 0.05 : 3.0};
+    };
+    const HandleGrip atOne{BandHandle::Right, -100, 0.0, 1.0};
     struct Case { BandHandle side; int x; HandleGrip grip; int freq; int w; double bw; } cases[] = {
         {BandHandle::Right, 440, grip(BandHandle::Right, 0.0), 1000, W, 2.0},        // one octave above: 2 octaves wide
         {BandHandle::Left, 240, grip(BandHandle::Left, 0.0), 400, W, 2.0},           // one octave below
@@ -357,14 +379,59 @@ TEST(GraphGeometry, HandleDragBandwidth)
         {BandHandle::None, 440, grip(BandHandle::Right, 0.0), 1000, W, -1.0},        // no handle: nothing to change
         {BandHandle::Right, 440, grip(BandHandle::Right, 0.0), 1000, 2, -1.0},       // no plot yet
         // Within 3 px of the press the bandwidth of the press, not one read back from the pixel.
-        {BandHandle::Right, -100, grip(BandHandle::Right, 0.0), 1000, W, 1.0},
-        {BandHandle::Right, -97, grip(BandHandle::Right, 0.0), 1000, W, 1.0},
-        {BandHandle::Right, -103, grip(BandHandle::Right, 0.0), 1000, W, 1.0},
-        {BandHandle::Left, -100, grip(BandHandle::Right, 0.0), 1000, W, 3.0},        // the other handle's press
+        {BandHandle::Right, -100, atOne, 1000, W, 1.0},
+        {BandHandle::Right, -97, atOne, 1000, W, 1.0},
+        {BandHandle::Right, -103, atOne, 1000, W, 1.0},
+        {BandHandle::Left, -100, atOne, 1000, W, 3.0},                               // the other handle's press
     };
     for (const auto &c : cases)
         EXPECT_NEAR(HandleDragBandwidth(c.side, c.x, c.grip, c.freq, c.w), c.bw, 1e-6)
             << static_cast<int>(c.side) << " " << c.x << " " << c.freq;
+}
+
+// A bandwidth beyond 0.05..3.00 octaves (a device's index beyond the Q table) is drawn at the
+// limit; its handle keeps it while the pointer moves further out (or further in, below the
+// narrowest) and takes the pointer's once that passes it.
+TEST(GraphGeometry, AHandleKeepsABandwidthBeyondTheLimitsUntilThePointerPassesIt)
+{
+    // Handles are drawn around the curve: a frequency and a bandwidth at their ranges' ends.
+    const CRect marker{371, 62, 387, 78};
+    const auto handles = [&](int freq, double bw) {
+        CRect left, right;
+        LayoutHandles(marker, freq, 6.0, bw, W, left, right);
+        return std::pair{left, right};
+    };
+    EXPECT_EQ(handles(1000, 4.05), handles(1000, 3.0));
+    EXPECT_EQ(handles(1000, -0.15), handles(1000, 0.05));
+    EXPECT_EQ(handles(10, 0.57), handles(20, 0.57));
+    EXPECT_EQ(handles(25000, 0.57), handles(20000, 0.57));
+
+    // Five pixels are 0.025 decade: the band 0.166 octave wider or narrower.
+    struct Case { const char *what; double bw; BandHandle side; int dx; double to; } cases[] = {
+        {"4.05, right handle out", 4.05, BandHandle::Right, 5, 4.05},
+        {"4.05, right handle far out", 4.05, BandHandle::Right, 60, 4.05},
+        {"4.05, right handle in", 4.05, BandHandle::Right, -5, 2.8339036},
+        {"4.05, left handle out", 4.05, BandHandle::Left, -5, 4.05},
+        {"4.05, left handle in", 4.05, BandHandle::Left, 5, 2.8339036},
+        {"-0.15, right handle in", -0.15, BandHandle::Right, -5, -0.15},
+        {"-0.15, right handle out", -0.15, BandHandle::Right, 5, 0.2160964},
+        {"-0.15, left handle in", -0.15, BandHandle::Left, 5, -0.15},
+        {"-0.15, left handle out", -0.15, BandHandle::Left, -5, 0.2160964},
+        {"3.00, right handle out", 3.0, BandHandle::Right, 5, 3.0},
+        {"3.00, right handle in", 3.0, BandHandle::Right, -5, 2.8339036},
+    };
+    for (const auto &c : cases) {
+        const auto [left, right] = handles(1000, c.bw);
+        const CRect &h = c.side == BandHandle::Left ? left : right;
+        const int x = (h.left + h.right) / 2;
+        const HandleGrip grip = GripHandle(c.side, x, 1000, c.bw, W);
+        EXPECT_NEAR(HandleDragBandwidth(c.side, x + c.dx, grip, 1000, W), c.to, 1e-6) << c.what;
+    }
+    // A band beyond 20..20000 Hz is measured around the frequency it is drawn at.
+    const auto [left, right] = handles(25000, 1.0);
+    const int x = (left.left + left.right) / 2;
+    EXPECT_NEAR(HandleDragBandwidth(BandHandle::Left, x - 5, GripHandle(BandHandle::Left, x, 25000, 1.0, W), 25000, W),
+                1.1660964, 1e-6);
 }
 
 TEST(GraphGeometry, CrossoverDragLimits)

@@ -149,7 +149,6 @@ private:
     void ApplyKeyAction(int action);
     // The title drag past its start: the window follows the mouse to this screen point.
     void DragTitleTo(const QPoint &globalPos);
-    void EndTitleDrag();
     void LoadSavedLanguage();
     void SaveLanguage();
     CXPButton *m_btnOptions = nullptr;

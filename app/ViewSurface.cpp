@@ -437,10 +437,7 @@ void CVRX530View::mousePressEvent(QMouseEvent *e)
 
 void CVRX530View::mouseMoveEvent(QMouseEvent *e)
 {
-    if (m_bDragging && !(e->buttons() & Qt::LeftButton)) {
-        // The release went elsewhere: no button, no drag.
-        EndTitleDrag();
-    } else if (m_bDragging) {
+    if (m_bDragging && (e->buttons() & Qt::LeftButton)) {
         const QPoint at = e->globalPosition().toPoint();
         // A hand's press strays a little: the drag starts at the desktop's drag distance.
         if (m_bDragMoving || (at - window()->pos() - m_ptDragStart).manhattanLength() >= QApplication::startDragDistance())
@@ -451,8 +448,12 @@ void CVRX530View::mouseMoveEvent(QMouseEvent *e)
 
 void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton && m_bDragging)
-        EndTitleDrag();
+    if (e->button() == Qt::LeftButton && m_bDragging) {
+        if (m_bDragMoving)
+            releaseMouse();
+        m_bDragging = false;
+        m_bDragMoving = false;
+    }
     QWidget::mouseReleaseEvent(e);
 }
 
@@ -473,14 +474,6 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     }
     // The press point stays under the mouse.
     window()->move(globalPos - m_ptDragStart);
-}
-
-void CVRX530View::EndTitleDrag()
-{
-    if (m_bDragMoving)
-        releaseMouse();
-    m_bDragging = false;
-    m_bDragMoving = false;
 }
 
 // ---- link state of the outputs and device-derived state ------------------------------------------

@@ -29,6 +29,8 @@ QHash<int, QMargins> &KnownFrames()
 
 // Set on a window placed before its frame was known: the frame it was placed with.
 constexpr char kAssumedFrame[] = "_zk_assumedFrame";
+// Set on a widget placed before it had a window: placed again when its window is made.
+constexpr char kCentreWhenShown[] = "_zk_centreWhenShown";
 
 QMargins ExpectedFrame(const QWidget &w)
 {
@@ -76,7 +78,13 @@ private:
     // dialog of its own) and before the window system sees it.
     static void Shown(QWindow &window)
     {
-        auto *dialog = qobject_cast<QDialog *>(QWidget::find(window.winId()));
+        QWidget *widget = QWidget::find(window.winId());
+        if (widget && widget->property(kCentreWhenShown).toBool()) {
+            widget->setProperty(kCentreWhenShown, QVariant());
+            CentreOnOwner(*widget);
+            return;
+        }
+        auto *dialog = qobject_cast<QDialog *>(widget);
         // A dialog its code placed keeps its place.
         if (!dialog || !dialog->isWindow() || dialog->testAttribute(Qt::WA_Moved))
             return;
@@ -138,15 +146,21 @@ void CentreOnOwner(QWidget &w)
 {
     if (!w.isWindow())
         return;
-    // Made now if it was not: a window's position is its client area's from here on.
-    w.winId();
     QRect over, area;
     OwnerAndArea(w, over, area);
     if (!over.isValid())
         return;
     const QMargins frame = ExpectedFrame(w);
-    const QPoint client = CentredFrameOrigin(over, w.size().grownBy(frame), area) + QPoint(frame.left(), frame.top());
+    const QPoint origin = CentredFrameOrigin(over, w.size().grownBy(frame), area);
+    if (!w.testAttribute(Qt::WA_WState_Created)) {
+        // No window yet: the window system takes the position as the frame's corner. Placed
+        // again by its client area once the window is made (when shown, with the placement).
+        w.move(origin);
+        w.setProperty(kCentreWhenShown, true);
+        return;
+    }
     // move() takes the frame's corner by the frame Qt knows of, which may be none yet.
+    const QPoint client = origin + QPoint(frame.left(), frame.top());
     w.move(client - (w.geometry().topLeft() - w.pos()));
     if (QWindow *handle = w.windowHandle(); handle && !handle->isExposed())
         handle->setProperty(kAssumedFrame, QVariant::fromValue(frame));

@@ -94,45 +94,18 @@ struct Extents {
 // Xvfb on a display it picks, openbox managing it, and the X tools run against it.
 class XSession {
 public:
-    // Starts both; false (with the reason in `error`) when either does not come up.
+    // Starts both; false (with the reason in `error`) when they do not come up. A window manager
+    // that does not take the display within its time (seen once in a while when many servers
+    // start and end at once) is tried again on a new server.
     bool Start(QSize screen, QString &error)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        m_server.Process().setStandardErrorFile(QProcess::nullDevice());
-        // -displayfd: the server takes the first free display and writes its number when ready.
-        if (!m_server.Start(QStringLiteral("Xvfb"),
-                            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                             QStringLiteral("-screen"), QStringLiteral("0"),
-                             QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())},
-                            env)) {
-            error = QStringLiteral("Xvfb does not start (make deps installs it)");
-            return false;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (StartOnce(screen, error))
+                return true;
+            m_wm.Stop();
+            m_server.Stop();
         }
-        QByteArray out;
-        if (!Eventually([&] {
-                m_server.Process().waitForReadyRead(100);
-                out += m_server.Process().readAllStandardOutput();
-                return out.contains('\n') || !m_server.Running();
-            }) ||
-            !m_server.Running()) {
-            error = QStringLiteral("Xvfb names no display");
-            return false;
-        }
-        m_display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
-        env.insert(QStringLiteral("DISPLAY"), m_display);
-        m_env = env;
-        m_wm.Process().setStandardOutputFile(QProcess::nullDevice());
-        m_wm.Process().setStandardErrorFile(QProcess::nullDevice());
-        if (!m_wm.Start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, env)) {
-            error = QStringLiteral("openbox does not start (make deps installs it)");
-            return false;
-        }
-        // Managing once it names its check window on the root window.
-        if (!Eventually([&] { return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id #"); })) {
-            error = QStringLiteral("openbox does not manage the display");
-            return false;
-        }
-        return true;
+        return false;
     }
 
     const QProcessEnvironment &Environment() const { return m_env; }
@@ -200,6 +173,48 @@ public:
     bool Key(const char *key) const { return Do({"xdotool", "key", key}); }
 
 private:
+    bool StartOnce(QSize screen, QString &error)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        m_server.Process().setStandardErrorFile(QProcess::nullDevice());
+        // -displayfd: the server takes the first free display and writes its number when ready.
+        // Only the abstract local socket: no socket file that another server may take over.
+        if (!m_server.Start(QStringLiteral("Xvfb"),
+                            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                             QStringLiteral("-nolisten"), QStringLiteral("unix"), QStringLiteral("-screen"), QStringLiteral("0"),
+                             QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())},
+                            env)) {
+            error = QStringLiteral("Xvfb does not start (make deps installs it)");
+            return false;
+        }
+        QByteArray out;
+        if (!Eventually([&] {
+                m_server.Process().waitForReadyRead(100);
+                out += m_server.Process().readAllStandardOutput();
+                return out.contains('\n') || !m_server.Running();
+            }) ||
+            !m_server.Running()) {
+            error = QStringLiteral("Xvfb names no display");
+            return false;
+        }
+        m_display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        m_env = env;
+        m_wm.Process().setProcessChannelMode(QProcess::MergedChannels);
+        if (!m_wm.Start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, env)) {
+            error = QStringLiteral("openbox does not start (make deps installs it)");
+            return false;
+        }
+        // Managing once it names its check window on the root window.
+        if (!Eventually([&] { return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id #"); }, kDeadlineMs / 3)) {
+            error = QStringLiteral("openbox (%1) does not manage the display %2: %3")
+                        .arg(m_wm.Running() ? QStringLiteral("running") : QStringLiteral("ended"), m_display,
+                             QString::fromLocal8Bit(m_wm.Process().readAll()));
+            return false;
+        }
+        return true;
+    }
+
     bool Do(const QStringList &command) const
     {
         QProcess p;

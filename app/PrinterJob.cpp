@@ -1,8 +1,8 @@
 #include "app/PrinterJob.h"
 
 #include "app/UnnamedFile.h"
-#include "controls/DialogPlacement.h"
 
+#include "controls/DialogPlacement.h"
 #include "controls/FileDialogEx.h"
 #include "controls/PrintDialogFiles.h"
 #include "platform/RegularFile.h"

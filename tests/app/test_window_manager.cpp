@@ -1,6 +1,7 @@
 // The program itself under a real X server and window manager (Xvfb and openbox), at the scales
 // 1 and 2: a click on the title strip leaves the window where it is and a drag moves it with the
-// mouse; the exit question is transient for the main window and stands centred on it. Each test
+// mouse; the exit question and the help box are transient for the main window and stand centred
+// on it. Each test
 // starts its own server on a free display, openbox on it and the program, connected to the
 // simulated device over loopback, and ends them all whatever happens. The mouse and the keys
 // are xdotool's; what the window system shows is read back with xprop and xwininfo.

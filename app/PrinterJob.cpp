@@ -2,6 +2,7 @@
 
 #include "app/UnnamedFile.h"
 
+#include "controls/DialogPlacement.h"
 #include "controls/FileDialogEx.h"
 #include "controls/PrintDialogFiles.h"
 #include "platform/RegularFile.h"
@@ -114,7 +115,7 @@ bool CPrinterJob::DoPreparePrinting(CPrintJobInfo &info)
     if (m_dialog) {
         ok = m_dialog(*info.printer, info.minPage, info.maxPage);
     } else {
-        QPrintDialog dialog(info.printer, m_parent);
+        QPrintDialog dialog(info.printer, m_parent ? m_parent : DialogOwner());
         KeepPrintDialogOffContents(dialog);
         dialog.setMinMax(info.minPage, info.maxPage);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
@@ -149,7 +150,7 @@ void CPrinterJob::OnFilePrint()
 
     // Printing into a file that the dialog did not name: ask for it.
     if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
-        QFileDialog dlg(m_parent, QString(), QString(), QStringLiteral("PDF (*.pdf)"));
+        QFileDialog dlg(m_parent ? m_parent : DialogOwner(), QString(), QString(), QStringLiteral("PDF (*.pdf)"));
         KeepFileDialogOffContents(dlg);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         const QString file = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()

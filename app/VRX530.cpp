@@ -8,6 +8,7 @@
 #include "app/VRX530Doc.h"
 #include "app/VRX530View.h"
 #include "controls/ConsoleStyle.h"
+#include "controls/DialogPlacement.h"
 #include "controls/MessageBox.h"
 #include "controls/SpeakerTypeMenu.h"
 #include "link/LinkState.h"
@@ -247,6 +248,8 @@ bool CVRX530App::InitInstance()
     pool->setMaxThreadCount(std::min(pool->maxThreadCount(), kFillThreads));
     // Every message box of the program, the model's and the link's included, is the skinned one.
     InstallMessageBoxService();
+    // Every dialog stands centred on the window it belongs to.
+    InstallDialogPlacement();
 
     // The link-group tables start empty, then the parameter state takes its defaults.
     for (std::size_t i = 0; i < 8; ++i) {

@@ -147,6 +147,8 @@ private:
     // The window that shows page 1, or null.
     QWidget *OutputPageWidget() const;
     void ApplyKeyAction(int action);
+    // The title drag past its start: the window follows the mouse to this screen point.
+    void DragTitleTo(const QPoint &globalPos);
     void LoadSavedLanguage();
     void SaveLanguage();
     CXPButton *m_btnOptions = nullptr;
@@ -170,7 +172,8 @@ private:
     mutable std::unique_ptr<CHiLevelSourceDlg> m_hiLevelSource;  // held beside the mixer; never shown
     std::string m_szAppDir;
     QRect m_rcDrag;
-    bool m_bDragging = false;
+    bool m_bDragging = false;  // the left button went down on the title strip and is held
+    bool m_bDragMoving = false;  // the mouse went past the drag distance: the window follows it
     QPoint m_ptDragStart;  // the press, relative to the window's frame
     bool m_surfaceReady = false;  // SetupControls ran: the language may be applied
 

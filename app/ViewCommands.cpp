@@ -199,7 +199,7 @@ void CVRX530View::OnAbout()
 
 void CVRX530View::ShowReportDialog()
 {
-    CDataViewDlg dlg;
+    CDataViewDlg dlg(this);
     dlg.m_pKTVData = &m_doc;
     dlg.m_pView = this;
     dlg.DoModal();

@@ -8,6 +8,7 @@
 #include "controls/BitButton.h"
 #include "controls/ComBoxBtn.h"
 #include "controls/CtrlMessages.h"
+#include "controls/DialogPlacement.h"
 #include "controls/DisplayDlg.h"
 #include "controls/EnTabCtrl.h"
 #include "controls/GradientProgressCtrl.h"
@@ -29,6 +30,7 @@
 #include "platform/qt/WindowMessages.h"
 #include "res/Skins.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -251,6 +253,8 @@ void CVRX530View::SetupControls()
 void CVRX530View::OnInitialUpdate()
 {
     g_pMainView = this;
+    // The boxes that no dialog is open for belong to the view's window.
+    SetMainOwner(this);
     m_command.SetOwner(m_table);
     m_szAppDir = QDir::currentPath().toStdString().substr(0, 259);
     g_szStartFolder = m_szAppDir;
@@ -421,35 +425,55 @@ void CVRX530View::mousePressEvent(QMouseEvent *e)
     // The whole client area, as it is now: the frame sizes the view after the initial update.
     m_rcDrag = rect();
     if (e->button() == Qt::LeftButton && m_rcDrag.contains(e->position().toPoint())) {
-        // The window system moves the window where it can (X11 and Wayland); otherwise the view
-        // moves it as the mouse goes.
-        QWindow *handle = window()->windowHandle();
-        if (handle && handle->startSystemMove()) {
-            e->accept();
-            return;
-        }
+        // A press alone moves nothing: a click or a tap leaves the window where it is. The drag
+        // starts when the mouse moves with the button held (mouseMoveEvent).
         m_bDragging = true;
+        m_bDragMoving = false;
         // The press relative to the window's frame, so the frame follows the mouse exactly.
         m_ptDragStart = e->globalPosition().toPoint() - window()->pos();
-        grabMouse();
     }
     QWidget::mousePressEvent(e);
 }
 
 void CVRX530View::mouseMoveEvent(QMouseEvent *e)
 {
-    if (m_bDragging)
-        window()->move(e->globalPosition().toPoint() - m_ptDragStart);
+    if (m_bDragging && (e->buttons() & Qt::LeftButton)) {
+        const QPoint at = e->globalPosition().toPoint();
+        // A hand's press strays a little: the drag starts at the desktop's drag distance.
+        if (m_bDragMoving || (at - window()->pos() - m_ptDragStart).manhattanLength() >= QApplication::startDragDistance())
+            DragTitleTo(at);
+    }
     QWidget::mouseMoveEvent(e);
 }
 
 void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton && m_bDragging) {
+        if (m_bDragMoving)
+            releaseMouse();
         m_bDragging = false;
-        releaseMouse();
+        m_bDragMoving = false;
     }
     QWidget::mouseReleaseEvent(e);
+}
+
+void CVRX530View::DragTitleTo(const QPoint &globalPos)
+{
+    if (!m_bDragMoving) {
+        m_bDragMoving = true;
+        // Where a program cannot place its windows (Wayland) the compositor moves it, from here
+        // on. Elsewhere the view moves it itself: the window manager's move would take this point,
+        // not the press, as its grip, and leave the window behind the mouse.
+        QWindow *handle = window()->windowHandle();
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && handle && handle->startSystemMove()) {
+            m_bDragging = false;
+            m_bDragMoving = false;
+            return;
+        }
+        grabMouse();
+    }
+    // The press point stays under the mouse.
+    window()->move(globalPos - m_ptDragStart);
 }
 
 // ---- link state of the outputs and device-derived state ------------------------------------------

@@ -1,5 +1,6 @@
 #include "controls/DisplayDlg.h"
 
+#include "controls/DialogPlacement.h"
 #include "controls/FontStatic.h"
 #include "controls/GradientProgressCtrl.h"
 #include "platform/GlobalData.h"
@@ -9,9 +10,7 @@
 #include "platform/qt/WndTimers.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
 namespace {
 CDisplayDlg::WindowLookup &programLookup()
@@ -86,10 +85,7 @@ void CDisplayDlg::Show(int dialogMode)
         target->setEnabled(false);
 
     // Centred over the owner's window, or the screen without one.
-    const QRect area = m_pOwner ? m_pOwner->window()->frameGeometry()
-                                : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                                    : QRect(0, 0, 1200, 700));
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    CentreOnOwner(*this);
     show();
     raise();
     m_timers->SetTimer(kTimer, kTickMs);

@@ -1,5 +1,7 @@
 #include "controls/FileDialogEx.h"
 
+#include "controls/DialogPlacement.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileIconProvider>
@@ -291,7 +293,7 @@ void CFileDialogEx::SetRawBuffer(const std::string &buffer, unsigned flags)
 
 int CFileDialogEx::DoModal()
 {
-    QFileDialog dlg(m_pParent);
+    QFileDialog dlg(m_pParent ? m_pParent : DialogOwner());
     KeepFileDialogOffContents(dlg);
     dlg.setAcceptMode(m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (m_bOpen)
@@ -376,7 +378,7 @@ QString CFileDialogEx::GetNextPathName(POSITION &pos) const
 
 int CFileDialogEx::SelectFolder(const QString &title, const QString &startFolder, unsigned, QWidget *parent)
 {
-    QFileDialog dlg(parent ? parent : m_pParent, title, startFolder);
+    QFileDialog dlg(parent ? parent : m_pParent ? m_pParent : DialogOwner(), title, startFolder);
     KeepFileDialogOffContents(dlg);
     dlg.setOption(QFileDialog::ShowDirsOnly, true);
     dlg.setFileMode(QFileDialog::Directory);

@@ -1,6 +1,7 @@
 #include "controls/MessageBox.h"
 
 #include "controls/ConsoleStyle.h"
+#include "controls/DialogPlacement.h"
 #include "controls/MessageBoxText.h"
 #include "platform/GlobalData.h"
 #include "platform/qt/Fonts.h"
@@ -53,7 +54,7 @@ const Labels *labelsFor(unsigned set)
 CMessageBox::CMessageBox(QWidget *parent) : QDialog(parent) { build(); }
 
 CMessageBox::CMessageBox(const std::string &text, unsigned type, const std::string &caption, int code)
-    : QDialog(nullptr), m_strText(qs(text)), m_strCaption(qs(caption)), m_nType(type), m_nCode(code)
+    : QDialog(DialogOwner()), m_strText(qs(text)), m_strCaption(qs(caption)), m_nType(type), m_nCode(code)
 {
     build();
 }

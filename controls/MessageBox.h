@@ -31,6 +31,7 @@ public:
     static constexpr int kCloseTimer = 300;
 
     explicit CMessageBox(QWidget *parent = nullptr);
+    // A box of the window it comes from: the modal dialog that is up, else the main window.
     CMessageBox(const std::string &text, unsigned type, const std::string &caption, int code);
 
     // Stores text, type and code; the title becomes the product name.

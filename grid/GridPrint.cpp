@@ -23,7 +23,7 @@ constexpr int kPrintDpi = 96;  // the grid's pixels: fonts given in points resol
 void CGridCtrl::Print()
 {
     QPrinter printer(QPrinter::ScreenResolution);
-    QPrintDialog dialog(&printer, nullptr);
+    QPrintDialog dialog(&printer, this);
     KeepPrintDialogOffContents(dialog);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);

@@ -25,9 +25,12 @@
 #include "tests/support/TestDoubles.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -335,6 +338,47 @@ TEST_F(ViewSurface, DraggingTheTitleStripMovesTheWindow)
     // After the release moves do nothing.
     QTest::mouseMove(view.get(), start + QPoint(90, 90));
     EXPECT_EQ(view->pos(), QPoint(140, 125));
+    view->Shutdown();
+}
+
+// The window moves only with the left button held and the mouse past the desktop's drag distance
+// from the press (a click, a tap or a hand that strays a little moves nothing); then the press
+// point stays under the mouse.
+TEST_F(ViewSurface, TheTitleStripMovesTheWindowOnlyWhenDraggedWithTheButtonHeld)
+{
+    auto view = MakeView();
+    view->OnInitialUpdate();
+    view->show();
+    const QPoint grip(700, 12);  // the free part of the title strip
+    ASSERT_EQ(view->childAt(grip), nullptr);
+    const int reach = QApplication::startDragDistance();
+    const auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, view->mapFromGlobal(global), global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &e);
+    };
+    const struct {
+        const char *name;
+        std::vector<QPoint> held;  // mouse positions with the button held, from the press
+        QPoint moved;
+    } rows[] = {
+        {"a click", {}, {0, 0}},
+        {"a press that strays less than the drag distance", {{1, 1}, {reach - 2, 1}}, {0, 0}},
+        {"a drag", {{reach - 1, 1}, {40, 25}}, {40, 25}},
+        {"a drag back and forth", {{-30, 40}, {10, -5}}, {10, -5}},
+    };
+    for (const auto &row : rows) {
+        view->move(100, 100);
+        const QPoint press = view->mapToGlobal(grip);
+        send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+        for (const QPoint &at : row.held)
+            send(QEvent::MouseMove, press + at, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, press + (row.held.empty() ? QPoint() : row.held.back()), Qt::NoButton);
+        EXPECT_EQ(view->pos(), QPoint(100, 100) + row.moved) << row.name;
+        // Afterwards the mouse moves alone.
+        send(QEvent::MouseMove, press + QPoint(90, 90), Qt::NoButton);
+        EXPECT_EQ(view->pos(), QPoint(100, 100) + row.moved) << row.name;
+    }
     view->Shutdown();
 }
 

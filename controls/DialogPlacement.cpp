@@ -1,0 +1,176 @@
+#include "controls/DialogPlacement.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QHash>
+#include <QPointer>
+#include <QScreen>
+#include <QVariant>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+QPointer<QWidget> &MainOwner()
+{
+    static QPointer<QWidget> owner;
+    return owner;
+}
+
+// The frame a window of this kind got from the window manager last (none until one is known).
+QHash<int, QMargins> &KnownFrames()
+{
+    static QHash<int, QMargins> frames;
+    return frames;
+}
+
+// Set on a window placed before its frame was known: the frame it was placed with.
+constexpr char kAssumedFrame[] = "_zk_assumedFrame";
+// Set on a widget placed before it had a window: placed again when its window is made.
+constexpr char kCentreWhenShown[] = "_zk_centreWhenShown";
+
+QMargins ExpectedFrame(const QWidget &w)
+{
+    const auto known = KnownFrames().constFind(int(w.windowType()));
+    if (known != KnownFrames().cend())
+        return *known;
+    const QWindow *handle = w.windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+// The frame the window stands centred on, and the free area it stays in.
+void OwnerAndArea(const QWidget &w, QRect &over, QRect &area)
+{
+    over = QRect();
+    if (const QWidget *parent = w.parentWidget())
+        over = parent->window()->frameGeometry();
+    else if (const QWindow *handle = w.windowHandle(); handle && handle->transientParent())
+        over = handle->transientParent()->frameGeometry();
+    QScreen *screen = over.isValid() ? QGuiApplication::screenAt(over.center()) : nullptr;
+    if (!screen)
+        screen = w.screen();
+    area = screen ? screen->availableGeometry() : QRect();
+    if (!over.isValid())
+        over = area;
+}
+
+class CDialogPlacement final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (!o->isWindowType())
+            return false;
+        if (e->type() == QEvent::Show)
+            Shown(*static_cast<QWindow *>(o));
+        else if (e->type() == QEvent::Expose)
+            Exposed(*static_cast<QWindow *>(o));
+        return false;
+    }
+
+private:
+    // A window is about to be mapped: after the widget's own show handling (where Qt placed a
+    // dialog of its own) and before the window system sees it.
+    static void Shown(QWindow &window)
+    {
+        QWidget *widget = QWidget::find(window.winId());
+        if (widget && widget->property(kCentreWhenShown).toBool()) {
+            widget->setProperty(kCentreWhenShown, QVariant());
+            CentreOnOwner(*widget);
+            return;
+        }
+        auto *dialog = qobject_cast<QDialog *>(widget);
+        // A dialog its code placed keeps its place.
+        if (!dialog || !dialog->isWindow() || dialog->testAttribute(Qt::WA_Moved))
+            return;
+        CentreOnOwner(*dialog);
+        // Not a place of its code's: the next showing centres it again.
+        dialog->setAttribute(Qt::WA_Moved, false);
+    }
+
+    // A placed window is up: its frame is known now. The next window of its kind takes that
+    // frame at once; this one is placed again where its frame differs from the one assumed.
+    static void Exposed(QWindow &window)
+    {
+        const QVariant assumed = window.property(kAssumedFrame);
+        if (!assumed.isValid() || !window.isExposed())
+            return;
+        window.setProperty(kAssumedFrame, QVariant());
+        const QMargins frame = window.frameMargins();
+        KnownFrames().insert(int(window.type()), frame);
+        if (frame == assumed.value<QMargins>())
+            return;
+        QPointer<QWidget> w = QWidget::find(window.winId());
+        // Not from inside the window system's event: the move is one of its own.
+        QMetaObject::invokeMethod(
+            qApp,
+            [w] {
+                if (w && w->isVisible())
+                    CentreOnOwner(*w);
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+}  // namespace
+
+void SetMainOwner(QWidget *widget) { MainOwner() = widget; }
+
+QWidget *DialogOwner()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    QWidget *main = MainOwner();
+    return main ? main->window() : nullptr;
+}
+
+QPoint CentredFrameOrigin(const QRect &over, QSize size, const QRect &area)
+{
+    const auto place = [](int from, int span, int size, int areaFrom, int areaSpan) {
+        const int centred = from + (span - size) / 2;
+        // Within the area where it fits; its top or left edge in it where it does not.
+        return std::max(areaFrom, std::min(centred, areaFrom + areaSpan - size));
+    };
+    if (!area.isValid())
+        return QPoint(over.x() + (over.width() - size.width()) / 2, over.y() + (over.height() - size.height()) / 2);
+    return QPoint(place(over.x(), over.width(), size.width(), area.x(), area.width()),
+                  place(over.y(), over.height(), size.height(), area.y(), area.height()));
+}
+
+void CentreOnOwner(QWidget &w)
+{
+    if (!w.isWindow())
+        return;
+    QRect over, area;
+    OwnerAndArea(w, over, area);
+    if (!over.isValid())
+        return;
+    const QMargins frame = ExpectedFrame(w);
+    const QPoint origin = CentredFrameOrigin(over, w.size().grownBy(frame), area);
+    if (!w.testAttribute(Qt::WA_WState_Created)) {
+        // No window yet: the window system takes the position as the frame's corner. Placed
+        // again by its client area once the window is made (when shown, with the placement).
+        w.move(origin);
+        w.setProperty(kCentreWhenShown, true);
+        return;
+    }
+    // move() takes the frame's corner by the frame Qt knows of, which may be none yet.
+    const QPoint client = origin + QPoint(frame.left(), frame.top());
+    w.move(client - (w.geometry().topLeft() - w.pos()));
+    if (QWindow *handle = w.windowHandle(); handle && !handle->isExposed())
+        handle->setProperty(kAssumedFrame, QVariant::fromValue(frame));
+}
+
+void InstallDialogPlacement()
+{
+    static QPointer<CDialogPlacement> installed;
+    if (installed || !qApp)
+        return;
+    installed = new CDialogPlacement(qApp);
+    qApp->installEventFilter(installed);
+}

@@ -1,23 +1,15 @@
 #include "app/ExcelExport.h"
 
 #include "app/UnnamedFile.h"
+#include "app/WorkbookParts.h"
 
 #include "model/PresetFiles.h"
-#include "platform/RegularFile.h"
 
 #include <xlsxwriter.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <optional>
-#include <string>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -72,117 +64,7 @@ const XlsxWriter &Xlsx()
     return x;
 }
 
-// Takes an flock, again after a signal; false when it cannot be had (EWOULDBLOCK for LOCK_NB while
-// another holds it, or a file system without flock).
-bool Lock(int fd, int operation)
-{
-    while (::flock(fd, operation) != 0)
-        if (errno != EINTR)
-            return false;
-    return true;
-}
-
-// Removes every file of the parts folder `dir`: the parts of exports that were killed while a
-// part had a name (the library names each part's file for a moment before it unlinks it).
-void RemoveLeftOverParts(int dir)
-{
-    const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *list = listed >= 0 ? ::fdopendir(listed) : nullptr;
-    if (list == nullptr) {
-        if (listed >= 0)
-            ::close(listed);
-        return;
-    }
-    while (const dirent *entry = ::readdir(list)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            (void)::unlinkat(dir, name.c_str(), 0);  // a folder stays
-    }
-    ::closedir(list);
-}
-
-// The folders an export may keep its parts in, the first choice first: in the runtime folder
-// (memory, the user's alone, emptied at logout), else in the cache folder.
-std::vector<std::string> PartsFolders()
-{
-    std::vector<std::string> folders;
-    const auto add = [&](std::string base) {
-        while (base.size() > 1 && base.back() == '/')
-            base.pop_back();
-        folders.push_back(base + "/ZK-470/workbook-parts");
-    };
-    if (const char *runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/')
-        add(runtime);
-    if (const char *cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/')
-        add(cache);
-    else if (const char *home = std::getenv("HOME"); home != nullptr && home[0] == '/')
-        add(std::string(home) + "/.cache");
-    return folders;
-}
-
-// The parts folder at `path`, made with mode 0700 where missing and opened; -1 when it cannot be
-// had or when another user may write into it.
-int OpenPartsFolder(const std::string &path)
-{
-    if (!MakeFolders(path))
-        return -1;
-    const std::optional<CFileAt> at = OpenFileAt(path, false);
-    if (!at)
-        return -1;
-    const int fd = ::openat(at->Folder(), at->Name().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
-    const uid_t self = ::geteuid();
-    const bool own = fd >= 0 && ::fstat(fd, &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
-                     (st.st_uid == self || self == 0);
-    if (fd >= 0 && !own)
-        ::close(fd);
-    return own ? fd : -1;
-}
-
-// The parts folder, open for one export: the first of PartsFolders that can be had. Every running
-// export holds an flock on it, shared; one that finds no other export running takes it
-// exclusively for a moment first and removes what killed exports left. The library reaches the
-// folder through this descriptor's path under /proc, so a folder renamed or swapped for a link
-// meanwhile changes nothing of where the parts go.
-class CPartsFolder {
-public:
-    CPartsFolder()
-    {
-        for (const std::string &path : PartsFolders())
-            if ((m_fd = OpenPartsFolder(path)) >= 0)
-                break;
-        if (m_fd < 0)
-            return;
-        if (Lock(m_fd, LOCK_EX | LOCK_NB))
-            RemoveLeftOverParts(m_fd);
-        // Shared from here on; this waits only while another export removes leftovers.
-        (void)Lock(m_fd, LOCK_SH);
-        m_path = "/proc/self/fd/" + std::to_string(m_fd);
-    }
-    ~CPartsFolder()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);  // and with it the lock
-    }
-    CPartsFolder(const CPartsFolder &) = delete;
-    CPartsFolder &operator=(const CPartsFolder &) = delete;
-
-    // The folder's path for the library; null without a usable folder (the library then takes
-    // the temporary folder).
-    char *Path() { return m_fd >= 0 ? m_path.data() : nullptr; }
-
-private:
-    int m_fd = -1;
-    std::string m_path;
-};
-
 }  // namespace
-
-std::string WorkbookPartsFolder()
-{
-    const std::vector<std::string> folders = PartsFolders();
-    return folders.empty() ? std::string() : folders.front();
-}
 
 ExcelExportResult WriteTextWorkbook(const std::string &path, const std::string &table,
                                     const std::vector<std::string> &columns,
@@ -197,9 +79,9 @@ ExcelExportResult WriteTextWorkbook(const std::string &path, const std::string &
     if (!workbookFile.Ok())
         return {false, SystemError(workbookFile.Error())};
     const std::string file = workbookFile.Path();
-    // The library writes each part of the workbook into a file of the parts folder, which it
-    // unlinks at once; the folder is held until the workbook is closed.
-    CPartsFolder parts;
+    // The library writes each part of the workbook into a file of this export's own folder, which
+    // it unlinks at once; the folder is held until the workbook is closed.
+    CWorkbookParts parts;
     lxw_workbook_options options{};
     options.tmpdir = parts.Path();
 

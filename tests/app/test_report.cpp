@@ -1,9 +1,9 @@
 // The parameter report: its rows from the records, the dialog, the workbook it exports (read back
 // from the zip) and the ruled table it prints into a PDF file.
 #include "app/DataViewDlg.h"
-#include "app/ExcelExport.h"
 #include "app/ListCtrlPrint.h"
 #include "app/ReportTable.h"
+#include "app/WorkbookParts.h"
 
 #include "controls/ListCtrlCl.h"
 #include "model/Filter.h"
@@ -766,24 +766,36 @@ bool WritesASaveFile(pid_t pid, const QStringList &folders)
     return false;
 }
 
-// Starts an export into `target` and stops it (SIGSTOP) while it holds the folder of workbook
-// parts `parts`, before it has put any part into the workbook. A child that gets further first on
-// a busy machine is let go and started again with a larger workbook. -1 when none could be stopped
-// in time.
-pid_t StopAnExportThatHoldsItsParts(const QString &target, const QString &tmp, const std::string &parts,
+// The folders in `parts`, each an export's own.
+QStringList ExportFolders(const QString &parts)
+{
+    return QDir(parts).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Starts an export into `target` and stops it (SIGSTOP) while it holds its own folder in the
+// folder of workbook parts `parts`, before it has put any part into the workbook: the pid, and
+// that folder in `held`. A child that gets further first on a busy machine is let go and started
+// again with a larger workbook. -1 when none could be stopped in time.
+pid_t StopAnExportThatHoldsItsParts(const QString &target, const QString &tmp, const QString &parts, QString &held,
                                     const std::vector<std::string> &vars = {})
 {
+    const auto holding = [&](pid_t pid) {
+        for (const QString &name : ExportFolders(parts))
+            if (HoldsFlock(pid, QFile::encodeName(parts + QLatin1Char('/') + name).toStdString()))
+                return parts + QLatin1Char('/') + name;
+        return QString();
+    };
     for (int rows = 20000; rows <= 320000; rows *= 2) {
         const pid_t pid =
             StartReportChild({"export", QFile::encodeName(target).toStdString(), std::to_string(rows)}, tmp, vars);
         if (pid <= 0)
             return -1;
         QDeadlineTimer deadline(120000);
-        while (!HoldsFlock(pid, parts) && Running(pid) && !deadline.hasExpired())
+        while (holding(pid).isEmpty() && Running(pid) && !deadline.hasExpired())
             ::usleep(500);
         ::kill(pid, SIGSTOP);
         int status = 0;
-        if (::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status) && HoldsFlock(pid, parts) &&
+        if (::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status) && !(held = holding(pid)).isEmpty() &&
             !WritesASaveFile(pid, {}))
             return pid;
         ::kill(pid, SIGCONT);
@@ -801,8 +813,8 @@ pid_t StopAnExportThatHoldsItsParts(const QString &target, const QString &tmp, c
 // moment) goes with the next export.
 TEST_F(Report, AKilledPrintOrExportLeavesNothingBehind)
 {
-    const std::string parts = WorkbookPartsFolder();
-    ASSERT_FALSE(parts.empty());
+    const QString parts = QString::fromStdString(WorkbookPartsFolder());
+    ASSERT_FALSE(parts.isEmpty());
     const struct {
         const char *name;
         const char *job;
@@ -849,15 +861,18 @@ TEST_F(Report, AKilledPrintOrExportLeavesNothingBehind)
             EXPECT_EQ(tmpWatch.Made(), "");
 
             if (std::string(c.job) == "export") {
-                // The file of a part that had its name when the export was killed, and the next export.
-                const std::string leftOver = parts + "/tmp.Kq3ZtWn8Rb";
-                ASSERT_TRUE(QFile(QString::fromStdString(leftOver)).open(QIODevice::WriteOnly));
+                // The killed export's own folder of parts is left, here with the file of a part
+                // that had its name at the kill; the next export removes them.
+                const QStringList left = ExportFolders(parts);
+                ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+                ASSERT_TRUE(QFile(parts + QLatin1Char('/') + left[0] + QStringLiteral("/tmp.Kq3ZtWn8Rb"))
+                                .open(QIODevice::WriteOnly));
                 const QString next = dir.filePath(QStringLiteral("next.xlsx"));
                 const int nextStatus = WaitForChild(
                     StartReportChild({"export", QFile::encodeName(next).toStdString(), "10"}, tmp.path()), 120000);
                 EXPECT_TRUE(RanToItsEnd(nextStatus)) << "the next export ended with status " << nextStatus;
                 EXPECT_TRUE(ReadAll(next).startsWith("PK"));
-                EXPECT_EQ(FilesIn(QString::fromStdString(parts)).join(QLatin1Char(' ')).toStdString(), "");
+                EXPECT_TRUE(QDir(parts).isEmpty()) << QDir(parts).entryList().join(QLatin1Char(' ')).toStdString();
                 EXPECT_EQ(tmpWatch.Made(), "");
             }
         }
@@ -866,39 +881,35 @@ TEST_F(Report, AKilledPrintOrExportLeavesNothingBehind)
 }
 
 // Exports of several instances run side by side in the folder of workbook parts: one that starts
-// while another runs neither waits for it nor removes anything there (the running one's parts),
-// the running one still writes its whole workbook, and the next export alone clears the folder.
+// while another runs neither waits for it nor removes anything of the running one's, which still
+// writes its whole workbook and then clears its own folder.
 TEST_F(Report, AnExportBesideARunningOneNeitherWaitsForItNorTouchesItsParts)
 {
-    const std::string parts = WorkbookPartsFolder();
-    ASSERT_TRUE(MakeFolders(parts));
+    const QString parts = QString::fromStdString(WorkbookPartsFolder());
     QTemporaryDir dir, tmp;
     ASSERT_TRUE(dir.isValid() && tmp.isValid());
 
     const QString running = dir.filePath(QStringLiteral("running.xlsx"));
-    const pid_t pid = StopAnExportThatHoldsItsParts(running, tmp.path(), parts);
-    ASSERT_GT(pid, 0) << "no export could be stopped while it held its parts folder";
-    const std::string named = parts + "/tmp.Pw7Hc2Lx9D";  // a part the running export has named
-    ASSERT_TRUE(QFile(QString::fromStdString(named)).open(QIODevice::WriteOnly));
+    QString held;
+    const pid_t pid = StopAnExportThatHoldsItsParts(running, tmp.path(), parts, held);
+    ASSERT_GT(pid, 0) << "no export could be stopped while it held its folder of parts";
+    const QString named = held + QStringLiteral("/tmp.Pw7Hc2Lx9D");  // a part the running export has named
+    ASSERT_TRUE(QFile(named).open(QIODevice::WriteOnly));
     const QString beside = dir.filePath(QStringLiteral("beside.xlsx"));
     const int besideStatus =
         WaitForChild(StartReportChild({"export", QFile::encodeName(beside).toStdString(), "10"}, tmp.path()), 120000);
     EXPECT_TRUE(RanToItsEnd(besideStatus)) << "an export beside a running one ended with status " << besideStatus
                                            << " (-1: it waited for the running one)";
     EXPECT_TRUE(ReadAll(beside).startsWith("PK"));
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(named)));
+    EXPECT_TRUE(QFile::exists(named));
+    EXPECT_EQ(ExportFolders(parts), QStringList{QFileInfo(held).fileName()});
 
     ::kill(pid, SIGCONT);
     const int runningStatus = WaitForChild(pid, 120000);
     EXPECT_TRUE(RanToItsEnd(runningStatus)) << "the running export ended with status " << runningStatus;
     const auto zip = ReadZip(ReadAll(running));
     EXPECT_TRUE(zip.count("xl/worksheets/sheet1.xml") && zip.count("xl/sharedStrings.xml"));
-
-    const QString next = dir.filePath(QStringLiteral("next.xlsx"));
-    const int nextStatus =
-        WaitForChild(StartReportChild({"export", QFile::encodeName(next).toStdString(), "10"}, tmp.path()), 120000);
-    EXPECT_TRUE(RanToItsEnd(nextStatus)) << "the next export ended with status " << nextStatus;
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(named)));
+    EXPECT_TRUE(QDir(parts).isEmpty()) << QDir(parts).entryList().join(QLatin1Char(' ')).toStdString();
 }
 
 // A parts folder that other users may write to (they could read the parts or plant names there)
@@ -928,7 +939,7 @@ TEST_F(Report, AnExportKeepsItsPartsOutOfAFolderOthersMayWriteTo)
 
 // Run as root with the runtime folder of a user, an export keeps writing its parts into the folder
 // it opened when the user swaps that folder for a link to a folder of root's meanwhile: nothing is
-// ever made in root's folder.
+// ever made in root's folder, and neither that export nor the next one removes anything there.
 TEST_F(Report, AnExportAsRootKeepsItsPartsInTheFolderItOpenedWhenTheUserSwapsIt)
 {
     if (::geteuid() != 0)
@@ -941,21 +952,22 @@ TEST_F(Report, AnExportAsRootKeepsItsPartsInTheFolderItOpenedWhenTheUserSwapsIt)
     ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), kUser, kUser), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(rootOnly).constData(), 0700), 0);
-    const std::string runtimeVar = "XDG_RUNTIME_DIR=" + QFile::encodeName(runtime).toStdString();
-    const QString folder = runtime + QStringLiteral("/ZK-470/workbook-parts");
-    const QString moved = runtime + QStringLiteral("/ZK-470/moved-away");
+    ASSERT_TRUE(QFile(rootOnly + QStringLiteral("/tmp.RootsOwnFile")).open(QIODevice::WriteOnly));
+    const std::vector<std::string> vars{"XDG_RUNTIME_DIR=" + QFile::encodeName(runtime).toStdString()};
+    const QString parts = runtime + QStringLiteral("/ZK-470/workbook-parts");
 
     const QString target = dir.filePath(QStringLiteral("report.xlsx"));
-    const pid_t pid =
-        StopAnExportThatHoldsItsParts(target, tmp.path(), QFile::encodeName(folder).toStdString(), {runtimeVar});
-    ASSERT_GT(pid, 0) << "no export could be stopped while it held its parts folder";
-    // The folders it made are the user's, who now puts a link in the folder's place.
+    QString held;
+    const pid_t pid = StopAnExportThatHoldsItsParts(target, tmp.path(), parts, held, vars);
+    ASSERT_GT(pid, 0) << "no export could be stopped while it held its folder of parts";
+    // The folders it made are the user's, who now puts a link to root's folder in its own's place.
     struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(held).constData(), &st), 0);
     EXPECT_EQ(st.st_uid, kUser);
-    ASSERT_EQ(::rename(QFile::encodeName(folder).constData(), QFile::encodeName(moved).constData()), 0);
-    ASSERT_EQ(::symlink(QFile::encodeName(rootOnly).constData(), QFile::encodeName(folder).constData()), 0);
-    ASSERT_EQ(::lchown(QFile::encodeName(folder).constData(), kUser, kUser), 0);
+    const QString moved = runtime + QStringLiteral("/moved-away");
+    ASSERT_EQ(::rename(QFile::encodeName(held).constData(), QFile::encodeName(moved).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(rootOnly).constData(), QFile::encodeName(held).constData()), 0);
+    ASSERT_EQ(::lchown(QFile::encodeName(held).constData(), kUser, kUser), 0);
     FolderWatch intoRoots(rootOnly), intoMoved(moved);
     ASSERT_TRUE(intoRoots.Ok() && intoMoved.Ok());
 
@@ -963,9 +975,13 @@ TEST_F(Report, AnExportAsRootKeepsItsPartsInTheFolderItOpenedWhenTheUserSwapsIt)
     const int status = WaitForChild(pid, 120000);
     EXPECT_TRUE(RanToItsEnd(status)) << "the export ended with status " << status;
     EXPECT_TRUE(ReadAll(target).startsWith("PK"));
-    EXPECT_EQ(intoRoots.Made(), "");
     EXPECT_NE(intoMoved.Made(), "") << "the export wrote no part after the swap";
-    EXPECT_TRUE(QDir(rootOnly).isEmpty());
+    const QString next = dir.filePath(QStringLiteral("next.xlsx"));
+    const int nextStatus = WaitForChild(
+        StartReportChild({"export", QFile::encodeName(next).toStdString(), "10"}, tmp.path(), vars), 120000);
+    EXPECT_TRUE(RanToItsEnd(nextStatus)) << "the next export ended with status " << nextStatus;
+    EXPECT_EQ(intoRoots.Made(), "");
+    EXPECT_EQ(QDir(rootOnly).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString(), "tmp.RootsOwnFile");
 }
 
 // Qt's print dialog lists files for its output box's completer and its "..." button by their names:

@@ -2,9 +2,10 @@
 // The folder where the workbook writer keeps the parts of a workbook (its XML files) while it
 // assembles them. The library writes each part into a file of its own that has a name for a
 // moment before it is unlinked; an export killed at that moment leaves the file behind. So the
-// parts go into a folder of the program's own, never the user's temporary folder:
+// parts go into a folder of the program's own instead of the user's temporary folder:
 // $XDG_RUNTIME_DIR/ZK-470/workbook-parts, else the same in $XDG_CACHE_HOME (~/.cache), made with
-// mode 0700 and taken only when no other user may write to it.
+// mode 0700 and taken only when no other user may write to it. Where neither can be had, the
+// library takes the temporary folder as it would without one.
 //
 // Each export works in a subfolder of its own there ("export-" and twelve hex digits) and holds an
 // flock on it while it runs. Every export first removes the subfolders no export holds any more

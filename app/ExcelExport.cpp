@@ -1,6 +1,7 @@
 #include "app/ExcelExport.h"
 
 #include "app/UnnamedFile.h"
+#include "app/WorkbookParts.h"
 
 #include "model/PresetFiles.h"
 
@@ -20,7 +21,7 @@ std::string SystemError(int err) { return err ? std::strerror(err) : "I/O error"
 // libxlsxwriter, loaded at the first export: it brings the crypto and zip libraries with it, which
 // every start of the program would otherwise load and relocate for a report few users write.
 struct XlsxWriter {
-    decltype(&::workbook_new) workbook_new = nullptr;
+    decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
     decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
     decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
     decltype(&::workbook_close) workbook_close = nullptr;
@@ -45,7 +46,8 @@ XlsxWriter LoadXlsxWriter()
                   (why ? std::string(": ") + why : std::string());
         return x;
     }
-    if (!Bind(lib, "workbook_new", x.workbook_new) || !Bind(lib, "workbook_add_worksheet", x.workbook_add_worksheet) ||
+    if (!Bind(lib, "workbook_new_opt", x.workbook_new_opt) ||
+        !Bind(lib, "workbook_add_worksheet", x.workbook_add_worksheet) ||
         !Bind(lib, "worksheet_write_string", x.worksheet_write_string) ||
         !Bind(lib, "workbook_close", x.workbook_close) || !Bind(lib, "lxw_strerror", x.lxw_strerror)) {
         ::dlclose(lib);
@@ -77,8 +79,13 @@ ExcelExportResult WriteTextWorkbook(const std::string &path, const std::string &
     if (!workbookFile.Ok())
         return {false, SystemError(workbookFile.Error())};
     const std::string file = workbookFile.Path();
+    // The library writes each part of the workbook into a file of this export's own folder, which
+    // it unlinks at once; the folder is held until the workbook is closed.
+    CWorkbookParts parts;
+    lxw_workbook_options options{};
+    options.tmpdir = parts.Path();
 
-    lxw_workbook *workbook = xlsx.workbook_new(file.c_str());
+    lxw_workbook *workbook = xlsx.workbook_new_opt(file.c_str(), &options);
     if (!workbook)
         return {false, "the workbook could not be created"};
     lxw_worksheet *sheet = xlsx.workbook_add_worksheet(workbook, table.c_str());

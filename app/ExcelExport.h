@@ -4,6 +4,7 @@
 // the program's own with no name in any folder (CUnnamedFile) and then written over the target by
 // WriteFileBytes, so a failed or killed export leaves no half-written workbook and no temporary
 // file, and keeps an older file of that name. Qt-free.
+// The library keeps the workbook's parts in a folder of the program's own (CWorkbookParts).
 
 #include <string>
 #include <vector>

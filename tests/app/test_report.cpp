@@ -3,12 +3,14 @@
 #include "app/DataViewDlg.h"
 #include "app/ListCtrlPrint.h"
 #include "app/ReportTable.h"
+#include "app/WorkbookParts.h"
 
 #include "controls/ListCtrlCl.h"
 #include "model/Filter.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "platform/GlobalData.h"
+#include "platform/RegularFile.h"
 #include "platform/qt/Language.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/FileDialogProbe.h"
@@ -17,6 +19,7 @@
 #include <QAbstractButton>
 #include <QCompleter>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -33,11 +36,17 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <fstream>
 #include <map>
+#include <sstream>
+#include <string_view>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -623,14 +632,20 @@ TEST_F(Report, PrintingIntoAUsersFolderPutsOnlyTheReportThere)
 
 namespace {
 
-// Starts the report child (tests/app/report_child.cpp) with TMPDIR set to `tmp`.
-pid_t StartReportChild(const std::vector<std::string> &args, const QString &tmp)
+// Starts the report child (tests/app/report_child.cpp) with TMPDIR set to `tmp` and the variables
+// `vars` ("NAME=value") set too; the rest of the environment is this process's.
+pid_t StartReportChild(const std::vector<std::string> &args, const QString &tmp,
+                       const std::vector<std::string> &vars = {})
 {
-    std::vector<std::string> env;
-    for (char **e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "TMPDIR=", 7) != 0)
-            env.emplace_back(*e);
-    env.push_back("TMPDIR=" + QFile::encodeName(tmp).toStdString());
+    std::vector<std::string> env{"TMPDIR=" + QFile::encodeName(tmp).toStdString()};
+    env.insert(env.end(), vars.begin(), vars.end());
+    for (char **e = environ; *e != nullptr; ++e) {
+        const std::string_view var(*e);
+        if (std::none_of(env.begin(), env.end(), [&](const std::string &set) {
+                return var.substr(0, var.find('=') + 1) == std::string_view(set).substr(0, set.find('=') + 1);
+            }))
+            env.emplace_back(var);
+    }
     std::vector<std::string> argv{ZK_REPORT_CHILD};
     argv.insert(argv.end(), args.begin(), args.end());
     const auto pointers = [](std::vector<std::string> &strings) {
@@ -643,6 +658,94 @@ pid_t StartReportChild(const std::vector<std::string> &args, const QString &tmp)
     std::vector<char *> argvp = pointers(argv), envp = pointers(env);
     pid_t pid = -1;
     return ::posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, argvp.data(), envp.data()) == 0 ? pid : -1;
+}
+
+// Whether the child is still there, without reaping it.
+bool Running(pid_t pid)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+// The child's wait status once it has ended; -1 when it has not ended within `ms`: it is then
+// killed, so that a child that waits for good fails the test instead of hanging it.
+int WaitForChild(pid_t pid, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    int status = 0;
+    while (Running(pid) && !deadline.hasExpired())
+        ::usleep(1000);
+    const bool ended = !Running(pid);
+    if (!ended)
+        ::kill(pid, SIGKILL);
+    return ::waitpid(pid, &status, 0) == pid && ended ? status : -1;
+}
+
+bool RanToItsEnd(int status)
+{
+    return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 3;
+}
+
+// Every name made in a folder (created, or moved in) from now on, also those removed again at once.
+class FolderWatch {
+public:
+    explicit FolderWatch(const QString &folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        m_ok = m_fd >= 0 &&
+               ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO) >= 0;
+    }
+    ~FolderWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderWatch(const FolderWatch &) = delete;
+    FolderWatch &operator=(const FolderWatch &) = delete;
+    bool Ok() const { return m_ok; }
+
+    // The names made since the last call (all of them, or "(events lost)" when the queue overflowed).
+    std::string Made()
+    {
+        std::string names;
+        alignas(inotify_event) char buf[64 * 1024];
+        ssize_t n = 0;
+        while ((n = ::read(m_fd, buf, sizeof buf)) > 0) {
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buf + at);
+                const std::string name = event->mask & IN_Q_OVERFLOW ? "(events lost)" : event->name;
+                names += (names.empty() ? "" : " ") + name;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names;
+    }
+
+private:
+    int m_fd;
+    bool m_ok = false;
+};
+
+// Whether process `pid` holds an flock on the file or folder `path` (/proc/locks names the holder
+// and the inode).
+bool HoldsFlock(pid_t pid, const std::string &path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    std::ifstream locks("/proc/locks");
+    const std::string inode = ":" + std::to_string(st.st_ino);
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, advisory, mode, holder, where;
+        fields >> number >> kind;
+        if (kind == "->")  // a waiter
+            continue;
+        fields >> advisory >> mode >> holder >> where;
+        if (kind == "FLOCK" && holder == std::to_string(pid) && where.size() > inode.size() &&
+            where.compare(where.size() - inode.size(), inode.size(), inode) == 0)
+            return true;
+    }
+    return false;
 }
 
 // Whether the process has a file open that it is writing for a save: a file of its own with no
@@ -663,12 +766,55 @@ bool WritesASaveFile(pid_t pid, const QStringList &folders)
     return false;
 }
 
+// The folders in `parts`, each an export's own.
+QStringList ExportFolders(const QString &parts)
+{
+    return QDir(parts).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Starts an export into `target` and stops it (SIGSTOP) while it holds its own folder in the
+// folder of workbook parts `parts`, before it has put any part into the workbook: the pid, and
+// that folder in `held`. A child that gets further first on a busy machine is let go and started
+// again with a larger workbook. -1 when none could be stopped in time.
+pid_t StopAnExportThatHoldsItsParts(const QString &target, const QString &tmp, const QString &parts, QString &held,
+                                    const std::vector<std::string> &vars = {})
+{
+    const auto holding = [&](pid_t pid) {
+        for (const QString &name : ExportFolders(parts))
+            if (HoldsFlock(pid, QFile::encodeName(parts + QLatin1Char('/') + name).toStdString()))
+                return parts + QLatin1Char('/') + name;
+        return QString();
+    };
+    for (int rows = 20000; rows <= 320000; rows *= 2) {
+        const pid_t pid =
+            StartReportChild({"export", QFile::encodeName(target).toStdString(), std::to_string(rows)}, tmp, vars);
+        if (pid <= 0)
+            return -1;
+        QDeadlineTimer deadline(120000);
+        while (holding(pid).isEmpty() && Running(pid) && !deadline.hasExpired())
+            ::usleep(500);
+        ::kill(pid, SIGSTOP);
+        int status = 0;
+        if (::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status) && !(held = holding(pid)).isEmpty() &&
+            !WritesASaveFile(pid, {}))
+            return pid;
+        ::kill(pid, SIGCONT);
+        if (WIFSTOPPED(status))
+            WaitForChild(pid, 120000);
+    }
+    return -1;
+}
+
 }  // namespace
 
-// A print or an export killed midway leaves the older file whole and nothing else: neither beside
-// the target nor in the temporary folder.
+// A print or an export killed midway leaves the older file whole and nothing else: nothing beside
+// the target, and nothing ever made in the temporary folder, not even for a moment. What a killed
+// export can leave in the program's own folder of workbook parts (a part's file, named for a
+// moment) goes with the next export.
 TEST_F(Report, AKilledPrintOrExportLeavesNothingBehind)
 {
+    const QString parts = QString::fromStdString(WorkbookPartsFolder());
+    ASSERT_FALSE(parts.isEmpty());
     const struct {
         const char *name;
         const char *job;
@@ -686,6 +832,8 @@ TEST_F(Report, AKilledPrintOrExportLeavesNothingBehind)
         for (int rows = 20000; !killed && rows <= 160000; rows *= 2) {
             QTemporaryDir dir, tmp;
             ASSERT_TRUE(dir.isValid() && tmp.isValid());
+            FolderWatch tmpWatch(tmp.path());
+            ASSERT_TRUE(tmpWatch.Ok());
             const QString target = dir.filePath(QString::fromLatin1(c.name));
             {
                 QFile f(target);
@@ -696,13 +844,8 @@ TEST_F(Report, AKilledPrintOrExportLeavesNothingBehind)
             const pid_t pid = StartReportChild({c.job, QFile::encodeName(target).toStdString(), last}, tmp.path());
             ASSERT_GT(pid, 0);
             if (c.when == nullptr) {
-                const auto running = [pid] {  // without reaping it
-                    siginfo_t info{};
-                    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                           info.si_pid == 0;
-                };
                 QDeadlineTimer deadline(120000);
-                while (!WritesASaveFile(pid, {dir.path(), tmp.path()}) && !deadline.hasExpired() && running())
+                while (!WritesASaveFile(pid, {dir.path(), tmp.path()}) && !deadline.hasExpired() && Running(pid))
                     ::usleep(500);
                 ::kill(pid, SIGKILL);
             }
@@ -715,12 +858,130 @@ TEST_F(Report, AKilledPrintOrExportLeavesNothingBehind)
 
             EXPECT_EQ(FilesIn(dir.path()).join(QLatin1Char(' ')).toStdString(), c.name);
             EXPECT_EQ(ReadAll(target).toStdString(), "an older file");
-            const QStringList inTmp =
-                QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            EXPECT_EQ(inTmp.join(QLatin1Char(' ')).toStdString(), "");
+            EXPECT_EQ(tmpWatch.Made(), "");
+
+            if (std::string(c.job) == "export") {
+                // The killed export's own folder of parts is left, here with the file of a part
+                // that had its name at the kill; the next export removes them.
+                const QStringList left = ExportFolders(parts);
+                ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+                ASSERT_TRUE(QFile(parts + QLatin1Char('/') + left[0] + QStringLiteral("/tmp.Kq3ZtWn8Rb"))
+                                .open(QIODevice::WriteOnly));
+                const QString next = dir.filePath(QStringLiteral("next.xlsx"));
+                const int nextStatus = WaitForChild(
+                    StartReportChild({"export", QFile::encodeName(next).toStdString(), "10"}, tmp.path()), 120000);
+                EXPECT_TRUE(RanToItsEnd(nextStatus)) << "the next export ended with status " << nextStatus;
+                EXPECT_TRUE(ReadAll(next).startsWith("PK"));
+                EXPECT_TRUE(QDir(parts).isEmpty()) << QDir(parts).entryList().join(QLatin1Char(' ')).toStdString();
+                EXPECT_EQ(tmpWatch.Made(), "");
+            }
         }
         EXPECT_TRUE(killed);
     }
+}
+
+// Exports of several instances run side by side in the folder of workbook parts: one that starts
+// while another runs neither waits for it nor removes anything of the running one's, which still
+// writes its whole workbook and then clears its own folder.
+TEST_F(Report, AnExportBesideARunningOneNeitherWaitsForItNorTouchesItsParts)
+{
+    const QString parts = QString::fromStdString(WorkbookPartsFolder());
+    QTemporaryDir dir, tmp;
+    ASSERT_TRUE(dir.isValid() && tmp.isValid());
+
+    const QString running = dir.filePath(QStringLiteral("running.xlsx"));
+    QString held;
+    const pid_t pid = StopAnExportThatHoldsItsParts(running, tmp.path(), parts, held);
+    ASSERT_GT(pid, 0) << "no export could be stopped while it held its folder of parts";
+    const QString named = held + QStringLiteral("/tmp.Pw7Hc2Lx9D");  // a part the running export has named
+    ASSERT_TRUE(QFile(named).open(QIODevice::WriteOnly));
+    const QString beside = dir.filePath(QStringLiteral("beside.xlsx"));
+    const int besideStatus =
+        WaitForChild(StartReportChild({"export", QFile::encodeName(beside).toStdString(), "10"}, tmp.path()), 120000);
+    EXPECT_TRUE(RanToItsEnd(besideStatus)) << "an export beside a running one ended with status " << besideStatus
+                                           << " (-1: it waited for the running one)";
+    EXPECT_TRUE(ReadAll(beside).startsWith("PK"));
+    EXPECT_TRUE(QFile::exists(named));
+    EXPECT_EQ(ExportFolders(parts), QStringList{QFileInfo(held).fileName()});
+
+    ::kill(pid, SIGCONT);
+    const int runningStatus = WaitForChild(pid, 120000);
+    EXPECT_TRUE(RanToItsEnd(runningStatus)) << "the running export ended with status " << runningStatus;
+    const auto zip = ReadZip(ReadAll(running));
+    EXPECT_TRUE(zip.count("xl/worksheets/sheet1.xml") && zip.count("xl/sharedStrings.xml"));
+    EXPECT_TRUE(QDir(parts).isEmpty()) << QDir(parts).entryList().join(QLatin1Char(' ')).toStdString();
+}
+
+// A parts folder that other users may write to (they could read the parts or plant names there)
+// is not taken: the parts go into the one in the cache folder, and still nothing into $TMPDIR.
+TEST_F(Report, AnExportKeepsItsPartsOutOfAFolderOthersMayWriteTo)
+{
+    QTemporaryDir dir, tmp;
+    ASSERT_TRUE(dir.isValid() && tmp.isValid());
+    const QString runtime = dir.filePath(QStringLiteral("run")), cache = dir.filePath(QStringLiteral("cache"));
+    const QString shared = runtime + QStringLiteral("/ZK-470/workbook-parts");
+    ASSERT_TRUE(QDir().mkpath(shared) && QDir().mkpath(cache));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    FolderWatch intoShared(shared), intoTmp(tmp.path());
+    ASSERT_TRUE(intoShared.Ok() && intoTmp.Ok());
+
+    const QString target = dir.filePath(QStringLiteral("report.xlsx"));
+    const std::vector<std::string> vars{"XDG_RUNTIME_DIR=" + QFile::encodeName(runtime).toStdString(),
+                                        "XDG_CACHE_HOME=" + QFile::encodeName(cache).toStdString()};
+    const int status = WaitForChild(
+        StartReportChild({"export", QFile::encodeName(target).toStdString(), "10"}, tmp.path(), vars), 120000);
+    EXPECT_TRUE(RanToItsEnd(status)) << "the export ended with status " << status;
+    EXPECT_TRUE(ReadAll(target).startsWith("PK"));
+    EXPECT_EQ(intoShared.Made(), "");
+    EXPECT_EQ(intoTmp.Made(), "");
+    EXPECT_TRUE(QFileInfo(cache + QStringLiteral("/ZK-470/workbook-parts")).isDir());
+}
+
+// Run as root with the runtime folder of a user, an export keeps writing its parts into the folder
+// it opened when the user swaps that folder for a link to a folder of root's meanwhile: nothing is
+// ever made in root's folder, and neither that export nor the next one removes anything there.
+TEST_F(Report, AnExportAsRootKeepsItsPartsInTheFolderItOpenedWhenTheUserSwapsIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the user's swap matters to root's runs";
+    QTemporaryDir dir, tmp;
+    ASSERT_TRUE(dir.isValid() && tmp.isValid());
+    const QString runtime = dir.filePath(QStringLiteral("run-user"));
+    const QString rootOnly = dir.filePath(QStringLiteral("root-only"));
+    ASSERT_TRUE(QDir().mkpath(runtime) && QDir().mkpath(rootOnly));
+    ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), kUser, kUser), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(rootOnly).constData(), 0700), 0);
+    ASSERT_TRUE(QFile(rootOnly + QStringLiteral("/tmp.RootsOwnFile")).open(QIODevice::WriteOnly));
+    const std::vector<std::string> vars{"XDG_RUNTIME_DIR=" + QFile::encodeName(runtime).toStdString()};
+    const QString parts = runtime + QStringLiteral("/ZK-470/workbook-parts");
+
+    const QString target = dir.filePath(QStringLiteral("report.xlsx"));
+    QString held;
+    const pid_t pid = StopAnExportThatHoldsItsParts(target, tmp.path(), parts, held, vars);
+    ASSERT_GT(pid, 0) << "no export could be stopped while it held its folder of parts";
+    // The folders it made are the user's, who now puts a link to root's folder in its own's place.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(held).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUser);
+    const QString moved = runtime + QStringLiteral("/moved-away");
+    ASSERT_EQ(::rename(QFile::encodeName(held).constData(), QFile::encodeName(moved).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(rootOnly).constData(), QFile::encodeName(held).constData()), 0);
+    ASSERT_EQ(::lchown(QFile::encodeName(held).constData(), kUser, kUser), 0);
+    FolderWatch intoRoots(rootOnly), intoMoved(moved);
+    ASSERT_TRUE(intoRoots.Ok() && intoMoved.Ok());
+
+    ::kill(pid, SIGCONT);
+    const int status = WaitForChild(pid, 120000);
+    EXPECT_TRUE(RanToItsEnd(status)) << "the export ended with status " << status;
+    EXPECT_TRUE(ReadAll(target).startsWith("PK"));
+    EXPECT_NE(intoMoved.Made(), "") << "the export wrote no part after the swap";
+    const QString next = dir.filePath(QStringLiteral("next.xlsx"));
+    const int nextStatus = WaitForChild(
+        StartReportChild({"export", QFile::encodeName(next).toStdString(), "10"}, tmp.path(), vars), 120000);
+    EXPECT_TRUE(RanToItsEnd(nextStatus)) << "the next export ended with status " << nextStatus;
+    EXPECT_EQ(intoRoots.Made(), "");
+    EXPECT_EQ(QDir(rootOnly).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString(), "tmp.RootsOwnFile");
 }
 
 // Qt's print dialog lists files for its output box's completer and its "..." button by their names:
@@ -756,24 +1017,33 @@ TEST_F(Report, ThePrintDialogsFileBoxAndBrowseButtonListFilesByNameOnly)
     CListCtrlPrint job;
     job.m_pList = &list;
     QString boxType, browseType, boxAfterBrowse;
-    bool responsive = false;
-    // The button's file dialog: its listing, then the file chosen.
+    bool responsive = false, browseSaved = false;
+    // The button's file dialog: its listing, then the file chosen as a user chooses it: the path
+    // typed into the name box once the dialog is the active window with the box focused, then Save.
+    // The dialog treats text that is set while the box has no focus as a selection made elsewhere
+    // (selectFile leaves a focused box alone; typing into an unfocused one selects each folder on
+    // the way), and when its window is activated depends on the machine's load. A dialog that stays
+    // open is closed, and the test fails instead of waiting for good.
     QTimer browsePoll;
     QObject::connect(&browsePoll, &QTimer::timeout, [&] {
-        if (auto *browse = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            browsePoll.stop();
-            browseType = listedType(browse->findChild<QFileSystemModel *>());
-            // The path typed into the name box, as a user gives it: selectFile leaves a name box
-            // that has the focus as it is, and the focus there depends on the listing's timing.
-            auto *name = browse->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (name == nullptr) {
-                ADD_FAILURE() << "the file dialog has no name box";
-                browse->reject();
-                return;
-            }
-            name->setText(file);
-            static_cast<QDialog *>(browse)->accept();
+        auto *browse = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (browse == nullptr)
+            return;
+        browsePoll.stop();
+        browseType = listedType(browse->findChild<QFileSystemModel *>());
+        auto *name = browse->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *buttons = browse->findChild<QDialogButtonBox *>();
+        if (name != nullptr && buttons != nullptr &&
+            WaitUntil([&] { return QApplication::activeWindow() == browse && name->hasFocus(); }, 30000)) {
+            name->clear();
+            QTest::keyClicks(name, file);
+            for (QAbstractButton *button : buttons->buttons())
+                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole && button->isEnabled())
+                    button->click();
         }
+        browseSaved = !browse->isVisible() && browse->result() == QDialog::Accepted;
+        if (browse->isVisible())
+            browse->reject();
     });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -794,11 +1064,17 @@ TEST_F(Report, ThePrintDialogsFileBoxAndBrowseButtonListFilesByNameOnly)
         dialog->reject();
     });
     poll.start(10);
-    job.OnFilePrint();
+    {
+        CHangWatchdog watchdog(std::chrono::minutes(5), "the print dialog or the file dialog of its \"...\" button "
+                                                        "was never answered: it did not come up as the modal window");
+        job.OnFilePrint();
+    }
 
     EXPECT_EQ(job.LastOutcome(), CPrinterJob::Outcome::Cancelled);
     EXPECT_EQ(boxType.toStdString(), byName.toStdString());
     EXPECT_EQ(browseType.toStdString(), byName.toStdString());
     EXPECT_TRUE(responsive);
+    EXPECT_TRUE(browseSaved) << "the \"...\" button's file dialog was not focused, or stayed open after Save with a "
+                                "file's path typed";
     EXPECT_EQ(boxAfterBrowse.toStdString(), file.toStdString());
 }

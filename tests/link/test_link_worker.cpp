@@ -83,12 +83,14 @@ TEST_F(Worker, IdleLinkAlternatesQueueingAndWritingTheStatusRequest)
 
 TEST_F(Worker, StepsAreSpacedByThePause)
 {
+    // The worker keeps stepping, and pauses after each step: however long a busy machine keeps it
+    // waiting, it never takes more steps than the pauses leave room for.
+    const auto start = Clock::now();
     worker.StartCommThread();
-    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(WaitUntil([&] { return transport.steps.load() >= 10; }, 60s));
     worker.StopCommThread(true);
-    // 5 ms between steps: at most 200 / 5 steps, and the worker did not idle either.
-    EXPECT_LE(transport.steps.load(), 41);
-    EXPECT_GE(transport.steps.load(), 5);
+    const auto room = (Clock::now() - start) / std::chrono::milliseconds(CLinkWorker::kStepPauseMs) + 1;
+    EXPECT_LE(transport.steps.load(), room);
 }
 
 TEST_F(Worker, StopWaitsForTheStepInProgressAndStopWithoutWorkerReturnsAtOnce)

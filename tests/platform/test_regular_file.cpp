@@ -407,13 +407,14 @@ TEST(RegularFile, SettingsAndSavesPassThroughAFolderTheUserMayOnlySearch)
     const fs::path settingsFile = home / ".config" / "ZK-470" / "QX-ZK-470-GV1.00_GB2312.conf";
     const fs::path preset = home / "Documents" / "我的 car.qxds";
     const std::vector<std::uint8_t> bytes(4409, 0x5A);
+    // With no settings yet the program keeps its default device address; nothing connects here.
     const struct {
         const char *name;
         bool settingsThere;
-        const char *address;
+        std::string address;
     } cases[] = {
         {"settings saved before", true, "127.0.0.1:40123"},
-        {"the first start, with no settings folder yet", false, "10.10.100.254:8899"},
+        {"the first start, with no settings folder yet", false, g_strDefaultWifiIp + ":8899"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,7 +7,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
-#include <random>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -67,14 +66,6 @@ bool TryLock(int fd)
     return true;
 }
 
-// True while `name` in `dir` is the folder open as `fd`.
-bool NamesFolder(int dir, const std::string &name, int fd)
-{
-    struct stat named {}, open {};
-    return ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
-           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
-}
-
 // The names in the open folder `dir`, but "." and "..".
 std::vector<std::string> NamesIn(int dir)
 {
@@ -100,7 +91,7 @@ void RemoveRun(int dir, const std::string &name, int run)
 {
     for (const std::string &file : NamesIn(run))
         (void)::unlinkat(run, file.c_str(), 0);
-    if (NamesFolder(dir, name, run))
+    if (NamesFile(dir, name, run))
         (void)::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
 }
 
@@ -119,19 +110,6 @@ void RemoveLeftOverRuns(int dir)
     }
 }
 
-std::string RunName()
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::random_device random;
-    std::string name(kRunPrefix);
-    while (name.size() < kRunPrefix.size() + 12) {
-        const unsigned v = random();
-        for (int k = 0; k < 4; ++k)
-            name.push_back(kHex[(v >> (4 * k)) & 0xF]);
-    }
-    return name;
-}
-
 // Makes a subfolder of the parts folder `dir` and takes its flock: its descriptor, with its name
 // in `name`; -1 when none can be made. Another export's clearing may take a subfolder in the
 // moment between its making and its lock, and remove it: then another is made.
@@ -141,7 +119,7 @@ int MakeRun(int dir, std::string &name)
     if (::fstat(dir, &folder) != 0)
         return -1;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        name = RunName();
+        name = std::string(kRunPrefix) + RandomHexDigits(12);
         if (::mkdirat(dir, name.c_str(), 0700) != 0) {
             if (errno == EEXIST)
                 continue;
@@ -152,7 +130,7 @@ int MakeRun(int dir, std::string &name)
             continue;
         // Without flock on this file system nobody removes anything here: it is used unlocked.
         const bool locked = TryLock(run) || errno != EWOULDBLOCK;
-        if (locked && NamesFolder(dir, name, run)) {
+        if (locked && NamesFile(dir, name, run)) {
             // Root made it in a folder of another user: it goes to that user, as the folder did.
             if (::geteuid() == 0 && folder.st_uid != 0)
                 (void)::fchown(run, folder.st_uid, folder.st_gid);

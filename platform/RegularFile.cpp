@@ -161,15 +161,7 @@ bool IsPlainName(const std::string &name)
 // A fresh name for a temporary file beside `name`, before the file has one bound to it.
 std::string RandomTemporaryName(const std::string &name)
 {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::random_device random;
-    std::string tmp = name + std::string(kTemporaryMark);
-    while (tmp.size() < name.size() + kTemporaryMark.size() + kTemporaryDigits) {
-        const unsigned v = random();
-        for (int k = 0; k < 4; ++k)
-            tmp.push_back(kHex[(v >> (4 * k)) & 0xF]);
-    }
-    return tmp;
+    return name + std::string(kTemporaryMark) + RandomHexDigits(kTemporaryDigits);
 }
 
 // What a temporary file's name is bound to: the file's inode number and, where the file system
@@ -272,14 +264,6 @@ bool OwnedBy(const std::string &path, uid_t uid)
 bool SameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// True while `name` in `dir` is the file open as `fd`.
-bool NamesFile(int dir, const std::string &name, int fd)
-{
-    struct stat named {}, open {};
-    return ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
-           SameFile(named, open);
 }
 
 // Takes an flock on a temporary file, waiting for a save that is checking whether it is a
@@ -682,6 +666,26 @@ void RemoveLeftOverTemporaries(int dir, const std::string &stem, const LeftoverO
 }
 
 }  // namespace
+
+bool NamesFile(int dir, const std::string &name, int fd)
+{
+    struct stat named {}, open {};
+    return ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           SameFile(named, open);
+}
+
+std::string RandomHexDigits(std::size_t count)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::random_device random;
+    std::string digits;
+    while (digits.size() < count) {
+        const unsigned v = random();
+        for (int k = 0; k < 4 && digits.size() < count; ++k)
+            digits.push_back(kHex[(v >> (4 * k)) & 0xF]);
+    }
+    return digits;
+}
 
 void SetReplaceFileSteps(const ReplaceFileSteps *steps)
 {

@@ -127,6 +127,12 @@ ReplaceStatus ReplaceFileAt(int dir, const std::string &name, std::string_view b
 // runs open it too. -1 on failure.
 int OpenLockFileAt(int dir, const std::string &name);
 
+// True while `name` in the open folder `dir` (not followed) is the file or folder open as `fd`: a
+// check after a step that another process may have undone meanwhile.
+bool NamesFile(int dir, const std::string &name, int fd);
+// `count` random lowercase hex digits, for names that no other writer picks.
+std::string RandomHexDigits(std::size_t count);
+
 // The folder part of a path: "." for a bare name, "/" for a file at the root.
 std::string ParentFolder(const std::string &path);
 // The last part of a path, after its last slash (empty when the path ends in one).

@@ -384,9 +384,12 @@ struct BeyondTheRangesE2E : FileValuesE2E {
                 continue;
             ++writes;
             ASSERT_EQ(f.payload.size(), before.size());
-            for (int b = 0; b < int(before.size()); ++b)
-                if (b < first || b >= last)
-                    EXPECT_EQ(int(f.payload[std::size_t(b)]), int(before[std::size_t(b)])) << "byte " << b << " of write " << writes;
+            for (int b = 0; b < int(before.size()); ++b) {
+                if (b < first || b >= last) {
+                    EXPECT_EQ(int(f.payload[std::size_t(b)]), int(before[std::size_t(b)]))
+                        << "byte " << b << " of write " << writes;
+                }
+            }
         }
         EXPECT_GT(writes, 0);
     }

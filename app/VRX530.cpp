@@ -56,8 +56,8 @@ std::string JoinCommandLine(int argc, char **argv)
 }
 
 // The user's own choice of Qt's scale: the program then takes the ratios Qt gives as they are.
-// QT_FONT_DPI is one: Qt takes a positive value as every screen's logical DPI on every platform
-// (over Xft.dpi on X11), and the ratio follows from it (192 is 2 on a screen of 96 base DPI).
+// QT_FONT_DPI is one: Qt takes a positive value as every screen's logical DPI (over Xft.dpi on
+// X11), and the ratio follows from it (192 is 2 on a screen of 96 base DPI).
 bool UserSetsQtScale()
 {
     for (const char *var : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -93,7 +94,8 @@ TEST(ScreenFit, EachScreenEndsAtTheLargestRatioThatFitsTheWindowNeverBelowOne)
         ASSERT_EQ(screens.size(), c.ratios.size());
         for (std::size_t i = 0; i < screens.size(); ++i) {
             EXPECT_NEAR(screens[i].ratio, c.ratios[i], 1e-6) << screens[i].name.toStdString();
-            if (c.ratios[i] > 1 && screens[i].name != QLatin1String("a=b")) {
+            // The window fits at the ratio, or the ratio is 1 (a name the variable cannot carry aside).
+            if (c.ratios[i] > 1 && !screens[i].name.contains(QLatin1Char('='))) {
                 EXPECT_LE(std::ceil(kWindow.width() * screens[i].ratio - 1e-6), screens[i].available.width());
                 EXPECT_LE(std::ceil(kWindow.height() * screens[i].ratio - 1e-6), screens[i].available.height());
             }

@@ -102,21 +102,6 @@ void CMainFrame::OnScreenGeometryChanged(QScreen *screen)
     update();
 }
 
-qreal CMainFrame::FittingRatio(QSize available, qreal desktopRatio)
-{
-    const auto fits = [available](qreal ratio) {
-        return std::ceil(kWidth * ratio - 1e-6) <= available.width() && std::ceil(kHeight * ratio - 1e-6) <= available.height();
-    };
-    if (desktopRatio <= 1 || fits(desktopRatio))
-        return desktopRatio;
-    constexpr qreal kStep = 96;
-    const qreal largest = std::min(qreal(available.width()) / kWidth, qreal(available.height()) / kHeight);
-    qreal ratio = std::floor(largest * kStep + 1e-6) / kStep;
-    while (ratio > 1 && !fits(ratio))
-        ratio -= 1 / kStep;
-    return std::max<qreal>(1, ratio);
-}
-
 bool CMainFrame::PreCreateWindow()
 {
     // No caption, border or sizing frame: the view draws its own title strip.

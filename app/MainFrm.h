@@ -48,10 +48,6 @@ public:
     // ratio from one to the other, only changed its scale: another ratio over the same pixels
     // (its logical size follows from the ratio, rounded).
     static bool IsScaleChangeOnly(QSize before, qreal ratioBefore, QSize after, qreal ratioAfter);
-    // The ratio at which the window fits an area of `available` device pixels when the desktop's
-    // ratio is `desktopRatio`: that ratio where the window fits, else the largest one that fits in
-    // steps of 1/96 (a dot per inch of the desktop's setting), never below 1.
-    static qreal FittingRatio(QSize available, qreal desktopRatio);
 
     // The start page's commands.
     void OnOpenMainView1();

@@ -19,20 +19,18 @@
 #include "platform/Settings.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/QtGlobals.h"
+#include "platform/qt/ScreenFit.h"
 #include "platform/qt/StartupProbe.h"
 #include "res/ProgramIcon.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <cctype>
 #include <clocale>
-#include <cmath>
 #include <csignal>
 #include <cstdlib>
-#include <map>
 #include <vector>
 
 namespace {
@@ -58,113 +56,17 @@ std::string JoinCommandLine(int argc, char **argv)
 }
 
 // The user's own choice of Qt's scale: the program then takes the ratios Qt gives as they are.
+// QT_FONT_DPI is one: Qt takes a positive value as every screen's logical DPI (over Xft.dpi on
+// X11), and the ratio follows from it (192 is 2 on a screen of 96 base DPI).
 bool UserSetsQtScale()
 {
     for (const char *var : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
                             "QT_USE_PHYSICAL_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY"})
         if (qEnvironmentVariableIsSet(var))
             return true;
-    return false;
+    // Read as Qt reads it: a value that is no positive number leaves the desktop's scale.
+    return qEnvironmentVariableIntValue("QT_FONT_DPI") > 0;
 }
-
-// Qt fixes each screen's ratio when the application object is made (from the desktop's scale and
-// QT_SCREEN_SCALE_FACTORS) and never reads the variable again. So the program makes its
-// application, looks at every screen, and where the main window at the screen's ratio does not
-// fit the screen's available area it makes the application again with a factor of Qt's own for
-// that screen (by name) that gives the largest ratio that fits. Qt's factor is the whole ratio on
-// X11; where the platform has a ratio of its own beneath it (Wayland's output scale), the ratio
-// that results shows it, and the next pass takes it out. Qt ignores a factor of exactly 1, so a
-// screen brought down to 1 is left to Qt with its scaling off, and every other screen keeps its
-// ratio by a factor of its own.
-class CScreenFit {
-public:
-    struct Environment {
-        QByteArray screenFactors;  // QT_SCREEN_SCALE_FACTORS
-        bool dpiScalingOff = false;  // QT_ENABLE_HIGHDPI_SCALING=0
-    };
-
-    // What Qt is to be told for the screens of the application now made; no factors when every
-    // screen has its fitting ratio.
-    Environment Next()
-    {
-        const bool platformScales = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-        bool changed = false;
-        for (QScreen *screen : Nameable()) {
-            const qreal ratio = screen->devicePixelRatio();
-            if (const auto fit = m_fits.find(screen->name()); fit != m_fits.end()) {
-                if (std::abs(ratio - fit->second.ratio) > 1e-3) {
-                    fit->second = Settle(fit->second.ratio, ratio / fit->second.factor);
-                    changed = true;
-                }
-                continue;
-            }
-            const QSizeF area = QSizeF(screen->availableGeometry().size()) * ratio;
-            const qreal target =
-                CMainFrame::FittingRatio(QSize(int(area.width() + 0.5), int(area.height() + 0.5)), ratio);
-            if (std::abs(target - ratio) > 1e-3) {
-                m_fits[screen->name()] = Settle(target, platformScales ? ratio : 1);
-                changed = true;
-            }
-        }
-        if (!changed)
-            return {};
-        for (const auto &[name, fit] : m_fits)
-            m_env.dpiScalingOff = m_env.dpiScalingOff || IsOne(fit.factor);
-        if (m_env.dpiScalingOff)
-            for (QScreen *screen : Nameable())
-                m_fits.try_emplace(screen->name(), Fit{screen->devicePixelRatio(),
-                                                       platformScales ? 1 : screen->devicePixelRatio()});
-        m_env.screenFactors.clear();
-        for (const auto &[name, fit] : m_fits) {
-            if (IsOne(fit.factor))
-                continue;  // what Qt gives with its scaling off
-            if (!m_env.screenFactors.isEmpty())
-                m_env.screenFactors += ';';
-            m_env.screenFactors += name.toUtf8() + '=' + QByteArray::number(fit.factor, 'g', 10);
-        }
-        return m_env;
-    }
-
-private:
-    struct Fit {
-        qreal ratio;   // the ratio the screen is to have
-        qreal factor;  // Qt's own factor that gives it
-    };
-
-    static bool IsOne(qreal factor) { return std::abs(factor - 1) < 1e-6; }
-
-    // The ratio to give a screen whose platform has a ratio of its own beneath Qt's factor. Qt
-    // rounds a window's size to whole pixels of the platform and back: below a factor of 1 that
-    // can lose a pixel of the window (1204 at 0.932 is 1122, which is 1203.5 back), so the ratio
-    // steps down until the window's size comes back whole.
-    static Fit Settle(qreal ratio, qreal platform)
-    {
-        const auto keeps = [](int size, qreal factor) { return qRound(qRound(size * factor) / factor) == size; };
-        constexpr qreal kStep = 1.0 / 96;
-        qreal wanted = ratio;
-        while (wanted - kStep >= 1 &&
-               !(keeps(CMainFrame::kWidth, wanted / platform) && keeps(CMainFrame::kHeight, wanted / platform)))
-            wanted -= kStep;
-        if (!(keeps(CMainFrame::kWidth, wanted / platform) && keeps(CMainFrame::kHeight, wanted / platform)))
-            wanted = ratio;  // none below: the one asked for
-        return {wanted, wanted / platform};
-    }
-
-    // The screens the variable can name.
-    static std::vector<QScreen *> Nameable()
-    {
-        std::vector<QScreen *> screens;
-        for (QScreen *screen : QGuiApplication::screens()) {
-            const QString name = screen->name();
-            if (!name.isEmpty() && !name.contains(QLatin1Char(';')) && !name.contains(QLatin1Char('=')))
-                screens.push_back(screen);
-        }
-        return screens;
-    }
-
-    std::map<QString, Fit> m_fits;
-    Environment m_env;
-};
 
 }  // namespace
 
@@ -328,10 +230,10 @@ int CVRX530App::Run(int argc, char **argv)
     auto app = std::make_unique<QApplication>(count, arguments());
     // A screen too small for the window at the desktop's scale gets the largest ratio that fits.
     if (!UserSetsQtScale()) {
-        CScreenFit fit;
+        CScreenFit fit(QSize(CMainFrame::kWidth, CMainFrame::kHeight), CScreenFit::PlatformScales());
         for (int pass = 0; pass < 2; ++pass) {
-            const CScreenFit::Environment env = fit.Next();
-            if (env.screenFactors.isEmpty() && !env.dpiScalingOff)
+            const CScreenFit::Environment env = fit.Next(CScreenFit::CurrentScreens());
+            if (env.Empty())
                 break;
             m_fontconfig.Wait();
             app.reset();

@@ -13,12 +13,26 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // The template: 163 x 74 dialog units, the line of explanation 7 units from the left edge.
 constexpr int kWidthDlu = 163;
 constexpr int kHeightDlu = 74;
 constexpr int kTextMarginDlu = 7;
+
+// Where a label showing `text` from its left edge stands so that what is drawn of it is centred in
+// `width`: not the blanks it begins or ends with ("Warning! "), nor the glyphs' side bearings.
+int CentredLabelLeft(const QFont &font, const QString &text, int width)
+{
+    const QFontMetricsF fm(font);
+    qsizetype first = 0;
+    while (first < text.size() && text[first].isSpace())
+        ++first;
+    // A blank's empty box counts as ink where it stands: measured without the blanks.
+    const QRectF ink = fm.tightBoundingRect(text.mid(first).trimmed());
+    return int(std::floor((width - ink.width()) / 2 - ink.left() - fm.horizontalAdvance(text.left(first)) + 0.5));
+}
 }  // namespace
 
 CInitDlg::CInitDlg(QWidget *parent) : QDialog(parent), m_nResult(IDCANCEL)
@@ -74,11 +88,12 @@ void CInitDlg::applyTexts()
     placeControls();
 }
 
-// The template's places, laid out again for the texts of the language shown. The line of
-// explanation is centred between equal margins, as a message box's text is: its drawn part, not
-// the blanks it begins with, which the template's box, running from 7 units to the dialog's right
-// edge, used for an indent. A line wider than the template's room widens the dialog, and the other
-// controls keep their places about its centre.
+// The template's places, laid out again for the texts of the language shown. The heading and the
+// line of explanation are each centred between equal margins, as a message box's text is: their
+// drawn part, not the blanks they begin or end with ("Warning! "), which the template's boxes used
+// for an indent; the heading's box, 64 units from the left, left its text off the centre. A line
+// wider than the template's room widens the dialog, and the other controls keep their places
+// about its centre.
 void CInitDlg::placeControls()
 {
     const DialogUnits u = DefaultDialogUnits();
@@ -87,13 +102,7 @@ void CInitDlg::placeControls()
     m_lblText->ensurePolished();
     const QFontMetrics fm = m_lblText->fontMetrics();
     const QString text = m_lblText->text();
-    qsizetype first = 0, end = text.size();
-    while (first < end && text[first].isSpace())
-        ++first;
-    while (end > first && text[end - 1].isSpace())
-        --end;
-    const int indent = fm.horizontalAdvance(text.left(first));
-    const int drawn = fm.horizontalAdvance(text.mid(first, end - first));
+    const int drawn = fm.horizontalAdvance(text.trimmed());
     const int margin = DluToPixelsX(kTextMarginDlu, u);
     const int width = std::max(base.width(), drawn + 2 * margin);
     const int shift = (width - base.width()) / 2;
@@ -102,14 +111,15 @@ void CInitDlg::placeControls()
     // A face taller than the template's line keeps the line's middle.
     const QRect line = DluRect(kTextMarginDlu, 30, kWidthDlu - kTextMarginDlu, 8, u);
     const int height = std::max(line.height(), fm.height());
-    const int left = (width - drawn) / 2 - indent;
-    m_lblText->setGeometry(left, line.center().y() - (height - 1) / 2, fm.horizontalAdvance(text) + 2, height);
+    m_lblText->setGeometry(CentredLabelLeft(m_lblText->font(), text, width), line.center().y() - (height - 1) / 2,
+                           fm.horizontalAdvance(text) + 2, height);
 
-    // The heavy heading is taller than its template box and may be wider: it grows about the
-    // box's centre, nothing is cut.
-    const QRect box = DluRect(64, 16, 43, 8, u).adjusted(0, -4, 0, 4).translated(shift, 0);
-    const int need = std::max(box.width(), QFontMetrics(m_lblHeading->font()).horizontalAdvance(m_lblHeading->text()) + 2);
-    m_lblHeading->setGeometry(box.center().x() - need / 2, box.y(), need, box.height());
+    // The heavy heading is taller than its template box: it grows about the box's middle.
+    m_lblHeading->ensurePolished();
+    const QString heading = m_lblHeading->text();
+    const QRect box = DluRect(64, 16, 43, 8, u).adjusted(0, -4, 0, 4);
+    m_lblHeading->setGeometry(CentredLabelLeft(m_lblHeading->font(), heading, width), box.y(),
+                              m_lblHeading->fontMetrics().horizontalAdvance(heading) + 2, box.height());
 
     m_btnOk->setGeometry(DluRect(26, 50, 37, 12, u).translated(shift, 0));
     m_btnCancel->setGeometry(DluRect(107, 50, 37, 12, u).translated(shift, 0));

@@ -19,15 +19,25 @@ QImage ProgramIconImage(int size)
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    // Drawn on a 64-unit grid, as the SVG is.
-    p.scale(size / 64.0, size / 64.0);
+    const qreal unit = size / 64.0;  // drawn on a 64-unit grid, as the SVG is
 
-    QLinearGradient tile(0, 2, 0, 62);
+    // The tile: 2 units in from the edge, with a dark rim of 2 units and corners of 11. Its edge
+    // and its rim are put on whole pixels, so that no size has a half-covered border (at 16
+    // pixels 2 units are half a pixel).
+    const int inset = qRound(2 * unit);
+    const int rim = std::max(1, qRound(2 * unit));
+    const QRectF outer(inset, inset, size - 2 * inset, size - 2 * inset);
+    const qreal corner = 11 * unit;
+    QLinearGradient tile(0, outer.top(), 0, outer.bottom());
     tile.setColorAt(0, QColor(0x34, 0x39, 0x43));
     tile.setColorAt(1, QColor(0x1B, 0x1E, 0x23));
-    p.setPen(QPen(QColor(0x0D, 0x0F, 0x12), 2));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x0D, 0x0F, 0x12));
+    p.drawRoundedRect(outer, corner, corner);
     p.setBrush(tile);
-    p.drawRoundedRect(QRectF(3, 3, 58, 58), 10, 10);
+    p.drawRoundedRect(outer.adjusted(rim, rim, -rim, -rim), std::max<qreal>(0, corner - rim), std::max<qreal>(0, corner - rim));
+
+    p.scale(unit, unit);
 
     // Three faders with their knobs.
     const QColor track(0x0D, 0x0F, 0x12), knob(0xE4, 0xE8, 0xEE);

@@ -28,9 +28,10 @@ const std::array<QColor, 2> g_clrOverlayCurve = {QColor(255, 1, 85), QColor(100,
 void PrepareUiEnvironment()
 {
     // Qt scales by the screen's device pixel ratio (the desktop's setting, Xft.dpi on X11, the
-    // output's scale on Wayland) and by the user's own QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS
-    // and QT_ENABLE_HIGHDPI_SCALING. Fractional scales stay as they are (1.5 at 144 DPI), unless
-    // QT_SCALE_FACTOR_ROUNDING_POLICY says otherwise.
+    // output's scale on Wayland) and by the user's own QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS,
+    // QT_ENABLE_HIGHDPI_SCALING and QT_FONT_DPI (a logical DPI for every screen, 192 is 2).
+    // Fractional scales stay as they are (1.5 at 144 DPI), unless QT_SCALE_FACTOR_ROUNDING_POLICY
+    // says otherwise.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 }
 

@@ -5,7 +5,7 @@
 // and drawn again when the window moves to a screen of another scale or the screen's scale
 // changes, lines one pixel wide keep one width at 150 %, and outlines keep four edges of one
 // width at every scale. The program itself, started on screens too small for it, opens at the
-// largest ratio that fits.
+// largest ratio that fits, unless the user chose Qt's scale (QT_SCALE_FACTOR, QT_FONT_DPI).
 #include "app/MainFrm.h"
 #include "app/MixInPutCom.h"
 #include "app/VRX530.h"
@@ -504,7 +504,7 @@ Placement StartOn(const QByteArray &screens, const QByteArray &scaleVariable = {
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *v : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
-                          "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_USE_PHYSICAL_DPI"})
+                          "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_USE_PHYSICAL_DPI", "QT_FONT_DPI"})
         env.remove(QLatin1String(v));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
@@ -560,8 +560,12 @@ TEST(DesktopScale, OnAScreenTooSmallForTheWindowTheProgramOpensAtTheLargestRatio
         {"a 1920 x 1080 screen at 150 %", screen("DP-1", 1920, 1080, 144), {}, 1.5, true},
         // Never below 1: the top left of the window stays on the screen.
         {"a 1024 x 600 screen at 200 %", screen("LVDS-1", 1024, 600, 192), {}, 1, false},
-        // The user's own Qt scale wins.
+        // The user's own Qt scale wins: a factor, or a DPI for every screen (192 over a base of 96).
         {"a 2256 x 1504 laptop with QT_SCALE_FACTOR=2", screen("eDP-1", 2256, 1504, 96), "QT_SCALE_FACTOR=2", 2, false},
+        {"a 1920 x 1080 screen with QT_FONT_DPI=192", screen("DP-1", 1920, 1080, 96), "QT_FONT_DPI=192", 2, false},
+        // A DPI Qt does not take is no choice: the desktop's 200 % is brought down to fit.
+        {"a 2256 x 1504 laptop at 200 % with QT_FONT_DPI=0", screen("eDP-1", 2256, 1504, 192), "QT_FONT_DPI=0",
+         179.0 / 96, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,18 +1,20 @@
 // The message box: title by code and language, button labels and layout by type, the result of
 // every way out, the self-close, and the service that routes ShowMessage from any thread. The
-// factory-reset question's text is measured beside the boxes' texts.
+// factory-reset question's heading and text are measured beside the boxes' texts, on screens of
+// 100 %, 200 %, 150 % and 179/96 (a 2256-pixel laptop at 200 % brought down to fit the window).
 
 #include "controls/InitDlg.h"
 #include "controls/MessageBox.h"
 
 #include "platform/GlobalData.h"
 #include "platform/qt/WndTimers.h"
-#include "tests/platform/qt/QtTestApp.h"
+#include "tests/platform/qt/ScreensApp.h"
 #include "tests/support/MessageTexts.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +26,12 @@
 
 namespace {
 
+// The first screen, where every window opens, is at 100 %.
+QApplication &App()
+{
+    return ScreensApp({{"s100", 96}, {"s200", 192}, {"s150", 144}, {"s186", 179}});
+}
+
 struct LanguageScope {
     explicit LanguageScope(bool chinese) : saved(g_bChinese.load()) { g_bChinese = chinese ? 1 : 0; }
     ~LanguageScope() { g_bChinese = saved; }
@@ -32,7 +40,7 @@ struct LanguageScope {
 
 TEST(MessageBox, TitleByCodeAndLanguage)
 {
-    QtTestApp();
+    App();
     struct Case {
         int code;
         bool chinese;
@@ -62,7 +70,7 @@ TEST(MessageBox, TitleByCodeAndLanguage)
 
 TEST(MessageBox, LabelsAndLayoutByType)
 {
-    QtTestApp();
+    App();
     struct Case {
         unsigned type;
         bool chinese;
@@ -102,14 +110,16 @@ TEST(MessageBox, LabelsAndLayoutByType)
 const QRegularExpression kRun(QStringLiteral("[^\\s\\x{2E80}-\\x{9FFF}\\x{F900}-\\x{FAFF}\\x{FF00}-\\x{FFEF}]+"));
 
 // The leftmost and rightmost columns of text on the box's ground between rows top and bottom,
-// the box's edge (two pixels) left out; {-1, -1} without text.
-std::pair<int, int> InkColumns(const QImage &img, int top, int bottom, QColor ground)
+// the box's edge (two pixels) left out; {-1, -1} without text. With `red`, only red text counts.
+std::pair<int, int> InkColumns(const QImage &img, int top, int bottom, QColor ground, bool red = false)
 {
     int left = -1, right = -1;
     for (int y = std::max(top, 2); y <= std::min(bottom, img.height() - 3); ++y) {
         for (int x = 2; x < img.width() - 2; ++x) {
             const QColor c = img.pixelColor(x, y);
-            if (std::abs(c.lightness() - ground.lightness()) > 48) {
+            const bool ink = red ? c.red() - std::max(c.green(), c.blue()) > 48
+                                 : std::abs(c.lightness() - ground.lightness()) > 48;
+            if (ink) {
                 left = left < 0 ? x : std::min(left, x);
                 right = std::max(right, x);
             }
@@ -186,7 +196,7 @@ void ExpectTextInsideFrame(const std::string &name, const std::string &utf8)
 
 TEST(MessageBox, EveryMessageStaysInsideItsFrameAndBreaksBetweenWords)
 {
-    QtTestApp();
+    App();
     for (const bool cn : {false, true}) {
         LanguageScope lang(cn);
         for (const msgtext::Message &m : msgtext::EveryMessageBoxText(cn))
@@ -198,44 +208,55 @@ TEST(MessageBox, EveryMessageStaysInsideItsFrameAndBreaksBetweenWords)
 }
 
 // What is drawn of a text is as far from the frame's left edge as from its right, in both
-// languages: the boxes' texts and the factory-reset question's line, in the dialog font and in a
-// wider face, which widens the question's dialog.
+// languages and at every screen's scale: the boxes' texts, and the factory-reset question's red
+// heading and its line, in the dialog font and in wider faces, which widen the question's dialog.
 TEST(MessageBox, TextsAreCentredBetweenEqualMargins)
 {
-    QtTestApp();
-    const auto expectCentred = [](const std::string &name, QDialog &dialog, const QLabel *text) {
+    App();
+    // The dialog shown on a screen, and what is drawn of a label of it measured on its picture.
+    const auto show = [](QDialog &dialog, QScreen *screen) {
+        dialog.move(screen->geometry().topLeft() + QPoint(40, 40));
         dialog.show();
-        const QImage img = dialog.grab().toImage();
+        EXPECT_TRUE(WaitUntil([&] { return dialog.screen() == screen; }, 5000)) << screen->name().toStdString();
+        return dialog.grab().toImage();
+    };
+    const auto expectCentred = [](const std::string &name, const QImage &img, const QDialog &dialog, const QLabel *text,
+                                  bool red = false) {
         const qreal dpr = img.devicePixelRatio();
         const auto [left, right] = InkColumns(img, int(text->y() * dpr), int((text->geometry().bottom() + 1) * dpr) - 1,
-                                              dialog.palette().color(QPalette::Window));
+                                              dialog.palette().color(QPalette::Window), red);
         ASSERT_GE(left, 0) << name << ": the text is drawn";
         const int rightMargin = img.width() - 1 - right;
         EXPECT_LE(std::abs(left - rightMargin), 2 * dpr) << name << ": " << left << " px on the left, " << rightMargin
-                                                         << " on the right of " << img.width();
+                                                         << " on the right of " << img.width() << " at " << dpr;
         EXPECT_GE(std::min(left, rightMargin), 8 * dpr) << name << ": a margin on both sides";
-        dialog.hide();
     };
     for (const bool cn : {false, true}) {
         LanguageScope lang(cn);
-        const std::string language = cn ? "zh " : "en ";
-        for (const int pixels : {0, 16, 22}) {
-            CInitDlg confirm;
-            if (pixels > 0) {
-                QFont face = confirm.Text()->font();
-                face.setPixelSize(pixels);
-                confirm.Text()->setFont(face);
+        for (QScreen *screen : QGuiApplication::screens()) {
+            const std::string at = cn ? "zh at " : "en at ";
+            const std::string where = at + screen->name().toStdString() + ", ";
+            for (const int pixels : {0, 16, 22}) {
+                CInitDlg confirm;
+                if (pixels > 0) {
+                    QFont face = confirm.Text()->font();
+                    face.setPixelSize(pixels);
+                    confirm.Text()->setFont(face);
+                }
+                confirm.InitDialog();
+                const QImage img = show(confirm, screen);
+                const std::string name = where + "factory reset, " + std::to_string(pixels) + " px";
+                expectCentred(name, img, confirm, confirm.Text());
+                expectCentred(name + ", heading", img, confirm, confirm.Heading(), true);
             }
-            confirm.InitDialog();
-            expectCentred(language + "factory reset, " + std::to_string(pixels) + " px", confirm, confirm.Text());
-        }
-        for (const StrId id : {StrId::UsbFail, StrId::AskRestoreEq, StrId::WifiResetOk, StrId::HelpMissing}) {
-            CMessageBox box(Tr(id, cn), MB_OKCANCEL, "caption", 0);
-            box.InitDialog();
-            expectCentred(language + Tr(id, cn), box, box.TextLabel());
+            for (const StrId id : {StrId::UsbFail, StrId::AskRestoreEq, StrId::WifiResetOk, StrId::HelpMissing}) {
+                CMessageBox box(Tr(id, cn), MB_OKCANCEL, "caption", 0);
+                box.InitDialog();
+                expectCentred(where + Tr(id, cn), show(box, screen), box, box.TextLabel());
+            }
         }
     }
-    // The question open across a switch of language lays its line out for the new text.
+    // The question open across a switch of language lays its line and heading out for the new texts.
     CInitDlg confirm;
     QFont face = confirm.Text()->font();
     face.setPixelSize(16);
@@ -247,12 +268,14 @@ TEST(MessageBox, TextsAreCentredBetweenEqualMargins)
     LanguageScope english(false);
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(&confirm, &change);
-    expectCentred("zh, then en", confirm, confirm.Text());
+    const QImage img = show(confirm, QGuiApplication::primaryScreen());
+    expectCentred("zh, then en", img, confirm, confirm.Text());
+    expectCentred("zh, then en, heading", img, confirm, confirm.Heading(), true);
 }
 
 TEST(MessageBox, TheVersionWarningKeepsTheVersionNamesWhole)
 {
-    QtTestApp();
+    App();
     const struct {
         bool chinese;
         const char *first, *last;
@@ -298,7 +321,7 @@ int runBox(unsigned type, int code, Way way, CManualTimerClock *clock = nullptr,
 
 TEST(MessageBox, ResultOfEveryWayOut)
 {
-    QtTestApp();
+    App();
     struct Case {
         unsigned type;
         Way way;
@@ -319,7 +342,7 @@ TEST(MessageBox, ResultOfEveryWayOut)
 
 TEST(MessageBox, ClosesItselfAfterItsCode)
 {
-    QtTestApp();
+    App();
     LanguageScope lang(false);
     CManualTimerClock clock;
     const struct {
@@ -335,7 +358,7 @@ TEST(MessageBox, ClosesItselfAfterItsCode)
 
 TEST(MessageBox, ServiceRoutesMessagesFromAnyThread)
 {
-    QtTestApp();
+    App();
     InstallMessageBoxService();
     // UI thread: the box runs and its result comes back.
     QTimer::singleShot(50, [] {
@@ -374,7 +397,7 @@ TEST(MessageBox, ServiceRoutesMessagesFromAnyThread)
 
 TEST(MsgBox, PressesEnterOnTheOpenBox)
 {
-    QtTestApp();
+    App();
     InstallMessageBoxService();
     QWidget view;
     CMsgBox helper;

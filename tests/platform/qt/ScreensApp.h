@@ -40,7 +40,7 @@ inline QApplication &ScreensApp(std::initializer_list<OffscreenScreen> screens, 
         config.close();
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
         for (const char *v : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
-                              "QT_SCALE_FACTOR_ROUNDING_POLICY"})
+                              "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_USE_PHYSICAL_DPI", "QT_FONT_DPI"})
             qunsetenv(v);
         if (prepare)
             prepare();

@@ -1,5 +1,6 @@
 // The skin library: lookups by id, size and language, the cache and the key colour of masked
-// thumbs (the gallery program draws every skin for a person to look at).
+// thumbs (the gallery program draws every skin for a person to look at); the program's icon at
+// each size, the built PNG files too.
 
 #include "res/ProgramIcon.h"
 #include "res/Skins.h"
@@ -10,6 +11,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
+
+#include <string>
 
 #include "tests/platform/qt/QtTestApp.h"
 
@@ -193,6 +196,43 @@ TEST(ProgramIcon, EachSizeIsTheDrawingAtThatSize)
             << s.width();
     }
     EXPECT_NE(icon.pixmap(QSize(32, 32), QIcon::Disabled).toImage(), icon.pixmap(QSize(32, 32)).toImage());
+}
+
+// Along the straight middle of each side, from the picture's edge inwards: fully transparent
+// pixels, then the tile's fully opaque edge, no half-covered pixel between. An empty text when so.
+std::string RimFault(const QImage &icon)
+{
+    const QImage img = icon.convertToFormat(QImage::Format_ARGB32);
+    const int n = img.width();
+    for (int along = n / 4; along < n - n / 4; ++along) {
+        for (const auto &[start, step] : {std::pair{QPoint(0, along), QPoint(1, 0)}, {QPoint(n - 1, along), QPoint(-1, 0)},
+                                          {QPoint(along, 0), QPoint(0, 1)}, {QPoint(along, n - 1), QPoint(0, -1)}}) {
+            QPoint p = start;
+            while (img.valid(p) && qAlpha(img.pixel(p)) == 0)
+                p += step;
+            if (!img.valid(p) || (p - start).manhattanLength() > n / 8)
+                return "no tile edge in from " + std::to_string(start.x()) + "," + std::to_string(start.y());
+            if (qAlpha(img.pixel(p)) != 255)
+                return "alpha " + std::to_string(qAlpha(img.pixel(p))) + " at " + std::to_string(p.x()) + "," +
+                       std::to_string(p.y());
+        }
+    }
+    return {};
+}
+
+TEST(ProgramIcon, TheTilesEdgesLieOnWholePixelsAtEverySize)
+{
+    // The PNG files the desktop shows, as the build drew them.
+    for (const QString &size : QStringLiteral(ZK_ICON_SIZES).split(QLatin1Char(','))) {
+        const QString path = QStringLiteral(ZK_ICON_DIR "/%1x%1/apps/zk470.png").arg(size);
+        const QImage png(path);
+        ASSERT_FALSE(png.isNull()) << path.toStdString();
+        EXPECT_EQ(png.width(), size.toInt());
+        EXPECT_EQ(RimFault(png), "") << path.toStdString();
+    }
+    // The window icon at every size a window system asks for at 100 % to 400 %.
+    for (int size = 16; size <= 256; ++size)
+        EXPECT_EQ(RimFault(ProgramIconImage(size)), "") << size << " px";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -350,6 +352,75 @@ TEST(RegularFile, NoSaveRemovesAFileOfTheUsersNamedLikeItsTemporaryFiles)
         EXPECT_EQ(save(nullptr).Code(), 0);
         EXPECT_EQ(Slurp(dir / left.front()), "mine");
         usersFilesKept();
+    }
+}
+
+TEST(RegularFile, ANewFileGetsTheModeAndTheAclThatAnyNewFileGetsThere)
+{
+    // A new file, saved unnamed or by name (as on a file system without unnamed files, where it is
+    // made with the mark of a temporary file and given its own bits once written), gets the
+    // permission bits and ACL that a file any program makes there gets: those of the umask, or of
+    // the folder's default ACL, here one that lets the group class and another user read and write
+    // and others nothing.
+    const fs::path dir = ScratchDir();
+    const fs::path plain = dir / "plain", shared = dir / "shared";
+    fs::create_directories(plain);
+    fs::create_directories(shared);
+    struct AclEntry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+    const AclEntry entries[] = {{0x01, 6, kNoId}, {0x02, 6, kOtherUser}, {0x04, 4, kNoId},
+                                {0x10, 6, kNoId}, {0x20, 0, kNoId}};
+    std::string acl("\x02\0\0\0", 4);
+    acl.append(reinterpret_cast<const char *>(entries), sizeof entries);
+    ASSERT_EQ(::setxattr(shared.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0), 0)
+        << std::strerror(errno);
+    // The permission bits and the ACL of a file.
+    const auto describe = [](const fs::path &file) {
+        struct stat st {};
+        ::stat(file.c_str(), &st);
+        char text[16];
+        std::snprintf(text, sizeof text, "%04o acl ", static_cast<unsigned>(st.st_mode & 07777));
+        std::string access(256, '\0');
+        const ssize_t n = ::getxattr(file.c_str(), "system.posix_acl_access", access.data(), access.size());
+        access.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        std::string hex;
+        for (const unsigned char c : access)
+            hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+        return text + (hex.empty() ? std::string("none") : hex);
+    };
+    const struct {
+        const char *name;
+        fs::path folder;
+        mode_t umask;
+        unsigned newMode;
+    } cases[] = {
+        {"a preset under the umask 022", plain, 022, 0666},
+        {"a preset under the umask 027", plain, 027, 0666},
+        {"the settings under the umask 002", plain, 002, 0600},
+        {"a preset in a folder with a default ACL", shared, 077, 0666},
+    };
+    for (const auto &c : cases) {
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (named ? ", made by name" : ", unnamed"));
+            const fs::path saved = c.folder / "saved.qxds", made = c.folder / "made.qxds";
+            fs::remove(saved);
+            fs::remove(made);
+            const test_child::Ended run = test_child::RunInChild([&] {
+                ::umask(c.umask);
+                ReplaceFileSteps steps;
+                steps.namedTemporary = named;
+                SetReplaceFileSteps(&steps);
+                const bool ok = ReplaceFile(saved.string(), "bytes", ReplaceOptions{.newMode = c.newMode}) ==
+                                ReplaceStatus::Ok;
+                const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c.newMode);
+                return ok && fd >= 0 && ::close(fd) == 0 ? 0 : 1;
+            });
+            ASSERT_EQ(run.Code(), 0) << run.said;
+            EXPECT_EQ(describe(saved), describe(made));
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 #include <dirent.h>
+#include <endian.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -237,15 +238,18 @@ mode_t CurrentUmask()
 // umask leaves. A temporary file made with its mark gets them once it is written.
 mode_t NewFileMode(int dir, mode_t mode)
 {
-    // The ACL as its attribute holds it: a version, then entries of a tag, permissions and an id.
+    // The ACL as its attribute holds it, little-endian: a version, then entries of a tag,
+    // permissions and an id.
     struct AclEntry {
         std::uint16_t tag, perm;
         std::uint32_t id;
     };
     constexpr std::uint16_t kOwner = 0x01, kGroup = 0x04, kMask = 0x10, kOthers = 0x20;
-    std::array<unsigned char, 4 + 64 * sizeof(AclEntry)> acl{};
     const std::string folder = "/proc/self/fd/" + std::to_string(dir);
-    const ssize_t n = ::getxattr(folder.c_str(), "system.posix_acl_default", acl.data(), acl.size());
+    constexpr const char *kDefaultAcl = "system.posix_acl_default";
+    const ssize_t size = ::getxattr(folder.c_str(), kDefaultAcl, nullptr, 0);
+    std::vector<unsigned char> acl(size > 0 ? static_cast<std::size_t>(size) : 0);
+    const ssize_t n = acl.empty() ? -1 : ::getxattr(folder.c_str(), kDefaultAcl, acl.data(), acl.size());
     if (n < 4 || (n - 4) % static_cast<ssize_t>(sizeof(AclEntry)) != 0)
         return mode & ~CurrentUmask() & 0777;
     unsigned owner = 7, group = 7, mask = 7, others = 7;
@@ -253,15 +257,15 @@ mode_t NewFileMode(int dir, mode_t mode)
     for (ssize_t at = 4; at < n; at += static_cast<ssize_t>(sizeof(AclEntry))) {
         AclEntry e;
         std::memcpy(&e, acl.data() + at, sizeof e);
-        const unsigned perm = e.perm & 7u;
-        if (e.tag == kOwner) {
+        const unsigned tag = le16toh(e.tag), perm = le16toh(e.perm) & 7u;
+        if (tag == kOwner) {
             owner = perm;
-        } else if (e.tag == kGroup) {
+        } else if (tag == kGroup) {
             group = perm;
-        } else if (e.tag == kMask) {
+        } else if (tag == kMask) {
             mask = perm;
             masked = true;
-        } else if (e.tag == kOthers) {
+        } else if (tag == kOthers) {
             others = perm;
         }
     }

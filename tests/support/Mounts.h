@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,14 +42,23 @@ inline pid_t Start(const std::vector<std::string> &argv, const std::filesystem::
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
+        // A server ends with the test however the test ends: in the test's mount namespace it
+        // would otherwise hold its own mount, and the namespace, for good.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+            ::_exit(126);
         const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (out >= 0) {
             ::dup2(out, STDOUT_FILENO);
             ::dup2(out, STDERR_FILENO);
         }
         ::execvp(args[0], args.data());
+        // Tools for root (mkfs.ext4, mount) where PATH lacks root's folders.
+        for (const std::string folder : {"/usr/sbin/", "/sbin/"})
+            if (argv.front().find('/') == std::string::npos)
+                ::execv((folder + argv.front()).c_str(), args.data());
         std::fprintf(stderr, "%s: %s\n", args[0], std::strerror(errno));
         ::_exit(127);
     }
@@ -145,7 +155,8 @@ public:
         if (m_mounted)
             ::umount2(m_point.c_str(), MNT_DETACH);
         if (m_server > 0) {
-            ::kill(m_server, SIGTERM);
+            // Its file system is gone from the tree already: nothing is lost with it.
+            ::kill(m_server, SIGKILL);
             int status = 0;
             ::waitpid(m_server, &status, 0);
         }

@@ -75,10 +75,10 @@ private:
 // that holds them; one that root makes in a folder of another user is given to that user. A link
 // is followed where the kernel would follow it for this process (not a third user's link that is
 // the last part of a path in a sticky folder that everyone may write to, where the kernel protects
-// links: EACCES; as a folder on the way it follows it). Run as
-// root, a link of another user is followed only to what that user owns: a folder, a file, or for
-// a file not made yet the folder that will hold it, so a user's link can make root neither read
-// nor write a file of root's; such a path fails with EPERM. nullopt on failure, with errno set.
+// links: EACCES; as a folder on the way it follows it). Run as root, a link of another user is
+// followed only to what that user owns: a folder, a file, or for a file not made yet the folder
+// that will hold it, so a user's link can make root neither read nor write a file of root's; such
+// a path fails with EPERM. nullopt on failure, with errno set.
 std::optional<CFileAt> OpenFileAt(const std::string &path, bool makeFolders);
 
 // The regular file `name` in the open folder `dir`, as ReadRegularFile reads one; a link there is

@@ -9,15 +9,20 @@
 #include <climits>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 #include <dirent.h>
+#include <endian.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -145,7 +150,6 @@ constexpr int kReadFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int kMaxLinks = 40;  // as many as the kernel follows in one path
 constexpr std::string_view kTemporaryMark = ".tmp-";
 constexpr std::size_t kTemporaryDigits = 12;
-constexpr unsigned kTemporaryNames = 16;  // the names a temporary file may take, see TemporaryName
 
 bool Privileged()
 {
@@ -156,42 +160,6 @@ bool Privileged()
 bool IsPlainName(const std::string &name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
-// A fresh name for a temporary file beside `name`, before the file has one bound to it.
-std::string RandomTemporaryName(const std::string &name)
-{
-    return name + std::string(kTemporaryMark) + RandomHexDigits(kTemporaryDigits);
-}
-
-// What a temporary file's name is bound to: the file's inode number and, where the file system
-// keeps one, its birth time, which tells a file made later in a reused inode from it.
-struct FileIdentity {
-    std::uint64_t inode = 0;
-    std::int64_t bornSec = 0;
-    std::uint32_t bornNsec = 0;
-};
-
-std::optional<FileIdentity> IdentityOf(int fd)
-{
-    struct statx sx {};
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0 || (sx.stx_mask & STATX_INO) == 0)
-        return std::nullopt;
-    FileIdentity id;
-    id.inode = sx.stx_ino;
-    if ((sx.stx_mask & STATX_BTIME) != 0) {
-        id.bornSec = sx.stx_btime.tv_sec;
-        id.bornNsec = sx.stx_btime.tv_nsec;
-    }
-    return id;
-}
-
-std::uint64_t Mix(std::uint64_t x)
-{
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
 }
 
 // What the names of the temporary files of a save of `name` in `dir` begin with: the name, or,
@@ -212,23 +180,14 @@ std::string TemporaryStem(int dir, const std::string &name)
     return name.substr(0, cut);
 }
 
-// The name of a temporary file of a save: `<stem>.tmp-` (TemporaryStem) and twelve hex digits
-// bound to the file itself, the k-th of kTemporaryNames such names (another one when a file of the
-// user's stands at the first). Only a file whose name is bound to it this way is ever taken for a
-// leftover of a save: a file of the user's that merely bears such a name matches its own identity
-// by a chance of one in 2^44. Saves of every version meet each other's leftovers: keep the
-// binding as it is.
-std::string TemporaryName(const std::string &stem, const FileIdentity &id, unsigned k)
+// A fresh name for a temporary file of a save: `<stem>.tmp-` and twelve random hex digits.
+std::string TemporaryName(const std::string &stem)
 {
-    const std::uint64_t h =
-        Mix(Mix(Mix(id.inode) ^ static_cast<std::uint64_t>(id.bornSec)) ^ ((std::uint64_t{id.bornNsec} << 8) | k));
-    char digits[kTemporaryDigits + 1];
-    std::snprintf(digits, sizeof digits, "%012llx", static_cast<unsigned long long>(h & 0xFFFFFFFFFFFFull));
-    return stem + std::string(kTemporaryMark) + digits;
+    return stem + std::string(kTemporaryMark) + RandomHexDigits(kTemporaryDigits);
 }
 
 // True when `entry` is named as a temporary file of a save is named: `<stem>.tmp-` and twelve
-// lowercase hex digits. Whether it is one, its identity tells (IsBoundTo).
+// lowercase hex digits. Whether it is one, its mark tells (IsMarkedTemporary).
 bool IsTemporaryNameOf(std::string_view entry, std::string_view stem)
 {
     if (entry.size() != stem.size() + kTemporaryMark.size() + kTemporaryDigits || !entry.starts_with(stem) ||
@@ -239,14 +198,78 @@ bool IsTemporaryNameOf(std::string_view entry, std::string_view stem)
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// True when the temporary name `entry` (of `stem`) is bound to the file open as `fd`.
-bool IsBoundTo(const std::string &entry, const std::string &stem, int fd)
+// How a temporary file of a save is told from a file of the user's that bears such a name: by its
+// mode, which a file keeps on every file system that keeps modes at all, whatever numbers it gives
+// its files (a FUSE server may number them itself, a new number for each name) and whether or not
+// it keeps their birth time. A temporary file made by name gets its owner's write bit alone
+// (kWritingMode) in the very step that makes it, and keeps it while it is written; before it gets
+// the permission bits of the file it replaces it gets the sticky bit, which means nothing on a
+// regular file, and keeps that until its rename, after which the save clears it. No user or
+// program gives a file either mark, so a file of the user's at such a name, even at the very name
+// of a removed leftover and in its inode, is never taken for a leftover. An unnamed file
+// (O_TMPFILE) gets the sticky bit before it gets a name.
+constexpr mode_t kWritingMode = S_IWUSR;
+
+bool IsMarkedTemporary(mode_t mode)
 {
-    const std::optional<FileIdentity> id = IdentityOf(fd);
-    for (unsigned k = 0; id && k < kTemporaryNames; ++k)
-        if (TemporaryName(stem, *id, k) == entry)
-            return true;
-    return false;
+    return (mode & S_ISVTX) != 0 || (mode & 0777) == kWritingMode;
+}
+
+// The umask of this process, read without changing it where /proc tells it.
+mode_t CurrentUmask()
+{
+    if (std::FILE *status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status) != nullptr)
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask & 0777);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// The permission bits that a file made with `mode` in the open folder `dir` would get: what the
+// folder's default ACL allows its owner, group class and others, where it has one; else what the
+// umask leaves. A temporary file made with its mark gets them once it is written.
+mode_t NewFileMode(int dir, mode_t mode)
+{
+    // The ACL as its attribute holds it, little-endian: a version, then entries of a tag,
+    // permissions and an id.
+    struct AclEntry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    constexpr std::uint16_t kOwner = 0x01, kGroup = 0x04, kMask = 0x10, kOthers = 0x20;
+    const std::string folder = "/proc/self/fd/" + std::to_string(dir);
+    constexpr const char *kDefaultAcl = "system.posix_acl_default";
+    const ssize_t size = ::getxattr(folder.c_str(), kDefaultAcl, nullptr, 0);
+    std::vector<unsigned char> acl(size > 0 ? static_cast<std::size_t>(size) : 0);
+    const ssize_t n = acl.empty() ? -1 : ::getxattr(folder.c_str(), kDefaultAcl, acl.data(), acl.size());
+    if (n < 4 || (n - 4) % static_cast<ssize_t>(sizeof(AclEntry)) != 0)
+        return mode & ~CurrentUmask() & 0777;
+    unsigned owner = 7, group = 7, mask = 7, others = 7;
+    bool masked = false;
+    for (ssize_t at = 4; at < n; at += static_cast<ssize_t>(sizeof(AclEntry))) {
+        AclEntry e;
+        std::memcpy(&e, acl.data() + at, sizeof e);
+        const unsigned tag = le16toh(e.tag), perm = le16toh(e.perm) & 7u;
+        if (tag == kOwner) {
+            owner = perm;
+        } else if (tag == kGroup) {
+            group = perm;
+        } else if (tag == kMask) {
+            mask = perm;
+            masked = true;
+        } else if (tag == kOthers) {
+            others = perm;
+        }
+    }
+    return mode & ((owner << 6) | ((masked ? mask : group) << 3) | others);
 }
 
 // True when what stands at path (not followed) belongs to uid; for nothing there yet, when the
@@ -293,18 +316,60 @@ bool Synced(int fd)
     return true;
 }
 
+// Where `name` in the open folder `dir` lies, for messages: the folder's path as /proc tells it.
+std::string PathForMessages(int dir, const std::string &name)
+{
+    std::array<char, PATH_MAX> buf{};
+    const std::string link = "/proc/self/fd/" + std::to_string(dir);
+    const ssize_t n = ::readlink(link.c_str(), buf.data(), buf.size() - 1);
+    if (n <= 0)
+        return name;
+    const std::string folder(buf.data(), static_cast<std::size_t>(n));
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// Says on stderr that what a save put in place at `path` may not outlive a power loss.
+void SayNotDurable(const std::string &path, int error)
+{
+    std::fprintf(stderr, "zk470: %s is saved, but whether it outlives a power loss is not confirmed: %s\n",
+                 path.c_str(), std::strerror(error));
+}
+
+// Syncs the whole file system that `fd` lies on, on a thread of its own: the caller (the
+// interface's thread) never waits for other programs' data to be written. Takes the descriptor.
+void SyncFileSystemAside(Fd fd, std::string path)
+{
+    try {
+        std::thread([fd = std::move(fd), path = std::move(path)] {
+            if (::syncfs(fd.get()) == 0)
+                Synced(fd.get());
+            else
+                SayNotDurable(path, errno);
+        }).detach();
+    } catch (const std::system_error &) {
+        // No thread to be had: the file's own sync stands.
+    }
+}
+
 // Makes the entries of the open folder `dir` durable (a file renamed or a folder made in it), so
 // that they outlive a power loss: the folder is synced. Where this user may write into the folder
 // and search it but not read it (another user's drop folder of mode 0733), it cannot be opened to
-// be synced, and the whole file system is synced instead, through `onSameFileSystem`, a descriptor
-// open for reading or writing on it. False, with errno set, when the sync fails.
-bool SyncFolder(int dir, int onSameFileSystem)
+// be synced: `onSameFileSystem`, the file or folder just renamed or made there, open for reading
+// or writing, is synced again, which carries its new name on the journalling file systems (ext4,
+// XFS, Btrfs), and the whole file system is synced on another thread for the others. `name`, what
+// was renamed or made, for messages. False, with errno set, when a sync fails.
+bool SyncFolder(int dir, int onSameFileSystem, const std::string &name)
 {
     const Fd folder(::openat(dir, ".", kReadFolderFlags));
     if (folder.get() >= 0)
         // EINVAL: a file system without syncs of folders, where nothing more can be done.
         return (::fsync(folder.get()) == 0 || errno == EINVAL) && Synced(folder.get());
-    return errno == EACCES && ::syncfs(onSameFileSystem) == 0 && Synced(onSameFileSystem);
+    if (errno != EACCES || ::fsync(onSameFileSystem) != 0 || !Synced(onSameFileSystem))
+        return false;
+    Fd aside(::fcntl(onSameFileSystem, F_DUPFD_CLOEXEC, 0));
+    if (aside.get() >= 0)
+        SyncFileSystemAside(std::move(aside), PathForMessages(dir, name));
+    return true;
 }
 
 // ---- following a path through its folders -------------------------------------------------------
@@ -339,13 +404,19 @@ bool ReadLinkAt(int dir, const std::string &name, std::string &target, struct st
     return true;
 }
 
+// Where a link stands in the path the kernel follows: as its last part, or as a folder on the way.
+enum class LinkPart { Last, OnTheWay };
+
 // True unless the kernel refuses this process to follow the link `name` in `dir`, as it does with
-// a link of a third user in a sticky folder that everyone may write to (protected_symlinks). The
-// kernel itself is asked, by opening the link's path as it would be followed; any other failure
-// (nothing there yet, a folder on its way that may not be searched) is the walk's to meet.
-bool KernelFollows(int dir, const std::string &name)
+// a link of a third user in a sticky folder that everyone may write to (protected_symlinks), and
+// only where that link is the last part of a path: a folder on the way there (a ~/.config that
+// such a link is) it follows. The kernel itself is asked, by opening the link's path as it would
+// be followed, with "/." after it for a folder on the way; any other failure (nothing there yet, a
+// folder that may not be searched) is the walk's to meet.
+bool KernelFollows(int dir, const std::string &name, LinkPart part)
 {
-    const Fd probe(::openat(dir, name.c_str(), O_PATH | O_CLOEXEC));
+    const std::string path = part == LinkPart::Last ? name : name + "/.";
+    const Fd probe(::openat(dir, path.c_str(), O_PATH | O_CLOEXEC));
     return probe.get() >= 0 || errno != EACCES;
 }
 
@@ -404,7 +475,7 @@ public:
                 errno = ELOOP;
                 return std::nullopt;
             }
-            if (!ReadLinkAt(dir.get(), name, target, link) || !KernelFollows(dir.get(), name))
+            if (!ReadLinkAt(dir.get(), name, target, link) || !KernelFollows(dir.get(), name, LinkPart::Last))
                 return std::nullopt;
             owner = RuleOf(link);
             dir = Folder(dir.get(), ParentFolder(target), owner, m_make);
@@ -454,7 +525,7 @@ private:
                     continue;  // gone meanwhile: look again
                 return Fd();
             }
-            if (!KernelFollows(dir, name))
+            if (!KernelFollows(dir, name, LinkPart::OnTheWay))
                 return Fd();
             const std::optional<uid_t> rule = RuleOf(link);
             Fd to = Folder(dir, target, rule ? rule : owner, false);
@@ -491,7 +562,7 @@ private:
             (void)::fchownat(made.get(), "", ds.st_uid, ds.st_gid, AT_EMPTY_PATH);
         // A file saved into it is made durable there; its own entry here is made durable now.
         const Fd readable(::openat(made.get(), ".", kReadFolderFlags));
-        return SyncFolder(dir, readable.get());
+        return SyncFolder(dir, readable.get(), name);
     }
 
     bool m_make;
@@ -502,9 +573,9 @@ private:
 // ---- the temporary file of a save ---------------------------------------------------------------
 
 // The new file of a save, from its making to its rename. It holds an flock on itself from before
-// it has a name until it is renamed or removed, and its name is bound to it (TemporaryName), so
-// another save never takes it for a leftover: a leftover is a temporary file bound to its name
-// that nobody holds.
+// it has a name until it is renamed or removed, and bears its mark (IsMarkedTemporary) whenever it
+// has a temporary name, so another save never takes it for a leftover: a leftover is a marked
+// temporary file that nobody holds.
 class CTemporary {
 public:
     CTemporary(int dir, const std::string &stem) : m_dir(dir), m_stem(stem) {}
@@ -512,7 +583,8 @@ public:
     CTemporary(const CTemporary &) = delete;
     CTemporary &operator=(const CTemporary &) = delete;
 
-    // Opens it unnamed (false where the file system has no unnamed files) or by a fresh name.
+    // Opens it unnamed with the permission bits `mode` (false where the file system has no unnamed
+    // files), or by a fresh name and marked from the start.
     bool Open(mode_t mode, bool unnamed)
     {
         if (unnamed) {
@@ -523,17 +595,24 @@ public:
             return true;
         }
         for (int attempt = 0; attempt < 16; ++attempt) {
-            const std::string tmp = RandomTemporaryName(m_stem);
-            m_fd = Fd(::openat(m_dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+            const std::string tmp = TemporaryName(m_stem);
+            m_fd = Fd(::openat(m_dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                               kWritingMode | S_ISVTX));
             if (m_fd.get() < 0) {
                 if (errno == EEXIST)
                     continue;
                 return false;
             }
             m_name = tmp;
+            // A umask or default ACL that takes the owner's write bit away leaves it unmarked.
+            struct stat st {};
+            if (::fstat(m_fd.get(), &st) == 0 && !IsMarkedTemporary(st.st_mode))
+                (void)::fchmod(m_fd.get(), kWritingMode | S_ISVTX);
             HoldLock(m_fd.get());
-            Bind();
-            return true;
+            // Another save may have taken it for a leftover before it was locked: a new one.
+            if (NamesFile(m_dir, m_name, m_fd.get()))
+                return true;
+            m_name.clear();
         }
         errno = EEXIST;
         return false;
@@ -541,17 +620,21 @@ public:
 
     int Descriptor() const { return m_fd.get(); }
 
+    // Gives it the permission bits `mode`, and its mark until the rename where the file system
+    // keeps a sticky bit. False when it does not have them.
+    bool SetMode(mode_t mode)
+    {
+        return ::fchmod(m_fd.get(), mode | S_ISVTX) == 0 || ::fchmod(m_fd.get(), mode) == 0;
+    }
+
     // Gives an unnamed file its temporary name; a named one has it already.
     bool Name()
     {
         if (!m_name.empty())
             return true;
-        const std::optional<FileIdentity> id = IdentityOf(m_fd.get());
-        if (!id)
-            return false;
         const std::string proc = "/proc/self/fd/" + std::to_string(m_fd.get());
-        for (unsigned k = 0; k < kTemporaryNames; ++k) {
-            const std::string tmp = TemporaryName(m_stem, *id, k);
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const std::string tmp = TemporaryName(m_stem);
             // Through /proc for everyone; by the descriptor itself where /proc is missing, which
             // only root may.
             if (::linkat(AT_FDCWD, proc.c_str(), m_dir, tmp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
@@ -566,34 +649,16 @@ public:
     }
     const std::string &NameNow() const { return m_name; }
 
-    // The rename is done: the name is the target's now.
-    void Renamed() { m_name.clear(); }
-
-private:
-    // Renames a file made by a fresh name to the name bound to it, without replacing anything;
-    // where the file system cannot (no rename that keeps what it would replace, no second names)
-    // it keeps its fresh name, and if its save is killed it stays until the user removes it.
-    void Bind()
+    // The rename is done: the name is the file's own, and the mark goes.
+    void Renamed()
     {
-        const std::optional<FileIdentity> id = IdentityOf(m_fd.get());
-        for (unsigned k = 0; id && k < kTemporaryNames; ++k) {
-            const std::string bound = TemporaryName(m_stem, *id, k);
-            if (::renameat2(m_dir, m_name.c_str(), m_dir, bound.c_str(), RENAME_NOREPLACE) == 0) {
-                m_name = bound;
-                return;
-            }
-            if (errno == EINVAL) {  // no such rename here (NFS): a second name, then the first one goes
-                if (::linkat(m_dir, m_name.c_str(), m_dir, bound.c_str(), 0) == 0) {
-                    ::unlinkat(m_dir, m_name.c_str(), 0);
-                    m_name = bound;
-                    return;
-                }
-            }
-            if (errno != EEXIST)
-                return;
-        }
+        m_name.clear();
+        struct stat st {};
+        if (::fstat(m_fd.get(), &st) == 0 && (st.st_mode & S_ISVTX) != 0)
+            (void)::fchmod(m_fd.get(), st.st_mode & 0777);
     }
 
+private:
     void Discard()
     {
         const int saved = errno;
@@ -619,10 +684,10 @@ struct LeftoverOwners {
 };
 
 // Removes `entry` from `dir` when it is a temporary file that a save ended before its rename left:
-// a regular file of one name, bound to that name (TemporaryName of `stem`), that no save holds,
+// a regular file of one name that bears the mark of one (IsMarkedTemporary), that no save holds,
 // and of a user whose leftovers this save may take. A file of the user's is never removed,
 // whatever its name.
-void RemoveIfLeftOver(int dir, const std::string &entry, const std::string &stem, const LeftoverOwners &owners)
+void RemoveIfLeftOver(int dir, const std::string &entry, const LeftoverOwners &owners)
 {
     struct stat st {};
     if (::fstatat(dir, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
@@ -634,7 +699,7 @@ void RemoveIfLeftOver(int dir, const std::string &entry, const std::string &stem
     if (fd.get() < 0 && errno == EACCES)
         fd = Fd(::openat(dir, entry.c_str(), O_WRONLY | kFlags));
     struct stat held {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !SameFile(held, st) || !IsBoundTo(entry, stem, fd.get()))
+    if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !SameFile(held, st) || !IsMarkedTemporary(held.st_mode))
         return;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return;  // its save is still running
@@ -661,7 +726,7 @@ void RemoveLeftOverTemporaries(int dir, const std::string &stem, const LeftoverO
             found.emplace_back(entry->d_name);
     ::closedir(list);
     for (const std::string &entry : found)
-        RemoveIfLeftOver(dir, entry, stem, owners);
+        RemoveIfLeftOver(dir, entry, owners);
     errno = saved;
 }
 
@@ -844,9 +909,14 @@ ReplaceStatus ReplaceFileAt(int dir, const std::string &name, std::string_view b
             // The owner and group first: a change of owner may clear permission bits.
             if (made.st_uid != old.st_uid || made.st_gid != old.st_gid)
                 ok = ::fchown(fd, old.st_uid, old.st_gid) == 0;
-            ok = ok && ::fchmod(fd, old.st_mode & 0777) == 0;
-        } else if (ok && toFolderOwner) {
-            ok = ::fchown(fd, ds.st_uid, ds.st_gid) == 0;
+            ok = ok && tmp.SetMode(old.st_mode & 0777);
+        } else if (ok) {
+            if (toFolderOwner)
+                ok = ::fchown(fd, ds.st_uid, ds.st_gid) == 0;
+            // The bits a new file gets here; a file system that keeps no modes of its own (FAT)
+            // refuses to change them, and its files have the bits it gives them.
+            const mode_t mode = unnamed ? made.st_mode & 0777 : NewFileMode(dir, options.newMode & 0777);
+            ok = ok && (tmp.SetMode(mode) || (::fstat(fd, &made) == 0 && (made.st_mode & 0777) != kWritingMode));
         }
         ok = ok && ::fsync(fd) == 0 && Synced(fd) && ::fstat(fd, &made) == 0;
         if (!ok)
@@ -860,10 +930,12 @@ ReplaceStatus ReplaceFileAt(int dir, const std::string &name, std::string_view b
         Step(ReplaceStep::TemporaryNamed);
         if (::renameat(dir, tmp.NameNow().c_str(), dir, name.c_str()) != 0)
             return ReplaceStatus::Failed;
+        Step(ReplaceStep::Renamed);
         tmp.Renamed();
-        // Until the folder is synced, a power loss may still undo the rename.
-        if (!SyncFolder(dir, fd))
-            return ReplaceStatus::Failed;
+        // Until the folder is synced, a power loss may still undo the rename. The file holds the
+        // new bytes whatever that sync says: the save is done, and a failed sync is said.
+        if (!SyncFolder(dir, fd, name))
+            SayNotDurable(PathForMessages(dir, name), errno);
         if (written != nullptr) {
             // The rename may have changed the change time: stamp the file as it is now, while
             // it is still the one made here.

@@ -73,11 +73,12 @@ private:
 // as the kernel asks; the folder is held, not opened for reading. With `makeFolders`, missing
 // folders are made with mode 0700 (never the folder a link names) and synced into the folder
 // that holds them; one that root makes in a folder of another user is given to that user. A link
-// is followed where the kernel would follow it for this process (not a third user's link in a
-// sticky folder that everyone may write to, where the kernel protects links: EACCES). Run as
-// root, a link of another user is followed only to what that user owns: a folder, a file, or for
-// a file not made yet the folder that will hold it, so a user's link can make root neither read
-// nor write a file of root's; such a path fails with EPERM. nullopt on failure, with errno set.
+// is followed where the kernel would follow it for this process (not a third user's link that is
+// the last part of a path in a sticky folder that everyone may write to, where the kernel protects
+// links: EACCES; as a folder on the way it follows it). Run as root, a link of another user is
+// followed only to what that user owns: a folder, a file, or for a file not made yet the folder
+// that will hold it, so a user's link can make root neither read nor write a file of root's; such
+// a path fails with EPERM. nullopt on failure, with errno set.
 std::optional<CFileAt> OpenFileAt(const std::string &path, bool makeFolders);
 
 // The regular file `name` in the open folder `dir`, as ReadRegularFile reads one; a link there is
@@ -89,12 +90,16 @@ FileReadStatus ReadRegularFileAt(int dir, const std::string &name, std::size_t l
 // folder, synced and given the file's name by a rename, so a failed save leaves the old file whole;
 // then the folder is synced, so that a save that says it is done outlives a power loss. The new
 // file has no name while it is written where the file system allows it (O_TMPFILE); it is named
-// (`<name>.tmp-` and twelve hex digits bound to the file itself: its inode and birth time) only
-// when whole, just before the rename, and holds an flock on itself while its writer lives. Every
-// save of `name` removes the temporary files of earlier saves of `name` that were killed before
-// their rename: those whose name is bound to them, of the running user (as root, also of the
-// user the new file goes to), that no writer holds. A file of the user's is never removed,
-// whatever its name.
+// (`<name>.tmp-` and twelve random hex digits) only when whole, just before the rename. A new file
+// made by name is made with its owner's write bit alone and no other permission; before the file's
+// own bits it gets the sticky bit, which it keeps until the rename and loses just after it: a
+// temporary file bears one of these marks whenever it has a temporary name, and holds an flock on
+// itself while its writer lives. Every save of `name` removes the temporary files of earlier saves
+// of `name` that were killed before their rename: those that bear the mark, of the running user (as
+// root, also of the user the new file goes to), that no writer holds. A file of the user's, which
+// bears neither mark, is never removed, whatever its name; where a file system keeps no modes of
+// its own (FAT, some network mounts), nothing tells a temporary file from it, and a killed save's
+// temporary file stays there.
 enum class ReplaceStatus {
     Ok,
     ReadOnly,  // the file's owner has taken its write permission away: it is left as it is
@@ -112,8 +117,10 @@ struct ReplaceOptions {
 // permission bits (never set-id or sticky bits); when they cannot be kept (another owner, and not
 // root) nothing is replaced. With `written`, the stamp of the new file as it stands after the
 // rename, or nullopt when another writer has already replaced it again. On Failed, errno tells why
-// (ReadOnly: EACCES); a save whose folder could not be synced after the rename (an I/O error) is
-// Failed too, though the file may then hold the new bytes.
+// (ReadOnly: EACCES). Once renamed the file holds the new bytes and the save is Ok: a folder sync
+// that fails after the rename is said on stderr. Where the folder may not be read, the new file is
+// synced again and the whole file system is synced on a thread of its own, which the save does not
+// wait for.
 ReplaceStatus ReplaceFile(const std::string &path, std::string_view bytes, const ReplaceOptions &options = {},
                           std::optional<FileStamp> *written = nullptr);
 // The same for the file `name` in the open folder `dir` (OpenFileAt): the folder is the one the

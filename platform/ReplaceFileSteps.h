@@ -8,6 +8,7 @@
 enum class ReplaceStep {
     TemporaryOpen,   // the temporary file is open and locked, nothing written yet
     TemporaryNamed,  // it is whole and has its name: the rename over the file follows
+    Renamed,         // it is the file now, still with the mark of a temporary file (the sticky bit)
 };
 
 struct ReplaceFileSteps {
@@ -15,7 +16,8 @@ struct ReplaceFileSteps {
     std::function<void(ReplaceStep)> at;  // called at each step, in the saving thread
     // Called with each descriptor a save has just synced (the new file, its folder after the
     // rename, a folder that holds one the save made), in the saving thread; where a folder cannot
-    // be read, with the descriptor through which its whole file system was synced.
+    // be read, with the new file or folder, synced again after the rename, and then, on a thread of
+    // its own, with the descriptor through which its whole file system was synced.
     std::function<void(int fd)> synced;
 };
 

@@ -9,15 +9,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -67,22 +73,37 @@ bool HasUnnamedFiles(const fs::path &dir)
     return true;
 }
 
+using test_child::GiveToTheUser;
 using test_child::kOtherGroup;
 using test_child::kOtherUser;
+using test_child::TheUser;
 
-// Who acts in a child: as root, the other user; else this user.
-std::optional<test_child::Identity> TheUser()
-{
-    return ::geteuid() == 0 ? std::optional(test_child::Identity{kOtherUser, kOtherGroup}) : std::nullopt;
-}
-
-// Gives what the test made to the user who acts in its children (nothing to do when not root).
-void GiveToTheUser(const fs::path &path)
-{
-    if (::geteuid() == 0) {
-        EXPECT_EQ(::lchown(path.c_str(), kOtherUser, kOtherGroup), 0) << path;
+// The kernel's protection of links in sticky folders that everyone may write to
+// (fs.protected_symlinks), on while it lives and then as it was.
+class CProtectedLinks {
+public:
+    CProtectedLinks()
+    {
+        std::ifstream(kSetting) >> m_was;
+        std::ofstream(kSetting) << "1\n";
+        std::string now;
+        std::ifstream(kSetting) >> now;
+        m_ok = !m_was.empty() && now == "1";
     }
-}
+    ~CProtectedLinks()
+    {
+        if (!m_was.empty())
+            std::ofstream(kSetting) << m_was << "\n";
+    }
+    CProtectedLinks(const CProtectedLinks &) = delete;
+    CProtectedLinks &operator=(const CProtectedLinks &) = delete;
+    bool Ok() const { return m_ok; }
+
+private:
+    static constexpr const char *kSetting = "/proc/sys/fs/protected_symlinks";
+    std::string m_was;
+    bool m_ok = false;
+};
 
 }  // namespace
 
@@ -334,6 +355,75 @@ TEST(RegularFile, NoSaveRemovesAFileOfTheUsersNamedLikeItsTemporaryFiles)
     }
 }
 
+TEST(RegularFile, ANewFileGetsTheModeAndTheAclThatAnyNewFileGetsThere)
+{
+    // A new file, saved unnamed or by name (as on a file system without unnamed files, where it is
+    // made with the mark of a temporary file and given its own bits once written), gets the
+    // permission bits and ACL that a file any program makes there gets: those of the umask, or of
+    // the folder's default ACL, here one that lets the group class and another user read and write
+    // and others nothing.
+    const fs::path dir = ScratchDir();
+    const fs::path plain = dir / "plain", shared = dir / "shared";
+    fs::create_directories(plain);
+    fs::create_directories(shared);
+    struct AclEntry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+    const AclEntry entries[] = {{0x01, 6, kNoId}, {0x02, 6, kOtherUser}, {0x04, 4, kNoId},
+                                {0x10, 6, kNoId}, {0x20, 0, kNoId}};
+    std::string acl("\x02\0\0\0", 4);
+    acl.append(reinterpret_cast<const char *>(entries), sizeof entries);
+    ASSERT_EQ(::setxattr(shared.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0), 0)
+        << std::strerror(errno);
+    // The permission bits and the ACL of a file.
+    const auto describe = [](const fs::path &file) {
+        struct stat st {};
+        ::stat(file.c_str(), &st);
+        char text[16];
+        std::snprintf(text, sizeof text, "%04o acl ", static_cast<unsigned>(st.st_mode & 07777));
+        std::string access(256, '\0');
+        const ssize_t n = ::getxattr(file.c_str(), "system.posix_acl_access", access.data(), access.size());
+        access.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        std::string hex;
+        for (const unsigned char c : access)
+            hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+        return text + (hex.empty() ? std::string("none") : hex);
+    };
+    const struct {
+        const char *name;
+        fs::path folder;
+        mode_t umask;
+        unsigned newMode;
+    } cases[] = {
+        {"a preset under the umask 022", plain, 022, 0666},
+        {"a preset under the umask 027", plain, 027, 0666},
+        {"the settings under the umask 002", plain, 002, 0600},
+        {"a preset in a folder with a default ACL", shared, 077, 0666},
+    };
+    for (const auto &c : cases) {
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (named ? ", made by name" : ", unnamed"));
+            const fs::path saved = c.folder / "saved.qxds", made = c.folder / "made.qxds";
+            fs::remove(saved);
+            fs::remove(made);
+            const test_child::Ended run = test_child::RunInChild([&] {
+                ::umask(c.umask);
+                ReplaceFileSteps steps;
+                steps.namedTemporary = named;
+                SetReplaceFileSteps(&steps);
+                const bool ok = ReplaceFile(saved.string(), "bytes", ReplaceOptions{.newMode = c.newMode}) ==
+                                ReplaceStatus::Ok;
+                const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c.newMode);
+                return ok && fd >= 0 && ::close(fd) == 0 ? 0 : 1;
+            });
+            ASSERT_EQ(run.Code(), 0) << run.said;
+            EXPECT_EQ(describe(saved), describe(made));
+        }
+    }
+}
+
 TEST(RegularFile, ASaveOverALinkWritesIntoTheFileItNames)
 {
     const bool root = ::geteuid() == 0;
@@ -457,7 +547,8 @@ TEST(RegularFile, ASaveIsDurableWhenItSaysItIsDone)
     // What each save syncs, in order: the new file before its rename, then the folder that holds
     // it, once the name holds the new bytes; a folder the save had to make is synced into the
     // folder that holds it. Where the user may not read the folder (write and search only), the
-    // whole file system is synced through the new file.
+    // new file is synced again after the rename, and the whole file system on another thread,
+    // which the save does not wait for.
     const bool root = ::geteuid() == 0;
     test_child::ReachableFolder top;
     const fs::path saves = top.Path() / "saves", elsewhere = top.Path() / "elsewhere", drop = top.Path() / "drop";
@@ -475,7 +566,7 @@ TEST(RegularFile, ASaveIsDurableWhenItSaysItIsDone)
         fs::path path;     // where the save goes
         fs::path written;  // the file that gets the new bytes
         bool settings;
-        bool asTheUser;    // in a folder root could read: only a user meets one it cannot
+        bool flushesAside;  // as the user, who may not read the folder (root may read any)
         const char *synced;
     } cases[] = {
         {"a file replaced", saves / "car.qxds", saves / "car.qxds", false, false,
@@ -485,7 +576,7 @@ TEST(RegularFile, ASaveIsDurableWhenItSaysItIsDone)
         {"settings in folders not made yet", program / "app.conf", program / "app.conf", true, false,
          "folder saves, folder cfg, file, folder ZK-470 after the rename"},
         {"a folder the user may write into but not read", drop / "car.qxds", drop / "car.qxds", false, true,
-         "file, file after the rename"},
+         "file, file after the rename, the file system on another thread after the save returned"},
     };
     // Others may only write into the drop folder and search it; as a user, its owner neither.
     ASSERT_EQ(::chmod(drop.c_str(), root ? 0733 : 0300), 0);
@@ -494,6 +585,12 @@ TEST(RegularFile, ASaveIsDurableWhenItSaysItIsDone)
         const std::string bytes = c.settings ? settingsText : "new bytes";
         const test_child::Ended run = test_child::RunInChild(
             [&] {
+                // The flush of a whole file system comes on a thread of its own; it waits here
+                // until the save has returned, which it never would if the save waited for it.
+                std::mutex mutex;
+                std::condition_variable changed;
+                bool returned = false, flushed = false;
+                const std::thread::id saving = std::this_thread::get_id();
                 std::string seen;
                 ReplaceFileSteps steps;
                 steps.synced = [&](int fd) {
@@ -508,16 +605,29 @@ TEST(RegularFile, ASaveIsDurableWhenItSaysItIsDone)
                     std::string now;
                     if (ReadRegularFile(c.written.string(), 4096, now) == FileReadStatus::Ok && now == bytes)
                         what += " after the rename";
+                    std::unique_lock lock(mutex);
+                    if (std::this_thread::get_id() != saving) {
+                        const bool after = changed.wait_for(lock, std::chrono::minutes(1), [&] { return returned; });
+                        what = std::string("the file system on another thread ") +
+                               (after ? "after the save returned" : "while the save waited for it");
+                        flushed = true;
+                        changed.notify_all();
+                    }
                     seen += (seen.empty() ? "" : ", ") + what;
                 };
                 SetReplaceFileSteps(&steps);
                 const bool saved = c.settings ? CFileSettings(c.path.string()).Write("DspMcu", "Language", "English")
                                               : ReplaceFile(c.path.string(), bytes) == ReplaceStatus::Ok;
+                std::unique_lock lock(mutex);
+                returned = true;
+                changed.notify_all();
+                if (c.flushesAside)
+                    changed.wait_for(lock, std::chrono::minutes(1), [&] { return flushed; });
                 SetReplaceFileSteps(nullptr);
                 std::fprintf(stderr, "%s%s", saved ? "" : "not saved; ", seen.c_str());
                 return 0;
             },
-            c.asTheUser ? TheUser() : std::nullopt);
+            c.flushesAside ? TheUser() : std::nullopt);
         EXPECT_EQ(run.said, c.synced);
     }
 }
@@ -528,14 +638,19 @@ TEST(RegularFile, AUsersSaveFollowsTheLinksOfOtherUsersAsTheKernelDoes)
         GTEST_SKIP() << "only root can make a link that is another user's";
     // The user saves through links that another account (not root) made: wherever the kernel lets
     // the user follow them, so does the save, and the settings store says nothing of them. In a
-    // sticky folder everyone may write to, the kernel may protect the user from such a link.
+    // sticky folder everyone may write to, the kernel protects the user from such a link where it
+    // is the last part of a path, not where it is a folder on the way (Debian's default, which
+    // the test sets for its run).
+    const CProtectedLinks protectedLinks;
+    ASSERT_TRUE(protectedLinks.Ok()) << "fs.protected_symlinks cannot be set";
     test_child::ReachableFolder top;
     constexpr uid_t kAdmin = kOtherUser + 1;
     const fs::path home = top.Path() / "user", configs = top.Path() / "configs" / "user";
+    const fs::path stickyConfigs = top.Path() / "configs" / "sticky";
     const fs::path adminShare = top.Path() / "admin", sticky = top.Path() / "sticky";
-    for (const fs::path &d : {home, configs, adminShare, sticky})
+    for (const fs::path &d : {home, configs, stickyConfigs, adminShare, sticky})
         fs::create_directories(d);
-    for (const fs::path &d : {home, configs})
+    for (const fs::path &d : {home, configs, stickyConfigs})
         GiveToTheUser(d);
     ASSERT_EQ(::chown(adminShare.c_str(), kAdmin, kAdmin), 0);
     ASSERT_EQ(::chmod(adminShare.c_str(), 0777), 0);
@@ -547,14 +662,17 @@ TEST(RegularFile, AUsersSaveFollowsTheLinksOfOtherUsersAsTheKernelDoes)
         fs::path link, to;
         fs::path path;  // the save's path, through the link
         bool settings;
-        bool kernelDecides;  // else the kernel follows it
+        bool last;  // the link is the last part of the path, else a folder on the way
+        bool follows;
     } cases[] = {
         {"~/.config, a link the other account made to the user's folder", home / ".config", configs,
-         home / ".config" / "ZK-470" / "app.conf", true, false},
+         home / ".config" / "ZK-470" / "app.conf", true, false, true},
         {"a link in the user's folder to a folder of the other account's", home / "shared", adminShare,
-         home / "shared" / "car.qxds", false, false},
+         home / "shared" / "car.qxds", false, false, true},
+        {"~/.config in a sticky folder, a link the other account made to the user's folder", sticky / ".config",
+         stickyConfigs, sticky / ".config" / "ZK-470" / "app.conf", true, false, true},
         {"a link in a sticky folder to the user's file", sticky / "drop.qxds", home / "own.qxds", sticky / "drop.qxds",
-         false, true},
+         false, true, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -562,23 +680,21 @@ TEST(RegularFile, AUsersSaveFollowsTheLinksOfOtherUsersAsTheKernelDoes)
         ASSERT_EQ(::lchown(c.link.c_str(), kAdmin, kAdmin), 0);
         const test_child::Ended run = test_child::RunInChild(
             [&] {
-                const int probe = ::open(c.link.c_str(), O_PATH | O_CLOEXEC);
-                const bool kernel = probe >= 0;
+                const fs::path asTheKernelMeetsIt = c.last ? c.link : c.link / ".";
+                const int probe = ::open(asTheKernelMeetsIt.c_str(), O_PATH | O_CLOEXEC);
                 const bool saved = c.settings ? CFileSettings(c.path.string()).Write("DspMcu", "Language", "English")
                                               : ReplaceFile(c.path.string(), "saved") == ReplaceStatus::Ok;
-                std::fprintf(stderr, "the kernel follows: %s; saved: %s\n", kernel ? "yes" : "no",
+                std::fprintf(stderr, "the kernel follows: %s; saved: %s\n", probe >= 0 ? "yes" : "no",
                              saved ? "yes" : "no");
                 return 0;
             },
             TheUser());
-        if (c.kernelDecides && run.said == "the kernel follows: no; saved: no\n") {
-            EXPECT_EQ(Slurp(home / "own.qxds"), "own");
-            continue;
-        }
-        EXPECT_EQ(run.said, "the kernel follows: yes; saved: yes\n");
+        EXPECT_EQ(run.said, c.follows ? "the kernel follows: yes; saved: yes\n" : "the kernel follows: no; saved: no\n");
         EXPECT_TRUE(fs::is_symlink(c.link));
-        if (c.settings) {
-            EXPECT_EQ(CFileSettings((configs / "ZK-470" / "app.conf").string()).ReadString("DspMcu", "Language"),
+        if (!c.follows) {
+            EXPECT_EQ(Slurp(home / "own.qxds"), "own");
+        } else if (c.settings) {
+            EXPECT_EQ(CFileSettings((c.to / "ZK-470" / "app.conf").string()).ReadString("DspMcu", "Language"),
                       "English");
         } else {
             EXPECT_EQ(Slurp(fs::canonical(c.path)), "saved");

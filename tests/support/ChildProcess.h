@@ -34,6 +34,39 @@ struct Ended {
     int Code() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 };
 
+// Who acts in a child of a test of what a user does: as root, the other user; else this user.
+inline std::optional<Identity> TheUser()
+{
+    return ::geteuid() == 0 ? std::optional(Identity{kOtherUser, kOtherGroup}) : std::nullopt;
+}
+
+// Gives what the test made to the user who acts in its children (nothing to do when not root).
+inline void GiveToTheUser(const std::filesystem::path &path)
+{
+    if (::geteuid() == 0) {
+        EXPECT_EQ(::lchown(path.c_str(), kOtherUser, kOtherGroup), 0) << path;
+    }
+}
+
+// In a child process: takes the identity `as` when given (only root may), or exits with 125.
+inline void BecomeIn(std::optional<Identity> as)
+{
+    if (as && (::setgroups(0, nullptr) != 0 || ::setgid(as->gid) != 0 || ::setuid(as->uid) != 0))
+        ::_exit(125);
+}
+
+// Starts `run` in a child process, as `as` when given, and returns at once: the child's pid. The
+// child exits with what `run` returns.
+inline pid_t StartInChild(const std::function<int()> &run, std::optional<Identity> as = std::nullopt)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        BecomeIn(as);
+        ::_exit(run());
+    }
+    return child;
+}
+
 // Runs `run` in a child process, as `as` when given (only root may), and waits for it; the child
 // exits with what `run` returns, 125 when it could not take the identity.
 inline Ended RunInChild(const std::function<int()> &run, std::optional<Identity> as = std::nullopt)
@@ -45,8 +78,7 @@ inline Ended RunInChild(const std::function<int()> &run, std::optional<Identity>
         ::dup2(err[1], STDERR_FILENO);
         ::close(err[0]);
         ::close(err[1]);
-        if (as && (::setgroups(0, nullptr) != 0 || ::setgid(as->gid) != 0 || ::setuid(as->uid) != 0))
-            ::_exit(125);
+        BecomeIn(as);
         ::_exit(run());
     }
     ::close(err[1]);

@@ -1,0 +1,314 @@
+// Saves on the file systems a desktop user meets beside the local disk, mounted for real: ext4
+// without birth times, where a freed inode comes straight back for the next file; bindfs, a FUSE
+// mount with the folder's own inode numbers and no unnamed files; and a FUSE passthrough that
+// numbers inodes itself, a new number for each name, as many network mounts do. Mounting needs
+// root; CI runs these as root.
+#include "platform/RegularFile.h"
+#include "platform/ReplaceFileSteps.h"
+#include "platform/Settings.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Mounts.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using test_child::TheUser;
+using test_mount::Kind;
+
+namespace {
+
+std::string Slurp(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The files of the user's beside the saved ones that bear the names of temporary files.
+const std::vector<std::string> kUsersFiles = {"car.qxds.tmp-0123456789ab", "app.conf.tmp-deadbeefcafe"};
+
+// The names in a folder that saves give their temporary files, but for the user's own files.
+std::vector<std::string> Temporaries(const fs::path &dir)
+{
+    std::vector<std::string> found;
+    for (const auto &entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".tmp-") != std::string::npos &&
+            std::find(kUsersFiles.begin(), kUsersFiles.end(), name) == kUsersFiles.end())
+            found.push_back(name);
+    }
+    return found;
+}
+
+// What a save writes: a preset file, or a value of the settings file, in the folder `dir`.
+enum class What { Preset, Settings };
+
+fs::path FileOf(What what, const fs::path &dir)
+{
+    return dir / (what == What::Preset ? "car.qxds" : "app.conf");
+}
+
+bool Save(What what, const fs::path &dir, const std::string &value)
+{
+    if (what == What::Preset)
+        return ReplaceFile(FileOf(what, dir).string(), value) == ReplaceStatus::Ok;
+    return CFileSettings(FileOf(what, dir).string()).Write("DspMcu", "Language", value);
+}
+
+std::string Saved(What what, const fs::path &dir)
+{
+    if (what == What::Preset)
+        return Slurp(FileOf(what, dir));
+    return CFileSettings(FileOf(what, dir).string()).ReadString("DspMcu", "Language");
+}
+
+// A save by the user, in a child process; true when it says it is done.
+bool SaveAsTheUser(What what, const fs::path &dir, const std::string &value)
+{
+    return test_child::RunInChild([&] { return Save(what, dir, value) ? 0 : 1; }, TheUser()).Code() == 0;
+}
+
+// The user writes a file of their own at `path`, as any program would.
+void WriteAsTheUser(const fs::path &path, const std::string &text)
+{
+    const test_child::Ended wrote = test_child::RunInChild(
+        [&] {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            return ok && ::close(fd) == 0 ? 0 : 1;
+        },
+        TheUser());
+    EXPECT_EQ(wrote.Code(), 0) << path;
+}
+
+bool Sticky(const fs::path &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) != 0;
+}
+
+// What makes the file system the case it stands for: no birth times on the ext4 image, another
+// inode number for a second name on the renumbering passthrough.
+void ExpectItIsWhatItStandsFor(Kind kind, const fs::path &dir)
+{
+    const fs::path a = dir / "probe-a", b = dir / "probe-b";
+    std::ofstream(a) << "probe";
+    struct statx sx {};
+    ASSERT_EQ(::statx(AT_FDCWD, a.c_str(), 0, STATX_INO | STATX_BTIME, &sx), 0);
+    if (kind == Kind::Ext4WithoutBirthTimes) {
+        EXPECT_EQ(sx.stx_mask & STATX_BTIME, 0u) << "the image keeps birth times";
+    }
+    if (kind == Kind::RenumberingFuse) {
+        fs::create_hard_link(a, b);
+        struct stat sa {}, sb {};
+        ASSERT_EQ(::stat(a.c_str(), &sa) | ::stat(b.c_str(), &sb), 0);
+        EXPECT_NE(sa.st_ino, sb.st_ino) << "the passthrough gives a second name the same number";
+        fs::remove(b);
+    }
+    fs::remove(a);
+}
+
+// A folder of the user's on a file system of the kind a test case names, mounted for it.
+class SavesOnFileSystems : public testing::TestWithParam<std::optional<Kind>> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() && ::geteuid() != 0)
+            GTEST_SKIP() << "only root mounts file systems; CI runs this as root";
+        if (GetParam()) {
+            m_mount.emplace(*GetParam(), m_top.Path());
+            ASSERT_TRUE(m_mount->Ok()) << test_mount::Name(*GetParam()) << ": " << m_mount->Error();
+            m_dir = m_mount->Point() / "saves";
+        } else {
+            m_dir = m_top.Path() / "saves";
+        }
+        fs::create_directories(m_dir);
+        test_child::GiveToTheUser(m_dir);
+        if (GetParam()) {
+            ASSERT_NO_FATAL_FAILURE(ExpectItIsWhatItStandsFor(*GetParam(), m_dir));
+        }
+        for (const std::string &name : kUsersFiles)
+            WriteAsTheUser(m_dir / name, "mine");
+    }
+    void TearDown() override
+    {
+        if (!m_dir.empty() && fs::exists(m_dir)) {
+            for (const std::string &name : kUsersFiles)
+                EXPECT_EQ(Slurp(m_dir / name), "mine") << name;
+        }
+    }
+
+    test_child::ReachableFolder m_top;  // declared first: it goes after the mount
+    std::optional<test_mount::CMount> m_mount;
+    fs::path m_dir;
+};
+
+}  // namespace
+
+TEST_P(SavesOnFileSystems, AKilledSaveLeavesNothingPastTheNextSave)
+{
+    // A save killed at each of its steps: the file is whole, old or new, and whatever the kill
+    // left is gone after the next save of that file, which leaves the file without the mark of a
+    // temporary file. The user's files named like temporary files stay (TearDown).
+    const struct {
+        What what;
+        ReplaceStep killedAt;
+    } cases[] = {
+        {What::Preset, ReplaceStep::TemporaryOpen},   {What::Preset, ReplaceStep::TemporaryNamed},
+        {What::Preset, ReplaceStep::Renamed},         {What::Settings, ReplaceStep::TemporaryOpen},
+        {What::Settings, ReplaceStep::TemporaryNamed}, {What::Settings, ReplaceStep::Renamed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.what == What::Preset ? "a preset" : "the settings")
+                                        << ", killed at step " << static_cast<int>(c.killedAt));
+        ASSERT_TRUE(SaveAsTheUser(c.what, m_dir, "before"));
+        const test_child::Ended killed = test_child::RunInChild(
+            [&] {
+                ReplaceFileSteps steps;
+                steps.at = [&](ReplaceStep step) {
+                    if (step == c.killedAt)
+                        ::raise(SIGKILL);
+                };
+                SetReplaceFileSteps(&steps);
+                Save(c.what, m_dir, "killed");
+                return 0;
+            },
+            TheUser());
+        ASSERT_TRUE(WIFSIGNALED(killed.status)) << killed.status << killed.said;
+        EXPECT_EQ(Saved(c.what, m_dir), c.killedAt == ReplaceStep::Renamed ? "killed" : "before");
+        EXPECT_LE(Temporaries(m_dir).size(), 1u);
+
+        ASSERT_TRUE(SaveAsTheUser(c.what, m_dir, "next"));
+        EXPECT_EQ(Temporaries(m_dir), std::vector<std::string>{});
+        EXPECT_EQ(Saved(c.what, m_dir), "next");
+        EXPECT_FALSE(Sticky(FileOf(c.what, m_dir)));
+    }
+}
+
+TEST_P(SavesOnFileSystems, AFileOfTheUsersAtTheNameOfARemovedLeftoverStays)
+{
+    // A killed save's temporary file, removed by hand; then the user writes a file of their own
+    // at its name, which may get the same inode (ext4 hands a freed one straight back) or the same
+    // number (a passthrough that numbers names). The next save keeps it.
+    for (const What what : {What::Preset, What::Settings}) {
+        SCOPED_TRACE(what == What::Preset ? "a preset" : "the settings");
+        ASSERT_TRUE(SaveAsTheUser(what, m_dir, "before"));
+        const test_child::Ended killed = test_child::RunInChild(
+            [&] {
+                ReplaceFileSteps steps;
+                steps.at = [](ReplaceStep step) {
+                    if (step == ReplaceStep::TemporaryNamed)
+                        ::raise(SIGKILL);
+                };
+                SetReplaceFileSteps(&steps);
+                Save(what, m_dir, "killed");
+                return 0;
+            },
+            TheUser());
+        ASSERT_TRUE(WIFSIGNALED(killed.status)) << killed.status << killed.said;
+        const std::vector<std::string> left = Temporaries(m_dir);
+        ASSERT_EQ(left.size(), 1u);
+        fs::remove(m_dir / left.front());
+        WriteAsTheUser(m_dir / left.front(), "the user's");
+
+        ASSERT_TRUE(SaveAsTheUser(what, m_dir, "next"));
+        EXPECT_EQ(Slurp(m_dir / left.front()), "the user's");
+        EXPECT_EQ(Saved(what, m_dir), "next");
+        fs::remove(m_dir / left.front());
+    }
+}
+
+TEST_P(SavesOnFileSystems, SavesKilledAtAnyMomentLeaveNothingPastTheNextSave)
+{
+    // The user's saves of a preset and of the settings, one after the other, killed at a moment
+    // drawn at random: whatever the kill met, the next saves leave no temporary file and no mark.
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> after(0, 3000);
+    for (int round = 0; round < 20; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = test_child::StartInChild(
+            [&] {
+                ::close(ready[0]);
+                char byte = 1;
+                (void)!::write(ready[1], &byte, 1);
+                for (int n = 0;; ++n) {
+                    Save(What::Preset, m_dir, "preset " + std::to_string(n));
+                    Save(What::Settings, m_dir, "settings " + std::to_string(n));
+                }
+                return 0;
+            },
+            TheUser());
+        ASSERT_GT(child, 0);
+        ::close(ready[1]);
+        char byte = 0;
+        EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(after(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        ASSERT_TRUE(SaveAsTheUser(What::Preset, m_dir, "after " + std::to_string(round)));
+        ASSERT_TRUE(SaveAsTheUser(What::Settings, m_dir, "after " + std::to_string(round)));
+        EXPECT_EQ(Temporaries(m_dir), std::vector<std::string>{}) << "round " << round;
+        EXPECT_FALSE(Sticky(FileOf(What::Preset, m_dir)) || Sticky(FileOf(What::Settings, m_dir))) << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, SavesOnFileSystems,
+                         testing::Values(std::nullopt, Kind::Ext4WithoutBirthTimes, Kind::Bindfs,
+                                         Kind::RenumberingFuse),
+                         [](const testing::TestParamInfo<std::optional<Kind>> &info) -> std::string {
+                             if (!info.param)
+                                 return "TheTestsFolder";
+                             switch (*info.param) {
+                             case Kind::Ext4WithoutBirthTimes:
+                                 return "Ext4WithoutBirthTimes";
+                             case Kind::Bindfs:
+                                 return "Bindfs";
+                             default:
+                                 return "FuseThatNumbersInodesItself";
+                             }
+                         });
+
+TEST(SavesOnAFailingDisk, ASaveWhoseFolderSyncFailsIsDoneAndSaysSo)
+{
+    // The file holds the new bytes once it is renamed: a folder sync that fails after that (EIO)
+    // does not make the save a lost one. It is said on stderr, and the settings store says no
+    // "not saved".
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root mounts file systems; CI runs this as root";
+    test_child::ReachableFolder top;
+    test_mount::CMount mount(Kind::FailingFolderSyncs, top.Path());
+    ASSERT_TRUE(mount.Ok()) << mount.Error();
+    const fs::path dir = mount.Point();
+    const test_child::Ended run = test_child::RunInChild([&] {
+        const bool preset = Save(What::Preset, dir, "new bytes");
+        const bool settings = Save(What::Settings, dir, "English");
+        std::fprintf(stderr, "preset %s, settings %s\n", preset ? "saved" : "not saved",
+                     settings ? "saved" : "not saved");
+        return 0;
+    });
+    const std::string notConfirmed = " is saved, but whether it outlives a power loss is not confirmed: "
+                                     "Input/output error\n";
+    EXPECT_EQ(run.said, "zk470: " + FileOf(What::Preset, dir).string() + notConfirmed + "zk470: " +
+                            FileOf(What::Settings, dir).string() + notConfirmed + "preset saved, settings saved\n");
+    EXPECT_EQ(Saved(What::Preset, dir), "new bytes");
+    EXPECT_EQ(Saved(What::Settings, dir), "English");
+}

@@ -1,0 +1,217 @@
+#pragma once
+// File systems a test mounts for itself, as root: an ext4 image with 128-byte inodes (no birth
+// times), bindfs (FUSE, the folder's own inode numbers) and the tests' own FUSE passthrough that
+// numbers inodes itself (tests/support/passthrough). They are mounted in a mount namespace of the
+// test process's own, so they go with it whatever way it ends, and each is unmounted (lazily) and
+// its server ended when it goes out of scope, also when the test fails.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace test_mount {
+
+enum class Kind {
+    Ext4WithoutBirthTimes,  // mkfs.ext4 -I 128 on a loop device
+    Bindfs,                 // bindfs over a folder: real inode numbers, no unnamed files
+    RenumberingFuse,        // the tests' passthrough: a new inode number for each name
+    FailingFolderSyncs,     // the same, where every sync of a folder fails (EIO)
+};
+
+// Starts `argv` (found on PATH) with its output into `log`; the child's pid, -1 when it could not
+// be started.
+inline pid_t Start(const std::vector<std::string> &argv, const std::filesystem::path &log)
+{
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // A server ends with the test however the test ends: in the test's mount namespace it
+        // would otherwise hold its own mount, and the namespace, for good.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+            ::_exit(126);
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (out >= 0) {
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(out, STDERR_FILENO);
+        }
+        ::execvp(args[0], args.data());
+        // Tools for root (mkfs.ext4, mount) where PATH lacks root's folders.
+        for (const std::string folder : {"/usr/sbin/", "/sbin/"})
+            if (argv.front().find('/') == std::string::npos)
+                ::execv((folder + argv.front()).c_str(), args.data());
+        std::fprintf(stderr, "%s: %s\n", args[0], std::strerror(errno));
+        ::_exit(127);
+    }
+    return child;
+}
+
+// What a program wrote into `log`.
+inline std::string Said(const std::filesystem::path &log)
+{
+    std::string text;
+    if (std::FILE *f = std::fopen(log.c_str(), "r")) {
+        char buf[512];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// Runs `argv` to its end; true when it exited with 0, else `error` says why.
+inline bool Run(const std::vector<std::string> &argv, const std::filesystem::path &log, std::string &error)
+{
+    const pid_t child = Start(argv, log);
+    int status = -1;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = argv.front() + " failed: " + Said(log);
+        return false;
+    }
+    return true;
+}
+
+// Mounts from here on are this process's and its children's alone.
+inline bool PrivateMounts(std::string &error)
+{
+    static const int failed = [] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return errno;
+        return 0;
+    }();
+    if (failed != 0)
+        error = std::string("no mount namespace of the test's own: ") + std::strerror(failed);
+    return failed == 0;
+}
+
+// A file system of `kind` mounted at `<where>/mnt`, with what it needs beside it in `where`.
+class CMount {
+public:
+    CMount(Kind kind, const std::filesystem::path &where) : m_point(where / "mnt")
+    {
+        namespace fs = std::filesystem;
+        if (::geteuid() != 0) {
+            m_error = "only root mounts file systems";
+            return;
+        }
+        if (!PrivateMounts(m_error))
+            return;
+        fs::create_directories(m_point);
+        const fs::path source = where / "source", log = where / "mount.log";
+        switch (kind) {
+        case Kind::Ext4WithoutBirthTimes: {
+            const fs::path image = where / "ext4.img";
+            std::ofstream(image).close();
+            fs::resize_file(image, 32 << 20);
+            if (!Run({"mkfs.ext4", "-q", "-F", "-I", "128", image.string()}, log, m_error) ||
+                !Run({"mount", "-o", "loop", image.string(), m_point.string()}, log, m_error))
+                return;
+            m_mounted = true;
+            break;
+        }
+        case Kind::Bindfs:
+            fs::create_directories(source);
+            Serve({"bindfs", "-f", source.string(), m_point.string()}, log,
+                  "bindfs (Debian package bindfs) does not mount");
+            break;
+        case Kind::RenumberingFuse:
+        case Kind::FailingFolderSyncs: {
+#ifdef ZK_PASSTHROUGH_FS
+            fs::create_directories(source);
+            std::vector<std::string> argv{ZK_PASSTHROUGH_FS};
+            if (kind == Kind::FailingFolderSyncs)
+                argv.push_back("--fail-folder-sync");
+            argv.insert(argv.end(), {source.string(), m_point.string(), "-f", "-s", "-o",
+                                     "allow_other,default_permissions,fsname=zk470-passthrough"});
+            Serve(argv, log, "the tests' FUSE passthrough does not mount");
+#else
+            m_error = "the tests were built without libfuse3-dev (make deps installs it)";
+#endif
+            break;
+        }
+        }
+    }
+    ~CMount()
+    {
+        if (m_mounted)
+            ::umount2(m_point.c_str(), MNT_DETACH);
+        if (m_server > 0) {
+            // Its file system is gone from the tree already: nothing is lost with it.
+            ::kill(m_server, SIGKILL);
+            int status = 0;
+            ::waitpid(m_server, &status, 0);
+        }
+    }
+    CMount(const CMount &) = delete;
+    CMount &operator=(const CMount &) = delete;
+
+    bool Ok() const { return m_mounted; }
+    const std::string &Error() const { return m_error; }
+    const std::filesystem::path &Point() const { return m_point; }
+
+private:
+    // Starts a FUSE server in the foreground and waits until its file system stands at the mount
+    // point (a minute at most: a loaded machine may be slow to start it).
+    void Serve(const std::vector<std::string> &argv, const std::filesystem::path &log, const std::string &what)
+    {
+        struct stat below {};
+        ::stat(m_point.parent_path().c_str(), &below);
+        m_server = Start(argv, log);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (m_server > 0 && std::chrono::steady_clock::now() < until) {
+            struct stat now {};
+            if (::stat(m_point.c_str(), &now) == 0 && now.st_dev != below.st_dev) {
+                m_mounted = true;
+                return;
+            }
+            int status = 0;
+            if (::waitpid(m_server, &status, WNOHANG) == m_server) {
+                m_server = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        m_error = what + ": " + Said(log);
+    }
+
+    std::filesystem::path m_point;
+    bool m_mounted = false;
+    pid_t m_server = -1;
+    std::string m_error;
+};
+
+inline const char *Name(Kind kind)
+{
+    switch (kind) {
+    case Kind::Ext4WithoutBirthTimes:
+        return "ext4 with 128-byte inodes";
+    case Kind::Bindfs:
+        return "bindfs";
+    case Kind::RenumberingFuse:
+        return "a FUSE passthrough that numbers inodes itself";
+    case Kind::FailingFolderSyncs:
+        return "a FUSE passthrough whose folder syncs fail";
+    }
+    return "";
+}
+
+}  // namespace test_mount

@@ -108,14 +108,21 @@ std::vector<std::string> ProgramEnvironment()
     return env;
 }
 
-// The first line of a program's output, for a message.
-std::string FirstLine(const std::string &text)
+// What a program wrote, on one line, for a message.
+std::string OneLine(const std::string &text)
 {
-    const std::size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos)
-        return "nothing";
-    const std::size_t end = std::min(text.find_first_of("\r\n", begin), begin + 160);
-    return '"' + text.substr(begin, end - begin) + '"';
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size() && line.size() < 200) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string part = text.substr(at, end - at);
+        part.erase(0, part.find_first_not_of(" \t\r"));
+        part.erase(part.find_last_not_of(" \t\r") + 1);
+        if (!part.empty())
+            line += (line.empty() ? "" : " / ") + part;
+        at = end + 1;
+    }
+    return line.empty() ? "nothing" : '"' + line.substr(0, 200) + '"';
 }
 
 CIcmpEcho::Answer PingProgram(const std::string &address, int timeoutMs, std::string &why)
@@ -179,7 +186,7 @@ CIcmpEcho::Answer PingProgram(const std::string &address, int timeoutMs, std::st
         return CIcmpEcho::Answer::NoReply;
     const CIcmpEcho::Answer answer = CIcmpEcho::ProgramAnswer(text);
     if (answer == CIcmpEcho::Answer::CannotPing)
-        why = "the ping program said " + FirstLine(text);
+        why = "the ping program said " + OneLine(text);
     return answer;
 }
 

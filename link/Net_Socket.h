@@ -7,7 +7,8 @@
 //
 // Threads: Connect/Close/Send/Receive run on the UI thread while a link opens or closes and on the
 // worker during steps, never both at once (the view stops the worker before it closes). The
-// reachability check runs on its own thread and touches only the reachable flag.
+// reachability check runs on its own thread and touches only the reachable flag and the connection
+// it made itself, which Connect() takes by an atomic exchange.
 
 #include "link/IcmpEcho.h"
 #include "link/LinkTransport.h"

@@ -16,7 +16,9 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 extern char **environ;
 
@@ -94,11 +96,42 @@ bool EchoOn(int fd, const in_addr &dst, bool raw, int timeoutMs)
     }
 }
 
-bool PingProgram(const std::string &address, int timeoutMs)
+// The environment of the ping program: this one's, in the C locale, so that its "PING" heading
+// and "ttl=" are not translated.
+std::vector<std::string> ProgramEnvironment()
+{
+    std::vector<std::string> env;
+    for (char **e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "LC_ALL=", 7) != 0)
+            env.emplace_back(*e);
+    env.emplace_back("LC_ALL=C");
+    return env;
+}
+
+// What a program wrote, on one line, for a message.
+std::string OneLine(const std::string &text)
+{
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size() && line.size() < 200) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string part = text.substr(at, end - at);
+        part.erase(0, part.find_first_not_of(" \t\r"));
+        part.erase(part.find_last_not_of(" \t\r") + 1);
+        if (!part.empty())
+            line += (line.empty() ? "" : " / ") + part;
+        at = end + 1;
+    }
+    return line.empty() ? "nothing" : '"' + line.substr(0, 200) + '"';
+}
+
+CIcmpEcho::Answer PingProgram(const std::string &address, int timeoutMs, std::string &why)
 {
     int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-        return false;
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        why = std::string("ping program: ") + std::strerror(errno);
+        return CIcmpEcho::Answer::CannotPing;
+    }
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
@@ -108,13 +141,20 @@ bool PingProgram(const std::string &address, int timeoutMs)
     std::string a0 = "ping", a1 = "-n", a2 = "-c", a3 = "1", a4 = "-W", addr = address;
     std::string waitArg = wait;
     char *argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), waitArg.data(), addr.data(), nullptr};
+    std::vector<std::string> env = ProgramEnvironment();
+    std::vector<char *> envp;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = ::posix_spawnp(&pid, "ping", &fa, nullptr, argv, environ);
+    // Found on this process's PATH, as a shell finds it.
+    const int rc = ::posix_spawnp(&pid, "ping", &fa, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&fa);
     ::close(out[1]);
     if (rc != 0) {
         ::close(out[0]);
-        return false;
+        why = rc == ENOENT ? std::string("no ping program on PATH") : std::string("ping program: ") + std::strerror(rc);
+        return CIcmpEcho::Answer::CannotPing;
     }
     std::string text;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -141,7 +181,13 @@ bool PingProgram(const std::string &address, int timeoutMs)
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return !timedOut && CIcmpEcho::OutputHasReply(text);
+    // One still waiting for its answer when the time ran out had sent its echo.
+    if (timedOut)
+        return CIcmpEcho::Answer::NoReply;
+    const CIcmpEcho::Answer answer = CIcmpEcho::ProgramAnswer(text);
+    if (answer == CIcmpEcho::Answer::CannotPing)
+        why = "the ping program said " + OneLine(text);
+    return answer;
 }
 
 }  // namespace
@@ -154,15 +200,23 @@ bool CIcmpEcho::OutputHasReply(const std::string &output)
     return lower.find("ttl=") != std::string::npos;
 }
 
-bool CIcmpEcho::Ping(const std::string &address, int timeoutMs, Method *used)
+CIcmpEcho::Answer CIcmpEcho::ProgramAnswer(const std::string &output)
+{
+    if (OutputHasReply(output))
+        return Answer::Reply;
+    return output.find("PING") != std::string::npos ? Answer::NoReply : Answer::CannotPing;
+}
+
+CIcmpEcho::Answer CIcmpEcho::Ping(const std::string &address, int timeoutMs, Method *used, std::string *why)
 {
     if (used)
         *used = Method::None;
     in_addr dst{};
     if (address.empty() || ::inet_pton(AF_INET, address.c_str(), &dst) != 1)
-        return false;
+        return Answer::NoReply;
 
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+    const int datagramError = fd < 0 ? errno : 0;
     bool raw = false;
     if (fd < 0) {
         fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
@@ -173,9 +227,18 @@ bool CIcmpEcho::Ping(const std::string &address, int timeoutMs, Method *used)
             *used = raw ? Method::Raw : Method::Datagram;
         const bool ok = EchoOn(fd, dst, raw, timeoutMs);
         ::close(fd);
-        return ok;
+        return ok ? Answer::Reply : Answer::NoReply;
     }
+    const int rawError = errno;
     if (used)
         *used = Method::Program;
-    return PingProgram(address, timeoutMs);
+    std::string programWhy;
+    const Answer answer = PingProgram(address, timeoutMs, programWhy);
+    if (answer == Answer::CannotPing && why) {
+        *why = std::string("ICMP datagram socket: ") + std::strerror(datagramError);
+        if (datagramError == EACCES)
+            *why += " (net.ipv4.ping_group_range admits none of this user's groups)";
+        *why += std::string("; raw ICMP socket: ") + std::strerror(rawError) + "; " + programWhy;
+    }
+    return answer;
 }

@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <mutex>
@@ -43,6 +44,30 @@ int PollFor(int fd, short events, int timeoutMs)
     }
 }
 
+// The device's address and port (g_strWifiIp, g_nWifiPort).
+bool DeviceAddress(sockaddr_in &addr)
+{
+    addr = sockaddr_in{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(g_nWifiPort.load()));
+    return ::inet_pton(AF_INET, g_strWifiIp.Get().c_str(), &addr.sin_addr) == 1;
+}
+
+// A connection that the device has not closed, to its present address and port.
+bool IsOpenToDevice(int fd)
+{
+    pollfd p{fd, POLLIN | POLLRDHUP, 0};
+    while (::poll(&p, 1, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    if (p.revents & (POLLERR | POLLHUP | POLLRDHUP | POLLNVAL))
+        return false;
+    sockaddr_in peer{}, device{};
+    socklen_t len = sizeof peer;
+    return ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &len) == 0 && DeviceAddress(device) &&
+           peer.sin_addr.s_addr == device.sin_addr.s_addr && peer.sin_port == device.sin_port;
+}
+
 }  // namespace
 
 struct CNet_Socket::Waiter {
@@ -67,40 +92,61 @@ CNet_Socket::~CNet_Socket()
 
 bool CNet_Socket::Connect()
 {
-    if (!m_reachable.load() || !Ping())
+    if (!m_reachable.load())
+        return false;
+    // Where no echo can be sent, the check's fresh connection is the proof, and the device sees
+    // no second one.
+    int fd = m_probeFd.exchange(-1);
+    if (fd >= 0 && !IsOpenToDevice(fd)) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0 && Echo() == CIcmpEcho::Answer::NoReply)
         return false;
     Close();
     // A firmware update stretches the receive time-out per stage; a new connection starts from the
     // link's own second again, or a silent device would be noticed only after the last stage's wait.
     m_sendTimeoutMs = kLinkTimeoutMs;
     m_recvTimeoutMs = kLinkTimeoutMs;
-
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(g_nWifiPort.load()));
-    if (::inet_pton(AF_INET, g_strWifiIp.Get().c_str(), &addr.sin_addr) != 1)
-        return false;
-
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        fd = OpenConnection(m_sendTimeoutMs);
     if (fd < 0)
         return false;
+    m_fd = fd;
+    return true;
+}
+
+int CNet_Socket::OpenConnection(int timeoutMs)
+{
+    sockaddr_in addr{};
+    if (!DeviceAddress(addr))
+        return -1;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
     int one = 1;
     // Frames are small request/answer pairs: send each at once.
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        if (errno != EINPROGRESS || PollFor(fd, POLLOUT, m_sendTimeoutMs) <= 0) {
+        if (errno != EINPROGRESS || PollFor(fd, POLLOUT, timeoutMs) <= 0) {
             ::close(fd);
-            return false;
+            return -1;
         }
         int err = 0;
         socklen_t len = sizeof err;
         if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
             ::close(fd);
-            return false;
+            return -1;
         }
     }
-    m_fd = fd;
-    return true;
+    return fd;
+}
+
+void CNet_Socket::DropProbe()
+{
+    const int fd = m_probeFd.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 void CNet_Socket::Close()
@@ -211,12 +257,31 @@ bool CNet_Socket::IsOnDeviceSubnet() const
     return false;
 }
 
-bool CNet_Socket::Ping() const
+void CNet_Socket::SetPinger(Pinger pinger)
+{
+    if (!pinger) {
+        m_echo = nullptr;
+        return;
+    }
+    m_echo = [pinger = std::move(pinger)](const std::string &address) {
+        return pinger(address) ? CIcmpEcho::Answer::Reply : CIcmpEcho::Answer::NoReply;
+    };
+}
+
+CIcmpEcho::Answer CNet_Socket::Echo() const
 {
     const std::string device = g_strWifiIp.Get();
     if (device.empty())
-        return false;
-    return m_pinger ? m_pinger(device) : CIcmpEcho::Ping(device, kEchoTimeoutMs);
+        return CIcmpEcho::Answer::NoReply;
+    if (m_echo)
+        return m_echo(device);
+    std::string why;
+    const CIcmpEcho::Answer answer = CIcmpEcho::Ping(device, kEchoTimeoutMs, nullptr, &why);
+    static std::atomic<bool> s_said{false};
+    if (answer == CIcmpEcho::Answer::CannotPing && !s_said.exchange(true))
+        std::fprintf(stderr, "zk470: no ping can be sent (%s); whether the device is there is found by connecting to it\n",
+                     why.c_str());
+    return answer;
 }
 
 bool CNet_Socket::Wait(int ms)
@@ -236,6 +301,7 @@ void CNet_Socket::Interrupt()
 
 int CNet_Socket::CheckConnection(const std::atomic<bool> &running)
 {
+    DropProbe();  // the last check's connection, which no opening took
     if (!IsOnDeviceSubnet()) {
         if (!running)
             return 0;
@@ -247,14 +313,41 @@ int CNet_Socket::CheckConnection(const std::atomic<bool> &running)
         return 0;
     int answer = m_reachable.load();
     if (!answer) {
-        answer = Ping() ? 1 : 0;
+        int probe = -1;
+        switch (Echo()) {
+        case CIcmpEcho::Answer::Reply: answer = 1; break;
+        case CIcmpEcho::Answer::NoReply: break;
+        case CIcmpEcho::Answer::CannotPing:
+            // The connection the link would open is the test. While this link holds one, that
+            // one answers for the device, which never sees a second.
+            if (m_fd.load() >= 0) {
+                answer = 1;
+                break;
+            }
+            probe = OpenConnection(kLinkTimeoutMs);
+            answer = probe >= 0;
+            break;
+        }
         if (answer) {
             if (g_bUpdateFinished.load()) {  // the module restarts after a firmware update
+                if (probe >= 0)
+                    ::close(probe);  // made before it settled: the view connects afresh
+                probe = -1;
                 Wait(5000);
                 g_bUpdateFinished = 0;
             }
-            if (!running)
+            if (!running) {
+                if (probe >= 0)
+                    ::close(probe);
                 return 0;
+            }
+            // Kept for the network opening that the message brings (the view's, or the firmware
+            // update's), not while another link is open or a connection was made meanwhile.
+            const int mode = g_nLinkMode.load();
+            if (probe >= 0 && (mode == LINK_NONE || mode == LINK_TCP) && m_fd.load() < 0)
+                m_probeFd = probe;
+            else if (probe >= 0)
+                ::close(probe);
             // Marked before the view hears of it: the view's Connect() requires the mark.
             m_reachable = 1;
             PostToView(WM_LINK_OPEN_NETWORK, 0, 0);
@@ -283,6 +376,7 @@ void CNet_Socket::StopPing(bool keepThread)
         return;
     Interrupt();
     m_pingThread->StopTimer();
+    DropProbe();
     if (!keepThread) {
         m_pingThread->Quit();
         m_pingThread.reset();

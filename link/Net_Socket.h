@@ -2,11 +2,15 @@
 // The TCP client to the device's Wi-Fi module (g_strWifiIp, g_nWifiPort): the subnet test, the
 // echo, the connection with one-second time-outs, and the network write and read steps of the
 // link worker. Owns the reachability thread, which tells the view when the device starts to answer.
+// Where this process can send no echo at all (CIcmpEcho::Answer::CannotPing), the connection
+// itself is the test: the check connects, and the view's Connect() takes that connection.
 //
 // Threads: Connect/Close/Send/Receive run on the UI thread while a link opens or closes and on the
 // worker during steps, never both at once (the view stops the worker before it closes). The
-// reachability check runs on its own thread and touches only the reachable flag.
+// reachability check runs on its own thread and touches only the reachable flag and the connection
+// it made itself, which Connect() takes by an atomic exchange.
 
+#include "link/IcmpEcho.h"
 #include "link/LinkTransport.h"
 
 #include <array>
@@ -35,6 +39,7 @@ public:
     };
     using AdapterSource = std::function<std::vector<Adapter>()>;
     using Pinger = std::function<bool(const std::string &address)>;
+    using EchoFn = std::function<CIcmpEcho::Answer(const std::string &address)>;
 
     CNet_Socket();  // starts the reachability thread (its timer stays off until StartPing)
     ~CNet_Socket() override;
@@ -43,7 +48,9 @@ public:
 
     // ---- connection ---------------------------------------------------------------------------
     // Needs the reachable flag and a fresh successful echo; then connects with the send time-out.
-    // Every connection starts with the 1,000 ms send and receive time-outs.
+    // Where no echo can be sent, the connection attempt decides; a connection the reachability
+    // check has just made is taken instead of a new one. Every connection starts with the
+    // 1,000 ms send and receive time-outs.
     bool Connect();
     void Close();
     bool IsConnected() const { return m_fd.load() >= 0; }
@@ -64,11 +71,14 @@ public:
     static bool SameSubnet(const std::string &mask, const std::string &adapter, const std::string &device);
     // IPv4 interfaces that are up, loopback included.
     static std::vector<Adapter> SystemAdapters();
-    bool Ping() const;
+    // One echo to the device (the test seam's when set). The first CannotPing says on stderr why.
+    CIcmpEcho::Answer Echo() const;
     bool IsReachable() const { return m_reachable.load() != 0; }
     // Forgets that the device answered (its module restarts): the next check pings again.
     void ClearReachable() { m_reachable = 0; }
     // One reachability check (on the reachability thread). Gives up early once running is false.
+    // Where no echo can be sent it connects, and keeps a connection made for the view's Connect()
+    // until the next check or StopPing.
     int CheckConnection(const std::atomic<bool> &running);
     // Starts / stops the 500 ms reachability timer. StopPing(false) also ends the thread.
     void StartPing();
@@ -76,9 +86,11 @@ public:
     // Cuts the reachability check's pauses short (shut-down).
     void Interrupt();
 
-    // Test seams: where the adapter list and the echo come from (defaults: the system's).
+    // Test seams: where the adapter list and the echo come from (defaults: the system's). A pinger
+    // answers yes or no; an echo may also answer that no echo can be sent.
     void SetAdapterSource(AdapterSource source) { m_adapters = std::move(source); }
-    void SetPinger(Pinger pinger) { m_pinger = std::move(pinger); }
+    void SetPinger(Pinger pinger);
+    void SetEcho(EchoFn echo) { m_echo = std::move(echo); }
     // Pause after each check (1000 ms), shortened by tests that drive many checks.
     void SetCheckPause(int ms) { m_checkPauseMs = ms; }
 
@@ -94,6 +106,10 @@ public:
 
 private:
     int ReceiveInto(std::size_t max, int &count);
+    // A TCP connection to the device within timeoutMs, set up as every link's; -1 on failure.
+    static int OpenConnection(int timeoutMs);
+    // Closes a connection the reachability check made and nobody took.
+    void DropProbe();
     bool Wait(int ms);
     void RequestReconnect(CKTVCommand &cmd);
 
@@ -106,7 +122,8 @@ private:
     bool m_wifiResetPending = false;
     int m_checkPauseMs = 1000;
     AdapterSource m_adapters;
-    Pinger m_pinger;
+    EchoFn m_echo;
+    std::atomic<int> m_probeFd{-1};  // the check's connection, until Connect() takes it
     std::unique_ptr<CPing_Net_Thread> m_pingThread;
     std::atomic<bool> m_interrupted{false};
     struct Waiter;

@@ -16,6 +16,12 @@
 
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -55,14 +61,38 @@ TEST(IcmpEcho, PingOutputNeedsATtlMark)
     EXPECT_FALSE(CIcmpEcho::OutputHasReply(""));
 }
 
+TEST(IcmpEcho, APingProgramThatSendsNoEchoIsNoWayToPing)
+{
+    using A = CIcmpEcho::Answer;
+    const struct {
+        const char *output;
+        A answer;
+    } cases[] = {
+        {"PING 127.0.0.1 (127.0.0.1) 56(84) bytes of data.\n64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=0.05 ms\n",
+         A::Reply},
+        {"PING 192.0.2.1 (192.0.2.1) 56(84) bytes of data.\n\n--- 192.0.2.1 ping statistics ---\n"
+         "1 packets transmitted, 0 received, 100% packet loss, time 0ms\n",
+         A::NoReply},
+        {"PING 192.0.2.1 (192.0.2.1): 56 data bytes\n", A::NoReply},
+        // iputils, busybox and inetutils without the right to an ICMP socket
+        {"ping: socket: Operation not permitted\n", A::CannotPing},
+        {"ping: permission denied (are you root?)\n", A::CannotPing},
+        {"ping: Lacking privilege for icmp socket.\n", A::CannotPing},
+        {"", A::CannotPing},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CIcmpEcho::ProgramAnswer(c.output), c.answer) << c.output;
+}
+
 TEST(IcmpEcho, LoopbackAnswers)
 {
     CIcmpEcho::Method used = CIcmpEcho::Method::None;
-    const bool ok = CIcmpEcho::Ping("127.0.0.1", 2000, &used);
-    if (!ok && used == CIcmpEcho::Method::Program)
-        GTEST_SKIP() << "no ICMP socket allowed and no ping program here";
-    EXPECT_TRUE(ok);
-    EXPECT_FALSE(CIcmpEcho::Ping("", 100));
+    std::string why;
+    const CIcmpEcho::Answer answer = CIcmpEcho::Ping("127.0.0.1", 2000, &used, &why);
+    if (answer == CIcmpEcho::Answer::CannotPing)
+        GTEST_SKIP() << "no way to ping here: " << why;
+    EXPECT_EQ(answer, CIcmpEcho::Answer::Reply);
+    EXPECT_EQ(CIcmpEcho::Ping("", 100), CIcmpEcho::Answer::NoReply);
 }
 
 class NetLink : public ::testing::Test {
@@ -296,6 +326,122 @@ TEST(NetReachability, TimerRunsChecksUntilStopped)
     EXPECT_GE(after, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     EXPECT_EQ(pings.load(), after);
+}
+
+// A status request over the link and its answer; on the connection the device serves.
+bool RoundTrip(CNet_Socket &net)
+{
+    const std::unique_ptr<CSendData> request = BuildSystemRequestFrame(SYS_STATUS, 0);
+    if (!net.Send(request->GetData(), static_cast<std::size_t>(request->GetLength())))
+        return false;
+    net.SetRecvTimeout(60000);  // bounds a failing test only
+    int count = 0;
+    return net.Receive(count) > 0 && count > 0;
+}
+
+TEST(NetReachability, WhereNoEchoCanBeSentTheConnectionDecidesAndBecomesTheLink)
+{
+    using A = CIcmpEcho::Answer;
+    const struct {
+        A echo;
+        int reachable;  // what the check finds, and the open-network messages it posts
+        bool links;     // whether Connect() then opens the link
+    } cases[] = {{A::Reply, 1, true}, {A::NoReply, 0, false}, {A::CannotPing, 1, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.echo));
+        CRecordingMessageTarget view;
+        g_pNotifyView = &view;
+        g_strWifiIp = "127.0.0.1";
+        g_nLinkMode = LINK_NONE;
+        zksim::Device device;
+        auto server = std::make_unique<zksim::TcpServer>(device);
+        g_nWifiPort = server->Port();
+        CNet_Socket net;
+        net.SetAdapterSource([] { return std::vector<CNet_Socket::Adapter>{{"127.0.0.1", "255.0.0.0"}}; });
+        net.SetCheckPause(0);
+        int echoes = 0;
+        net.SetEcho([&](const std::string &) {
+            ++echoes;
+            return c.echo;
+        });
+        std::atomic<bool> running{true};
+
+        EXPECT_EQ(net.CheckConnection(running), c.reachable);
+        EXPECT_EQ(view.Count(WM_LINK_OPEN_NETWORK), c.reachable);
+        ASSERT_EQ(net.Connect(), c.links);
+        if (!c.links) {
+            EXPECT_EQ(server->Connections(), 0);
+            continue;
+        }
+        // The device served one connection: where no echo could be sent, the check's own.
+        EXPECT_TRUE(RoundTrip(net));
+        EXPECT_EQ(server->Connections(), 1);
+        EXPECT_EQ(echoes, c.echo == A::CannotPing ? 1 : 2);  // no echo before taking it
+
+        // A check while the link is open (the device's module restarted) opens no second one.
+        net.ClearReachable();
+        EXPECT_EQ(net.CheckConnection(running), 1);
+        EXPECT_TRUE(RoundTrip(net));
+        EXPECT_EQ(server->Connections(), 1);
+
+        // A new opening connects again, and where the port is closed it fails, quietly.
+        net.Close();
+        ASSERT_TRUE(net.Connect());
+        EXPECT_TRUE(RoundTrip(net));
+        EXPECT_EQ(server->Connections(), 2);
+        server.reset();
+        net.Close();
+        EXPECT_FALSE(net.Connect());
+        net.ClearReachable();
+        view.Clear();
+        EXPECT_EQ(net.CheckConnection(running), c.echo == A::Reply ? 1 : 0);
+        EXPECT_EQ(view.Count(WM_LINK_OPEN_NETWORK), c.echo == A::Reply ? 1 : 0);
+    }
+    g_pNotifyView = nullptr;
+}
+
+TEST(NetReachability, AConnectionOfTheCheckThatNoOpeningTakesIsNotKept)
+{
+    // A plain listener, to see the check's connection end.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+    g_strWifiIp = "127.0.0.1";
+    g_nWifiPort = ntohs(addr.sin_port);
+    CNet_Socket net;
+    net.SetAdapterSource([] { return std::vector<CNet_Socket::Adapter>{{"127.0.0.1", "255.0.0.0"}}; });
+    net.SetCheckPause(0);
+    net.SetEcho([](const std::string &) { return CIcmpEcho::Answer::CannotPing; });
+    std::atomic<bool> running{true};
+    // Whether the peer closed the connection, waiting for it at most waitMs.
+    const auto ended = [](int fd, int waitMs) {
+        pollfd p{fd, POLLIN, 0};
+        char b;
+        return ::poll(&p, 1, waitMs) == 1 && ::recv(fd, &b, 1, 0) == 0;
+    };
+
+    // While no link is open it waits for the opening until the next check; while another link
+    // (USB) is open, whose view takes no network link, it ends at once.
+    for (const int mode : {LINK_NONE, LINK_USB}) {
+        g_nLinkMode = mode;
+        net.ClearReachable();
+        ASSERT_EQ(net.CheckConnection(running), 1);
+        const int probe = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ASSERT_GE(probe, 0);
+        if (mode == LINK_NONE) {
+            EXPECT_FALSE(ended(probe, 0));
+            net.CheckConnection(running);
+        }
+        EXPECT_TRUE(ended(probe, 60000));  // the limit bounds a failing test only
+        ::close(probe);
+    }
+    g_nLinkMode = LINK_NONE;
+    ::close(listener);
 }
 
 }  // namespace

@@ -395,8 +395,13 @@ void CNumEdit::ShowText(const QString &t)
 
 int CNumEdit::UpdateText()
 {
-    m_nValue = numedit::StoredValue(m_nValue, Params());
-    if (const auto t = numedit::Format(m_nValue, Params()))
+    // A value outside the range is a record's that ShowValue gave (SetValue takes none): shown
+    // again, it stays as it is rather than being limited by the types that limit.
+    const NumEditParams p = Params();
+    const bool held = m_nValue < m_nMin || m_nValue > m_nMax;
+    if (!held)
+        m_nValue = numedit::StoredValue(m_nValue, p);
+    if (const auto t = held ? numedit::FormatHeld(m_nValue, p) : numedit::Format(m_nValue, p))
         ShowText(QString::fromStdString(*t));
     if (m_bHasStepButton && m_pStepButton)
         m_pStepButton->setText(text());
@@ -710,6 +715,10 @@ void CNumEdit::mousePressEvent(QMouseEvent *e)
         m_bFocusByClick = false;
         // The click is not passed on: the caret is not placed and the focus gain selects all.
         setFocus(Qt::MouseFocusReason);
+        // Qt gave the focus before the press, and the page may have shown another text on the
+        // click: what the user types next replaces the whole text all the same.
+        if (!isReadOnly())
+            selectAll();
         m_bSwallowRelease = true;
         e->accept();
         return;

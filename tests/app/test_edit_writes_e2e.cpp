@@ -67,12 +67,15 @@ struct Field {
 // button and command that still run them).
 enum class Surface { OutputPage, LevelPage, Mixer, InputPage, Dynamics, HiLevel };
 
+// The edit a case is about, on the surface it lives on.
+using EditOf = std::function<CNumEdit *(QWidget *surface)>;
+
 struct EditCase {
     const char *what;
     Surface surface;
     int select;  // the output the output page shows, or -1
     bool fresh;  // the device holds its values beyond the ranges again, read anew
-    std::function<CNumEdit *(QWidget *surface)> edit;
+    EditOf edit;
     const char *shown;  // the text of the device's value
     Field field;
     const char *typed;
@@ -253,7 +256,24 @@ T *As(QWidget *w)
     return dynamic_cast<T *>(w);
 }
 
-CNumEdit *OutEdit(QWidget *w, CNumEdit *(COutputDlg::*edit)(int) const, int i) { return (As<COutputDlg>(w)->*edit)(i); }
+EditOf OutputBand(CNumEdit *(COutputDlg::*edit)(int) const, int band)
+{
+    return [edit, band](QWidget *w) { return (As<COutputDlg>(w)->*edit)(band); };
+}
+EditOf InputBand(CNumEdit *(CInPutDlg::*edit)(int) const)
+{
+    return [edit](QWidget *w) { return (As<CInputPageDlg>(w)->Page()->*edit)(3); };
+}
+EditOf Dynamics(CCurSYSDlg::Value v)  // CH5's
+{
+    return [v](QWidget *w) { return As<CCurSYSDlg>(w)->Edit(4, v); };
+}
+EditOf HiLevel(hilevel::FieldIndex k)
+{
+    return [k](QWidget *w) { return As<CInputNoise>(w)->Edit(k); };
+}
+// CH5's compressor, which no record keeps: a click and a typed value change nothing on the device.
+constexpr Field kCompressor{OBJ_OUTPUT, 4, CKTV_OutData::kGroup34Item, 0, 0};
 
 const EditCase kCases[] = {
     // ---- the level and delay page ----
@@ -285,54 +305,54 @@ const EditCase kCases[] = {
     {"CH4 low-pass at 25 kHz", Surface::OutputPage, 3, false, [](QWidget *w) { return As<COutputDlg>(w)->LpfFreqEdit(); },
      "25000Hz", {OBJ_OUTPUT, 3, CKTV_OutData::kCrossoverItem, 4, 2}, "15000", 15000},
     {"CH1 band frequency at 10 Hz", Surface::OutputPage, 0, false,
-     [](QWidget *w) { return OutEdit(w, &COutputDlg::FreqEdit, kFreqBand); }, "10",
+     OutputBand(&COutputDlg::FreqEdit, kFreqBand), "10",
      {OBJ_OUTPUT, 0, kFreqBand, 0, 2}, "100", 100},
     {"CH1 band Q at 4.05 octaves", Surface::OutputPage, 0, false,
-     [](QWidget *w) { return OutEdit(w, &COutputDlg::QEdit, kQBand); }, "0.261", {OBJ_OUTPUT, 0, kQBand, 4, 2}, "2",
+     OutputBand(&COutputDlg::QEdit, kQBand), "0.261", {OBJ_OUTPUT, 0, kQBand, 4, 2}, "2",
      FindQIndex(2.0)},
     {"CH1 band gain at +30 dB", Surface::OutputPage, 0, false,
-     [](QWidget *w) { return OutEdit(w, &COutputDlg::GainEdit, kGainBand); }, "30.0", {OBJ_OUTPUT, 0, kGainBand, 2, 2},
+     OutputBand(&COutputDlg::GainEdit, kGainBand), "30.0", {OBJ_OUTPUT, 0, kGainBand, 2, 2},
      "3", 230 + kGainWordOffset},
     // ---- the dialogs ----
     {"mixer CH8 LINE1 at 150", Surface::Mixer, -1, false, [](QWidget *w) { return As<CMixInPutCom>(w)->Panel(7)->Edit(1); },
      "150", {OBJ_OUTPUT, 7, CKTV_OutData::kGroup33Item, 0, 1}, "50", 50},
     {"input page band frequency", Surface::InputPage, -1, false,
-     [](QWidget *w) { return As<CInputPageDlg>(w)->Page()->FreqEdit(3); }, nullptr, {OBJ_MUSIC, -1, 3, 0, 2}, "500",
+     InputBand(&CInPutDlg::FreqEdit), nullptr, {OBJ_MUSIC, -1, 3, 0, 2}, "500",
      500},
-    {"input page band Q", Surface::InputPage, -1, false, [](QWidget *w) { return As<CInputPageDlg>(w)->Page()->QEdit(3); },
+    {"input page band Q", Surface::InputPage, -1, false, InputBand(&CInPutDlg::QEdit),
      nullptr, {OBJ_MUSIC, -1, 3, 4, 2}, "2", FindQIndex(2.0)},
     {"input page band gain", Surface::InputPage, -1, false,
-     [](QWidget *w) { return As<CInputPageDlg>(w)->Page()->GainEdit(3); }, nullptr, {OBJ_MUSIC, -1, 3, 2, 2}, "6",
+     InputBand(&CInPutDlg::GainEdit), nullptr, {OBJ_MUSIC, -1, 3, 2, 2}, "6",
      260 + kGainWordOffset},
     {"dynamics CH5 limiter threshold", Surface::Dynamics, -1, false,
-     [](QWidget *w) { return As<CCurSYSDlg>(w)->Edit(4, CCurSYSDlg::LimitThreshold); }, "20.0dBu",
+     Dynamics(CCurSYSDlg::LimitThreshold), "20.0dBu",
      {OBJ_OUTPUT, 4, CKTV_OutData::kLimitItem, 0, 2}, "-4.5", 255},
     {"dynamics CH5 limiter attack", Surface::Dynamics, -1, false,
-     [](QWidget *w) { return As<CCurSYSDlg>(w)->Edit(4, CCurSYSDlg::LimitAttack); }, "294ms",
+     Dynamics(CCurSYSDlg::LimitAttack), "294ms",
      {OBJ_OUTPUT, 4, CKTV_OutData::kLimitItem, 2, 2}, "10", 16},
     {"dynamics CH5 limiter release", Surface::Dynamics, -1, false,
-     [](QWidget *w) { return As<CCurSYSDlg>(w)->Edit(4, CCurSYSDlg::LimitRelease); }, "6050ms",
+     Dynamics(CCurSYSDlg::LimitRelease), "6050ms",
      {OBJ_OUTPUT, 4, CKTV_OutData::kLimitItem, 4, 2}, "1200", 1150},
     {"dynamics CH5 compressor threshold", Surface::Dynamics, -1, false,
-     [](QWidget *w) { return As<CCurSYSDlg>(w)->Edit(4, CCurSYSDlg::CompThreshold); }, "-30.0dBu",
-     {OBJ_OUTPUT, 4, CKTV_OutData::kGroup34Item, 0, 0}, "-10", 0},
+     Dynamics(CCurSYSDlg::CompThreshold), "-30.0dBu",
+     kCompressor, "-10", 0},
     {"dynamics CH5 compressor attack", Surface::Dynamics, -1, false,
-     [](QWidget *w) { return As<CCurSYSDlg>(w)->Edit(4, CCurSYSDlg::CompAttack); }, "0.3ms",
-     {OBJ_OUTPUT, 4, CKTV_OutData::kGroup34Item, 0, 0}, "10", 0},
+     Dynamics(CCurSYSDlg::CompAttack), "0.3ms",
+     kCompressor, "10", 0},
     {"dynamics CH5 compressor release", Surface::Dynamics, -1, false,
-     [](QWidget *w) { return As<CCurSYSDlg>(w)->Edit(4, CCurSYSDlg::CompRelease); }, "50ms",
-     {OBJ_OUTPUT, 4, CKTV_OutData::kGroup34Item, 0, 0}, "1000", 0},
+     Dynamics(CCurSYSDlg::CompRelease), "50ms",
+     kCompressor, "1000", 0},
     {"dynamics CH5 ratio", Surface::Dynamics, -1, false,
-     [](QWidget *w) { return As<CCurSYSDlg>(w)->Edit(4, CCurSYSDlg::Ratio); }, "1:1",
-     {OBJ_OUTPUT, 4, CKTV_OutData::kGroup34Item, 0, 0}, "4", 0},
+     Dynamics(CCurSYSDlg::Ratio), "1:1",
+     kCompressor, "4", 0},
     {"dynamics noise gate", Surface::Dynamics, -1, false, [](QWidget *w) { return As<CCurSYSDlg>(w)->NoiseEdit(); }, nullptr,
      {OBJ_MUSIC, 0, kMusicGateItem, 0, 1}, "-75", 45},
-    {"Hi.Level threshold", Surface::HiLevel, -1, false, [](QWidget *w) { return As<CInputNoise>(w)->Edit(hilevel::Threshold); },
+    {"Hi.Level threshold", Surface::HiLevel, -1, false, HiLevel(hilevel::Threshold),
      "80dBu", {OBJ_SYSTEM, SYS_INPUT, 0, 5, 1}, "-30", 90},
     {"Hi.Level attenuation", Surface::HiLevel, -1, false,
-     [](QWidget *w) { return As<CInputNoise>(w)->Edit(hilevel::Attenuation); }, "-80dB", {OBJ_SYSTEM, SYS_INPUT, 0, 6, 1},
+     HiLevel(hilevel::Attenuation), "-80dB", {OBJ_SYSTEM, SYS_INPUT, 0, 6, 1},
      "20", 100},
-    {"Hi.Level release", Surface::HiLevel, -1, false, [](QWidget *w) { return As<CInputNoise>(w)->Edit(hilevel::Release); },
+    {"Hi.Level release", Surface::HiLevel, -1, false, HiLevel(hilevel::Release),
      "100s", {OBJ_SYSTEM, SYS_INPUT, 0, 7, 1}, "10", 10},
 };
 

@@ -2,6 +2,7 @@
 
 #include "controls/CtrlMessages.h"
 #include "controls/NumEdit.h"
+#include "controls/NumSpinStep.h"
 #include "model/DataDefine.h"
 #include "platform/qt/DevicePixels.h"
 #include "platform/qt/HandCursor.h"
@@ -265,6 +266,18 @@ void CBitmapSlider::MoveTo(int pos)
     update();
 }
 
+void CBitmapSlider::StepTo(long long target)
+{
+    // From a value held beyond an end, a step toward the range lands on that end, where the thumb
+    // already stands, and a step further out keeps the value: the step the spin's arrows make.
+    const int from = GetPos();
+    const int to = numspin::LimitStep(from, static_cast<int>(std::clamp<long long>(target, INT_MIN / 2, INT_MAX / 2)),
+                                      m_nMin, std::max(m_nMin, m_nMax));
+    if (to != from)
+        m_held.reset();
+    MoveTo(to);
+}
+
 void CBitmapSlider::SetPos(int pos)
 {
     Place(pos);
@@ -373,7 +386,7 @@ void CBitmapSlider::StepToward(int coord)
     const SliderTrack t = Track();
     const int c = t.ClampPixel(coord - m_nDragOffset);
     if (c != t.PosToPixel(m_nPos)) {
-        MoveTo(t.PixelToPos(c) < m_nPos ? m_nPos - 1 : m_nPos + 1);
+        StepTo(static_cast<long long>(GetPos()) + (t.PixelToPos(c) < m_nPos ? -1 : 1));
         m_bDragging = 0;
         m_bChanging = 1;
     }
@@ -454,7 +467,7 @@ void CBitmapSlider::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
-    int pos = m_nPos;
+    long long pos = GetPos();
     switch (e->key()) {
     case Qt::Key_PageUp: pos -= m_nPage; break;
     case Qt::Key_PageDown: pos += m_nPage; break;
@@ -468,7 +481,7 @@ void CBitmapSlider::keyPressEvent(QKeyEvent *e)
         QWidget::keyPressEvent(e);
         return;
     }
-    MoveTo(pos);
+    StepTo(pos);
     PostToParent(WM_SLIDER_POS_CHANGED);
     e->accept();
 }
@@ -479,7 +492,7 @@ void CBitmapSlider::wheelEvent(QWheelEvent *e)
     const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
     const int notches = m_wheel.Add(delta);
     if (notches != 0)
-        MoveTo(m_bVertical ? m_nPos - notches : m_nPos + notches);
+        StepTo(static_cast<long long>(GetPos()) + (m_bVertical ? -notches : notches));
     PostToParent(WM_SLIDER_POS_CHANGED);
     e->accept();
 }

@@ -78,6 +78,7 @@ protected:
 private:
     void Place(long long pos);  // an owner's position
     void MoveTo(int pos);       // a move of the thumb
+    void StepTo(long long pos); // a step (keys, wheel, a press beside the thumb) from GetPos()
     void OnTimer(int id);
     void StepToward(int coord);
     int Along(QPointF p) const;

@@ -23,6 +23,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -46,7 +47,7 @@ public:
     }
     void TakeOwnersFont()
     {
-        const QFont face = m_owner->font();
+        const QFont face = m_owner->TextFont();
         if ((font() == face && testAttribute(Qt::WA_SetFont)) || m_bTakingFont)
             return;
         m_bTakingFont = true;  // setting the font polishes and changes it again
@@ -130,7 +131,11 @@ NumEditField *CNumEdit::EnsureEditor()
     e->setPalette(palette());
     e->setGeometry(rect());
     e->lower();  // under the step button
-    connect(e, &QLineEdit::textEdited, this, [this] { m_bPending = 1; });
+    connect(e, &QLineEdit::textEdited, this, [this] {
+        m_bPending = 1;
+        m_bFitText = false;  // typed text in the edit's own font; the line edit scrolls a long one
+        m_pEditor->TakeOwnersFont();
+    });
     m_strText.clear();
     m_pShown.reset();  // the line edit paints from now on
     m_pEditor = e;
@@ -150,8 +155,10 @@ QString CNumEdit::text() const
 
 void CNumEdit::setText(const QString &t)
 {
+    m_bFitText = true;
     if (m_pEditor) {
         m_pEditor->setText(t);
+        m_pEditor->TakeOwnersFont();
         return;
     }
     const QString shown = t.left(m_nMaxLength);
@@ -231,11 +238,27 @@ void CNumEdit::setCursorPosition(int position)
     EnsureEditor()->setCursorPosition(position);
 }
 
+QFont CNumEdit::TextFont() const
+{
+    QFont f = font();
+    const QString t = text();
+    const int room = TextRoom();
+    const auto width = [&t](const QFont &face) { return int(std::ceil(QFontMetricsF(face).horizontalAdvance(t))); };
+    if (!m_bFitText || t.isEmpty() || room <= 0 || width(f) <= room)
+        return f;
+    // Condensed just enough: the widths do not scale exactly with the stretch, so the last
+    // percents are tried one by one.
+    int stretch = std::max(kMinTextStretch, 100 * room / width(f));
+    for (f.setStretch(stretch); stretch > kMinTextStretch && width(f) > room; f.setStretch(--stretch)) {
+    }
+    return f;
+}
+
 const CNumEdit::ShownText &CNumEdit::Shown()
 {
     if (m_pShown)
         return *m_pShown;
-    const QFont f = font();
+    const QFont f = TextFont();
     m_pShown = std::make_unique<ShownText>();
     QTextLayout &layout = m_pShown->layout;
     layout.setText(m_strText);
@@ -395,8 +418,13 @@ void CNumEdit::ShowText(const QString &t)
 
 int CNumEdit::UpdateText()
 {
-    m_nValue = numedit::StoredValue(m_nValue, Params());
-    if (const auto t = numedit::Format(m_nValue, Params()))
+    // A value outside the range is a record's that ShowValue gave (SetValue takes none): shown
+    // again, it stays as it is rather than being limited by the types that limit.
+    const NumEditParams p = Params();
+    const bool held = m_nValue < m_nMin || m_nValue > m_nMax;
+    if (!held)
+        m_nValue = numedit::StoredValue(m_nValue, p);
+    if (const auto t = held ? numedit::FormatHeld(m_nValue, p) : numedit::Format(m_nValue, p))
         ShowText(QString::fromStdString(*t));
     if (m_bHasStepButton && m_pStepButton)
         m_pStepButton->setText(text());
@@ -710,6 +738,10 @@ void CNumEdit::mousePressEvent(QMouseEvent *e)
         m_bFocusByClick = false;
         // The click is not passed on: the caret is not placed and the focus gain selects all.
         setFocus(Qt::MouseFocusReason);
+        // Qt gave the focus before the press, and the page may have shown another text on the
+        // click: what the user types next replaces the whole text all the same.
+        if (!isReadOnly())
+            selectAll();
         m_bSwallowRelease = true;
         e->accept();
         return;
@@ -753,8 +785,11 @@ void CNumEdit::mouseReleaseEvent(QMouseEvent *e)
 void CNumEdit::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    if (m_pEditor)
+    m_pShown.reset();  // the room for the text changed
+    if (m_pEditor) {
         m_pEditor->setGeometry(rect());
+        m_pEditor->TakeOwnersFont();
+    }
     if (m_pStepButton)
         m_pStepButton->setGeometry(rect());
 }

@@ -110,6 +110,11 @@ public:
     // The widest text, in pixels, that shows whole: the line edit scrolls a wider one so that its
     // end stays in view (its contents less a margin each side, and a pixel for the caret).
     int TextRoom() const;
+    // The face the text shows in: the edit's font, condensed just enough (down to half its width)
+    // for a text the program set that is wider than the room, such as a device's value beyond
+    // the program's ranges; every text that fits, and text the user types, in the font itself.
+    QFont TextFont() const;
+    static constexpr int kMinTextStretch = 50;
 
 protected:
     bool event(QEvent *e) override;
@@ -156,6 +161,7 @@ private:
     bool m_bSwallowRelease = false;
     bool m_bFocusByClick = false;  // the press that focused the edit is not passed on, nor its release
     bool m_bFocusToOwnMenu = false;  // the focus went to the edit's own context menu
+    bool m_bFitText = true;          // the text is the program's: it is condensed to fit (TextFont)
 
     // The text and the line edit's settings while there is no line edit; the line edit holds the
     // text once it is made.

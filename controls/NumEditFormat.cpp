@@ -208,7 +208,9 @@ std::optional<std::string> FormatValue(int v, const NumEditParams &p, bool limit
     case 10:
         return Printf("%0.1f", v * p.scale - p.offset);
     case 11: {
-        const double q = g_QTable[LimI(v, 0, kQLast)];
+        // The Q the index stands for, beyond the table too (a device's index): the text says
+        // what the device holds.
+        const double q = QOfBandwidthIndex(v);
         return q > 10 ? Printf("%0.2f", q) : Printf("%0.3f", q);
     }
     case 12: {

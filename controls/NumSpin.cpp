@@ -31,6 +31,8 @@ CNumSpin::~CNumSpin() = default;
 
 CNumEdit *CNumSpin::Buddy() const { return qobject_cast<CNumEdit *>(m_pBuddy.data()); }
 
+bool CNumSpin::Beyond(int v) const { return v < m_nMin || v > m_nMax; }
+
 void CNumSpin::SetBuddy(QWidget *buddy)
 {
     if (m_pBuddy)
@@ -117,7 +119,9 @@ void CNumSpin::SnapToFreqGrid()
 void CNumSpin::FinishDelayStep(int a, int delta)
 {
     CNumEdit *b = Buddy();
-    if (b) {
+    if (b && Beyond(a)) {
+        b->SetValue(m_nPos);  // the range's end; a step further out leaves the value beyond it
+    } else if (b) {
         if (const auto p = numspin::DelayStep(b->GetType(), a, m_nPos, delta)) {
             m_nPos = std::clamp(*p, m_nMin, m_nMax);
             b->SetValue(m_nPos);
@@ -141,13 +145,15 @@ void CNumSpin::DeltaPos(int delta)
         m_nPos = target;
         m_bChanged = 1;
     }
-    if (numspin::IsGridMode(m_nMode))
+    // From a value beyond the range the step lands on the range's end (or stays): no grid entry
+    // and no unit step beyond that end.
+    if (numspin::IsGridMode(m_nMode) && !Beyond(a))
         SnapToFreqGrid();
     if (m_bHeld) {
         if (m_nMode == numspin::kModeDelay) {
             // Held steps are delay steps too, and each one reaches the speaker group; the page
             // hears of the value itself through the timer and the release.
-            if (b) {
+            if (b && !Beyond(a)) {
                 if (const auto p = numspin::DelayStep(b->GetType(), a, m_nPos, delta))
                     m_nPos = std::clamp(*p, m_nMin, m_nMax);
             }

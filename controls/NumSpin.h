@@ -54,6 +54,8 @@ protected:
 
 private:
     CNumEdit *Buddy() const;
+    // A value outside the range: a record's that ShowValue gave.
+    bool Beyond(int v) const;
     void OnTimer(int id);
     void SnapToFreqGrid();
     void FinishDelayStep(int a, int delta);

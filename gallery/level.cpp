@@ -15,7 +15,8 @@
 
 namespace {
 
-QImage Render()
+// `deviceWords`: the largest words a device can hold, which no control of the page sets.
+QImage Render(bool deviceWords = false)
 {
     CKTV_Data doc;
     CQuietDeviceSync sync;
@@ -35,10 +36,14 @@ QImage Render()
     }
     doc.GetOut(1)->SetPolarity(1);
     for (int i = 0; i < 6; ++i)
-        doc.GetMusicIn(i)->SetGain(480 + 20 * i);
+        doc.GetMusicIn(i)->SetGain(deviceWords ? 65535 : 480 + 20 * i);
+    for (int i = 0; deviceWords && i < 8; ++i) {
+        doc.GetOut(i)->SetGain(65535);
+        doc.GetOut(i)->SetDelay(65535);
+    }
     RebuildSpeakerGroups();
     g_SpeakerGroups.frontLeft.state = 1;
-    g_nMasterVolume = 54;
+    g_nMasterVolume = deviceWords ? 255 : 54;
     g_bMasterOn = 1;
     g_nSelInput = 1;
     g_nInputLayout = 3;
@@ -67,4 +72,10 @@ QImage Render()
 ZK_GALLERY(level_page)
 {
     return Render();
+}
+
+// Every text whole in its edit, the locked delays' step fields too.
+ZK_GALLERY(level_page_device_words)
+{
+    return Render(true);
 }

@@ -76,6 +76,34 @@ ZK_GALLERY(output_page_file_gains)
     return Gallery::Shot(rig.page);
 }
 
+// The largest words a device can hold, which no control of the page sets: every text whole in
+// its edit. Output 3 (shown) at 65535 Hz crossovers and band values at their word's ends; the
+// strips' gains and delays at the largest words, in ms, cm and inches; the master at 255.
+ZK_GALLERY(output_page_device_words)
+{
+    Gallery::OutputPageRig rig;
+    CKTV_OutData &shown = rig.Shown();
+    shown.GetHpf()->SetFreq(65535, 0);
+    shown.GetLpf()->SetFreq(65535, 0);
+    for (int i = 0; i < CKTV_OutData::kBands; ++i) {
+        CFilter *band = shown.GetBand(i);
+        band->SetZero(0);
+        band->SetFreq(i % 2 ? 65535 : -32768, 0);
+        band->SetGainCode(i % 2 ? 32767 - kGainWordOffset : -32768 - kGainWordOffset);
+        band->SetBandwidthIndex(i % 3 == 0 ? 32767 : i % 3 == 1 ? -1 : 400);
+    }
+    for (int c = 0; c < 8; ++c) {
+        rig.doc.GetOut(c)->SetGain(c % 2 ? 65535 : 1023);
+        rig.doc.GetOut(c)->SetDelay(c % 2 ? 65535 : 1200);
+    }
+    g_nMasterVolume = 255;
+    rig.page.LoadChannelRecords();
+    rig.page.OnGainDlgSelect(Gallery::Chinese() ? 3 : 1);  // ms, or inches in the Chinese picture
+    const QImage img = Gallery::Shot(rig.page);
+    g_nMasterVolume = 60;
+    return img;
+}
+
 namespace {
 // A list of the crossover column open over the page, cut to the crossover corner.
 QImage CrossoverListOpen(CComBoxBtn *(COutputDlg::*which)() const)

@@ -197,6 +197,22 @@ double GetQValue(int k)
     return g_QTable[ClampBandwidthIndex(k)];
 }
 
+namespace {
+// The lowest index that stands for a bandwidth (0.01 octave); below it 0.05 + 0.01 k <= 0.
+constexpr int kLowestBandwidthIndex = -4;
+}  // namespace
+
+double QOfBandwidthIndex(int k)
+{
+    if (k >= 0 && k <= kBandwidthIndexMax)
+        return g_QTable[k];
+    if (k < kLowestBandwidthIndex)
+        return g_QTable[0];  // no bandwidth at all: the narrowest the table names
+    // The halves of the octave ratio keep the sum finite for every index: a Q of 0 at the far end.
+    const double half = std::exp2(BandwidthIndexToOct(k) / 2);
+    return 1.0 / (half - 1.0 / half);
+}
+
 std::string FormatFixed(double v, int decimals)
 {
     char buf[64];

@@ -104,6 +104,10 @@ int NearestFreqIndex(double f);
 int FindQIndex(double q);
 // g_QTable[k]; k outside the table is limited to it.
 double GetQValue(int k);
+// The Q a bandwidth index stands for: g_QTable[k] inside the table, and outside it (an index the
+// device holds, a signed word) the Q of b = 0.05 + 0.01 k octaves by the table's own rule,
+// sqrt(2^b) / (2^b - 1), not rounded. An index of no bandwidth (b <= 0, k <= -5) reads as entry 0.
+double QOfBandwidthIndex(int k);
 // A time text in milliseconds: v * 0.021 ms up to 476, v - 466 ms above; "%0.1f" from 10 ms on,
 // "%0.3f" below, followed by "ms".
 std::string FormatTimeMs(int v);

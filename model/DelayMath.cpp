@@ -108,3 +108,19 @@ int StepDelayInch(int d, int step)
     const double t = shown / kInchPerMetre * 1000 / g_dSoundSpeedInch;
     return MsToDelayCode(t);
 }
+
+int StepDelayInUnit(int d, int step, int unit)
+{
+    // A delay beyond the range (the device's) steps onto the range's end toward it, and stays
+    // where it is for a step further out.
+    if (d > kDelayCodeMax)
+        return step < 0 ? kDelayCodeMax : d;
+    if (d < 0)
+        return step > 0 ? 0 : d;
+    switch (unit) {
+    case 0: return static_cast<int>(std::clamp<long long>(static_cast<long long>(d) + step, 0, kDelayCodeMax));
+    case 1: return StepDelayCm(d, step);
+    case 2: return StepDelayInch(d, step);
+    default: return d;
+    }
+}

@@ -25,3 +25,7 @@ double ShownDistance(double value);
 // the end of the range (inches). d is limited to 0..960 first; step 0 returns d.
 int StepDelayCm(int d, int step);
 int StepDelayInch(int d, int step);
+// d stepped by `step` as the display of `unit` steps it (0: one code, 1: a shown cm, 2: a shown
+// inch), within 0..960; another unit leaves d. A delay beyond the range (a device's) steps onto
+// the range's end toward it and stays where it is for a step further out.
+int StepDelayInUnit(int d, int step, int unit);

@@ -447,8 +447,8 @@ CFilter::DeviceValues CFilter::GetDeviceValues() const
 
 std::string CFilter::QTextLocked() const
 {
-    // An index beyond the table (the device's) reads as the table's end.
-    const double q = g_QTable[ClampBandwidthIndex(BandwidthIndexLocked())];
+    // An index beyond the table (the device's) reads as the Q it stands for.
+    const double q = QOfBandwidthIndex(BandwidthIndexLocked());
     return FormatFixed(q, q > 10.0 ? 2 : 3);
 }
 

@@ -183,16 +183,20 @@ void CCurSYSDlg::InitControls()
 
 void CCurSYSDlg::LoadValues()
 {
+    // The records' values show as they are, beyond the controls' ranges too (the device's), so
+    // that a click in an edit gives back what the record holds.
     m_pNoiseGate = m_root.GetMusicIn(0);
-    m_noiseSpin->SetPos(m_pNoiseGate->GetThreshold());
+    m_noiseSpin->ShowValue(m_pNoiseGate->GetThreshold());
     for (int i = 0; i < kOutputs; ++i) {
         const CKTV_OutData &out = *m_root.GetOut(i);
-        Spin(i, LimitThreshold)->SetPos(out.GetLimitThreshold());
-        Spin(i, LimitAttack)->SetPos(out.GetLimitAttack());
-        Spin(i, LimitRelease)->SetPos(out.GetLimitRelease() + 50);
+        Spin(i, LimitThreshold)->ShowValue(out.GetLimitThreshold());
+        Spin(i, LimitAttack)->ShowValue(out.GetLimitAttack());
+        Spin(i, LimitRelease)->ShowValue(out.GetLimitRelease() + 50);
         // The records keep no compressor values: every compressor control starts at its minimum.
-        for (Value v : {CompThreshold, CompAttack, CompRelease, Ratio})
+        for (Value v : {CompThreshold, CompAttack, CompRelease, Ratio}) {
+            m_compShown[Index(i, v)] = kValueSpecs[std::size_t(v)].min;
             Spin(i, v)->SetPos(kValueSpecs[std::size_t(v)].min);
+        }
         m_curve[std::size_t(i)]->SetChannelArray(&m_root);
         m_curve[std::size_t(i)]->SelectChannel(i);
     }
@@ -258,7 +262,15 @@ LRESULT CCurSYSDlg::OnCommand(int id)
 template <typename Fn> void CCurSYSDlg::SyncLinked(int i, Value v, Fn value, bool refreshCurve)
 {
     for (int j : LinkedOutputs(i)) {
-        Spin(j, v)->SetPos(value(*m_root.GetOut(j)));
+        // A limiter value is the record's, shown as it is; a compressor value is one the records
+        // report (0), which the spin limits after its range message.
+        const int shown = value(*m_root.GetOut(j));
+        if (v <= LimitRelease) {
+            Spin(j, v)->ShowValue(shown);
+        } else {
+            Spin(j, v)->SetPos(shown);
+            m_compShown[Index(j, v)] = Spin(j, v)->GetPos();
+        }
         if (refreshCurve)
             m_curve[std::size_t(j)]->Refresh();
     }
@@ -291,8 +303,20 @@ void CCurSYSDlg::OnLimitRelease(int i)
     SyncLinked(i, LimitRelease, [](const CKTV_OutData &o) { return o.GetLimitRelease() + 50; }, false);
 }
 
+bool CCurSYSDlg::TakeCompressorValue(int i, Value v)
+{
+    const int now = Spin(i, v)->GetPos();
+    int &shown = m_compShown[Index(i, v)];
+    if (now == shown)
+        return false;
+    shown = now;
+    return true;
+}
+
 void CCurSYSDlg::OnCompThreshold(int i)
 {
+    if (!TakeCompressorValue(i, CompThreshold))
+        return;
     CNumSpin *spin = Spin(i, CompThreshold);
     int v = spin->GetPos();
     CKTV_OutData &out = *m_root.GetOut(i);
@@ -300,6 +324,7 @@ void CCurSYSDlg::OnCompThreshold(int i)
     if (v > out.GetLimitThreshold()) {
         v = out.GetLimitThreshold();
         spin->SetPos(v);
+        m_compShown[Index(i, CompThreshold)] = spin->GetPos();
     }
     out.OnMixChanged(v);
     m_curve[std::size_t(i)]->Refresh();
@@ -308,18 +333,24 @@ void CCurSYSDlg::OnCompThreshold(int i)
 
 void CCurSYSDlg::OnCompAttack(int i)
 {
+    if (!TakeCompressorValue(i, CompAttack))
+        return;
     m_root.GetOut(i)->LinkGroup34Alt(Spin(i, CompAttack)->GetPos());
     SyncLinked(i, CompAttack, [](const CKTV_OutData &o) { return o.GetZeroWord2(); }, false);
 }
 
 void CCurSYSDlg::OnCompRelease(int i)
 {
+    if (!TakeCompressorValue(i, CompRelease))
+        return;
     m_root.GetOut(i)->LinkGroup34Alt2(Spin(i, CompRelease)->GetPos() - 50);
     SyncLinked(i, CompRelease, [](const CKTV_OutData &o) { return o.GetZeroWord3() + 50; }, false);
 }
 
 void CCurSYSDlg::OnRatio(int i)
 {
+    if (!TakeCompressorValue(i, Ratio))
+        return;
     m_root.GetOut(i)->SetExtra0(Spin(i, Ratio)->GetPos());
     m_curve[std::size_t(i)]->Refresh();
     SyncLinked(i, Ratio, [](const CKTV_OutData &o) { return o.GetZeroByte(); }, true);
@@ -327,8 +358,9 @@ void CCurSYSDlg::OnRatio(int i)
 
 void CCurSYSDlg::OnNoiseGate()
 {
-    if (m_pNoiseGate)
-        m_pNoiseGate->SetThreshold(m_noiseSpin->GetPos());
+    const int v = m_noiseSpin->GetPos();
+    if (m_pNoiseGate && v != m_pNoiseGate->GetThreshold())
+        m_pNoiseGate->SetThreshold(v);
 }
 
 void CCurSYSDlg::keyPressEvent(QKeyEvent *e)

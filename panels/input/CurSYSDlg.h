@@ -105,6 +105,8 @@ private:
     LRESULT OnCommand(int id);
     // The spin of value v on every output linked to output i takes what `value` gives for it.
     template <typename Fn> void SyncLinked(int i, Value v, Fn value, bool refreshCurve);
+    // The compressor value v of output i is the spin's; false (nothing to do) when it was already.
+    bool TakeCompressorValue(int i, Value v);
 
     CKTV_Data &m_root;
     CMusic_InData *m_pNoiseGate = nullptr;
@@ -119,5 +121,8 @@ private:
     QComboBox *m_source = nullptr;
     CNumEdit *m_noiseEdit = nullptr;
     CNumSpin *m_noiseSpin = nullptr;
+    // What each compressor control last took (the records keep none): a command that brings the
+    // same value (a click in its edit) changes nothing.
+    std::array<int, kOutputs * kValues> m_compShown{};
     bool m_bInitialised = false;
 };

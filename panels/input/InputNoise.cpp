@@ -179,9 +179,9 @@ void CInputNoise::ApplyTexts()
 void CInputNoise::RefreshValues()
 {
     for (int k = 0; k < hilevel::FieldCount; ++k) {
-        const int v = hilevel::Byte(hilevel::kFields[static_cast<std::size_t>(k)]).load();
-        Edit(k)->SetValue(v);
-        Spin(k)->SetPos(v);
+        // The device's byte as it is, beyond the field's range too: a click in the edit gives it
+        // back unchanged.
+        Spin(k)->ShowValue(hilevel::Byte(hilevel::kFields[static_cast<std::size_t>(k)]).load());
     }
 }
 

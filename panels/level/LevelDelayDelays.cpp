@@ -130,14 +130,7 @@ void CLevel_Delay_Dlg::OnDelayStep(int spinId, int delta)
         CKTV_OutData *out = Out(d);
         if (!s || !out)
             continue;
-        int v = s->GetPos();
-        switch (s->GetBuddyType()) {
-        case 0: v += delta; break;
-        case 1: v = StepDelayCm(v, delta); break;
-        case 2: v = StepDelayInch(v, delta); break;
-        default: break;
-        }
-        v = std::clamp(v, 0, 960);
+        const int v = StepDelayInUnit(s->GetPos(), delta, s->GetBuddyType());
         if (out->GetDelay() != v) {
             out->SetDelay(v);
             s->SetPos(v);

@@ -129,7 +129,9 @@ void COutputDlg::ApplyCrossoverFreq(bool highPass)
     CFilter *filter = highPass ? out->GetHpf() : out->GetLpf();
     const CFilter *other = highPass ? out->GetLpf() : out->GetHpf();
     int f = spin->GetPos();
-    if (highPass && IsTweeterType(GetWorkingSpeakerType(g_nSelOutput.load())) && f < 20) {
+    // The tweeter rule limits a new frequency only: a click in the edit gives back the one the
+    // device holds (which may lie below 20 Hz), and that one stays as it is.
+    if (f != filter->GetFreq() && highPass && IsTweeterType(GetWorkingSpeakerType(g_nSelOutput.load())) && f < 20) {
         f = 20;
         spin->SetPos(f);
     }

@@ -244,14 +244,8 @@ void StepLinkedDelay(int c, int step, int spinId)
     if (!out)
         return;
     const int d = out->GetDelay();
-    int next = d;
-    if (spinId == kDelaySpinMs)
-        next = d + step;
-    else if (spinId == kDelaySpinCm)
-        next = StepDelayCm(d, step);
-    else if (spinId == kDelaySpinInch)
-        next = StepDelayInch(d, step);
-    next = std::clamp(next, 0, kDelayMax);
+    const int unit = spinId == kDelaySpinMs ? 0 : spinId == kDelaySpinCm ? 1 : spinId == kDelaySpinInch ? 2 : -1;
+    const int next = StepDelayInUnit(d, step, unit);
     if (next != d)
         out->SetDelay(next);
 }

@@ -456,7 +456,7 @@ TEST_F(BeyondTheRangesE2E, ValuesBeyondTheRangesStayOnTheDeviceThroughEditsOfOth
         EXPECT_EQ(Text(Page().GainEdit(kLowBand)), lim ? "-20.0" : "-30.0");
         EXPECT_EQ(Text(Page().FreqEdit(kHighBand)), lim ? "20000" : "25000");
         EXPECT_EQ(Text(Page().GainEdit(kHighBand)), lim ? "20.0" : "30.0");
-        EXPECT_EQ(Text(Page().QEdit(kHighBand)), "0.404");
+        EXPECT_EQ(Text(Page().QEdit(kHighBand)), lim ? "0.404" : "0.261");  // 3 and 4.05 octaves
 
         // A band's Q: the band's frequency and gain go back as the device has them.
         for (int band : {kLowBand, kHighBand}) {

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,19 +133,43 @@ TEST(BitmapSlider, AValueBeyondAnEndStopsTheThumbAndIsGivenBackUntilTheThumbMove
     EXPECT_EQ(page.slider->GetInvertedPos(), 0);
     QTest::keyClick(page.slider, Qt::Key_Down);  // further out: the thumb cannot move
     EXPECT_EQ(page.slider->GetInvertedPos(), 0);
-    QTest::keyClick(page.slider, Qt::Key_Up);  // the thumb moves: the slider's own value from there
-    EXPECT_EQ(page.slider->ThumbPos(), 239);
-    EXPECT_EQ(page.slider->GetInvertedPos(), 81);
 
-    // The same for a plain position (the mix rows' levels).
+    // A step toward the range lands on its end, by every kind of step, as the spin's arrows do;
+    // the next step goes on from there. The mix rows' plain positions: 300 beyond 240.
     page.slider->SetValueMode(0);
+    const struct {
+        const char *what;
+        std::function<void()> away, toward;  // a step further out, and one toward the range
+        int next;                             // where a second step toward the range lands
+    } steps[] = {
+        {"Up and Down keys", [&] { QTest::keyClick(page.slider, Qt::Key_Down); },
+         [&] { QTest::keyClick(page.slider, Qt::Key_Up); }, 239},
+        {"Page keys", [&] { QTest::keyClick(page.slider, Qt::Key_PageDown); },
+         [&] { QTest::keyClick(page.slider, Qt::Key_PageUp); }, 227},
+        {"a wheel notch", [&] { page.Wheel(-120); }, [&] { page.Wheel(120); }, 239},
+        {"a press beside the thumb", [&] {},
+         [&] {
+             const int above = page.slider->Track().PosToPixel(page.slider->ThumbPos()) - 30;
+             QTest::mousePress(page.slider, Qt::LeftButton, {}, QPoint(10, above));
+             QTest::mouseRelease(page.slider, Qt::LeftButton, {}, QPoint(10, above));
+         },
+         239},
+    };
+    for (const auto &step : steps) {
+        page.slider->SetPos(300);
+        ASSERT_EQ(page.slider->ThumbPos(), 240) << step.what;
+        step.away();
+        EXPECT_EQ(page.slider->GetPos(), 300) << step.what;
+        step.toward();
+        EXPECT_EQ(page.slider->ThumbPos(), 240) << step.what;
+        EXPECT_EQ(page.slider->GetPos(), 240) << step.what << ": the first step lands on the end";
+        step.toward();
+        EXPECT_EQ(page.slider->GetPos(), step.next) << step.what;
+    }
+    // Home and End go to their ends, from a held value too.
     page.slider->SetPos(300);
-    EXPECT_EQ(page.slider->ThumbPos(), 240);
-    EXPECT_EQ(page.slider->GetPos(), 300);
-    page.Wheel(-120);  // a step against the end
-    EXPECT_EQ(page.slider->GetPos(), 300);
-    page.Wheel(120);
-    EXPECT_EQ(page.slider->GetPos(), 239);
+    QTest::keyClick(page.slider, Qt::Key_Home);
+    EXPECT_EQ(page.slider->GetPos(), 0);
 
     page.slider->SetRange(5, 200, 1);
     EXPECT_EQ(page.slider->GetRangeMin(), 0);

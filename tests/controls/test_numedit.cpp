@@ -5,6 +5,7 @@
 #include "controls/CtrlMessages.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
+#include "controls/NumSpinStep.h"
 #include "controls/SpinBtn.h"
 #include "controls/ConsoleStyle.h"
 #include "controls/DropListBox.h"
@@ -214,6 +215,25 @@ TEST(NumEdit, ClickTellsThePageAndSelectsAll)
     QTest::mouseClick(page.edit, Qt::LeftButton, {}, QPoint(5, 10));
     EXPECT_TRUE(page.edit->selectedText().isEmpty());
     EXPECT_EQ(page.Of(WM_COMMAND).size(), 2u);
+}
+
+// A page may show another value when the click tells it (a rule of its own): what the user then
+// types replaces the whole new text, not appended to it.
+TEST(NumEdit, AClickThePageAnswersWithAnotherTextLeavesTheWholeTextSelected)
+{
+    Page page;
+    page.edit->SetType(8);
+    page.spin->SetRange(20, 20000);
+    page.spin->ShowValue(15);
+    page.Leave();
+    CMessageTable::Ensure(&page)->On(WM_COMMAND, [&](WPARAM, LPARAM) -> LRESULT {
+        page.spin->SetPos(20);
+        return 0;
+    });
+    QTest::mouseClick(page.edit, Qt::LeftButton, {}, QPoint(30, 10));
+    EXPECT_EQ(page.edit->selectedText(), "20Hz");
+    QTest::keyClicks(page.edit, "30");
+    EXPECT_EQ(page.edit->text(), "30");
 }
 
 TEST(NumEdit, LanguageSwitchFocusLookAndReadOnly)
@@ -443,13 +463,25 @@ TEST(NumSpin, ARecordValueBeyondTheRangeShowsAsItIsAndStepsIntoTheRange)
         {"band gain +20 dB, up", 10, 0.1, 20.0, 80, 320, 400, "20.0", 1, 400, "20.0"},
         {"master volume word", 23, 1.0, 60.0, 0, 66, 200, "140.0dB", -1, 66, "6.0dB"},
         {"mix level byte", 33, 1.0, 0.0, 0, 100, 150, "150", 1, 150, "150"},
+        // The first step lands on the range's end: no grid entry, ratio or unit step beyond it.
+        {"high-pass 25 kHz, down the grid", 8, 0, 0, 20, 20000, 25000, "25000Hz", -1, 20000, "20000Hz"},
+        {"high-pass 10 Hz, up the grid", 8, 0, 0, 20, 20000, 10, "10Hz", 1, 20, "20Hz"},
+        {"ratio beyond 20:1, down", 40, 0, 0, 1, 191, 250, "25.9:1", -1, 191, "20.0:1"},
+        {"Q at 4.05 octaves, down", 11, 0, 0, 0, 295, 400, "0.261", -1, 295, "0.404"},
+        {"delay 25 ms in ms, down", -1, 0, 0, 0, 960, 1200, "25.000", -1, 960, "20.000"},
+        {"delay 25 ms in cm, down", -2, 0, 0, 0, 960, 1200, "865", -1, 960, "692"},
+        {"delay 25 ms in cm, up", -2, 0, 0, 0, 960, 1200, "865", 1, 1200, "865"},
+        {"delay 25 ms in inches, down", -3, 0, 0, 0, 960, 1200, "341", -1, 960, "273"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         page.edit->SetScale(c.scale);
         page.edit->SetOffset(c.offset);
-        page.edit->SetType(c.type);
+        // -1, -2, -3: a delay edit in ms, cm, inches, its spin in delay mode.
+        page.edit->SetType(c.type < 0 ? -c.type - 1 : c.type);
         page.spin->SetRange(c.min, c.max);
+        if (c.type < 0)
+            page.spin->SetMode(numspin::kModeDelay);
         boxes.boxes.clear();
         page.spin->ShowValue(c.held);
         EXPECT_EQ(page.edit->text(), QString::fromUtf8(c.shown));

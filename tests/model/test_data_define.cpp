@@ -54,6 +54,24 @@ TEST(QTable, EveryEntryFollowsTheRule)
     EXPECT_DOUBLE_EQ(g_QTable[295], 0.404);
 }
 
+// The Q an index the device holds stands for, inside the table and beyond both of its ends.
+TEST(QTable, AnIndexOutsideTheTableStandsForTheQOfItsBandwidth)
+{
+    const auto rule = [](int k) {
+        const double t = std::pow(2.0, 0.05 + 0.01 * k);
+        return std::sqrt(t) / (t - 1.0);
+    };
+    for (int k : {0, 95, 295})
+        EXPECT_DOUBLE_EQ(QOfBandwidthIndex(k), g_QTable[k]) << k;
+    for (int k : {296, 400, 1000, 32767, -1, -4})
+        EXPECT_NEAR(QOfBandwidthIndex(k), rule(k), 1e-9 * rule(k)) << k;
+    EXPECT_NEAR(QOfBandwidthIndex(400), 0.2615, 5e-5);  // 4.05 octaves
+    // No bandwidth at all (0 or fewer octaves): the table's narrowest.
+    for (int k : {-5, -6, -32768, std::numeric_limits<int>::min()})
+        EXPECT_DOUBLE_EQ(QOfBandwidthIndex(k), g_QTable[0]) << k;
+    EXPECT_EQ(QOfBandwidthIndex(std::numeric_limits<int>::max()), 0.0);
+}
+
 TEST(NearestFreqIndex, EdgeCases)
 {
     struct Case { double f; int index; } cases[] = {

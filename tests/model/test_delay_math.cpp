@@ -48,6 +48,25 @@ TEST(DelayStep, InchCases)
         EXPECT_EQ(StepDelayInch(c.d, c.step), c.expected) << c.d << " step " << c.step;
 }
 
+// A step in a display's unit, from inside the range and from a delay beyond it (a device's),
+// which steps onto the range's end toward it and never further out.
+TEST(DelayStep, InAUnitFromInsideAndBeyondTheRange)
+{
+    struct Case {
+        int d, step, unit, expected;
+    } cases[] = {
+        {100, +2, 0, 102},   {959, +2, 0, 960},   {1, -5, 0, 0},
+        {100, +1, 1, StepDelayCm(100, 1)},        {100, -1, 2, StepDelayInch(100, -1)},
+        {100, +1, 7, 100},   // no such unit
+        {1200, -1, 0, 960},  {1200, -1, 1, 960},  {1200, -1, 2, 960},
+        {1200, +1, 0, 1200}, {1200, +1, 1, 1200}, {1200, +1, 2, 1200}, {1200, 0, 1, 1200},
+        {-7, +1, 0, 0},      {-7, -1, 1, -7},
+        {2147483647, +1, 0, 2147483647}, {959, 2147483647, 0, 960},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(StepDelayInUnit(c.d, c.step, c.unit), c.expected) << c.d << " step " << c.step << " unit " << c.unit;
+}
+
 TEST(DelayStep, CentimetreStepIsTheFirstCodeThatShowsAChange)
 {
     for (int d = 0; d <= 960; ++d) {

@@ -205,7 +205,7 @@ TEST_F(FilterTest, GainCodesAndBandwidthIndexesRoundTrip)
         int code, index;
         int drawnCode, drawnIndex;
         const char *q;
-    } beyond[] = {{-400, -3, 0, 0, "28.85"}, {32767, 1000, 400, 295, "0.404"}, {500, 296, 400, 295, "0.404"}};
+    } beyond[] = {{-400, -3, 0, 0, "72.13"}, {32767, 1000, 400, 295, "0.031"}, {500, 296, 400, 295, "0.402"}};
     for (const auto &b : beyond) {
         f.SetGainCode(b.code);
         f.SetBandwidthIndex(b.index);
@@ -215,8 +215,8 @@ TEST_F(FilterTest, GainCodesAndBandwidthIndexesRoundTrip)
         EXPECT_EQ(f.GetQText(), b.q);
         EXPECT_TRUE(std::equal(f.GetResponse(), f.GetResponse() + kFreqPoints, atEnd.GetResponse())) << b.code;
     }
-    f.SetBandwidth(9.0);  // octaves beyond the table name no Q beyond its end
-    EXPECT_EQ(f.GetQText(), "0.404");
+    f.SetBandwidth(9.0);  // octaves beyond the table: the Q they stand for, drawn at the table's end
+    EXPECT_EQ(f.GetQText(), "0.044");
 }
 
 TEST_F(FilterTest, ZeroGainCodeMakesTheBandFlat)

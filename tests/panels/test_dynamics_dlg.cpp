@@ -1,7 +1,7 @@
 // The dynamics dialog as a user drives it: typed values and spin steps reach the output records
 // (stamped while online, copied to the link group and shown on the linked boxes), typed values out
-// of range are limited without a message box while record values a spin cannot show give its range
-// message, the compressor controls keep nothing, and the noise gate of music input 0 reads OFF at
+// of range are limited without a message box while record values beyond a spin's range show as
+// they are, the compressor controls keep nothing, and the noise gate of music input 0 reads OFF at
 // its bottom.
 
 #include "controls/FontStatic.h"
@@ -82,12 +82,13 @@ struct DynamicsDlg : ::testing::Test {
 
 }  // namespace
 
-TEST_F(DynamicsDlg, OpensWithTheRecordsValuesAndReportsThenLimitsWhatTheSpinsCannotShow)
+TEST_F(DynamicsDlg, OpensWithTheRecordsValuesAsTheyAre)
 {
     Out(2).SetLimitThreshold(120);
     Out(2).SetLimitAttack(3);
     Out(2).SetLimitRelease(0);
-    // A threshold above the range, as a device may send it: shown at the top, kept in the record.
+    // Values beyond the ranges, as a device may send them: shown as they are, without a message,
+    // and given back by the spins, so that a click in an edit writes nothing.
     Out(5).SetLimitThreshold(500);
     Out(5).SetLimitRelease(6000);
     root.GetMusicIn(0)->SetThreshold(0);
@@ -98,17 +99,12 @@ TEST_F(DynamicsDlg, OpensWithTheRecordsValuesAndReportsThenLimitsWhatTheSpinsCan
     EXPECT_EQ(dlg->Edit(2, V::LimitThreshold)->text(), QStringLiteral("-18.0dBu"));
     EXPECT_EQ(dlg->Edit(2, V::LimitAttack)->text(), QStringLiteral("0.6ms"));
     EXPECT_EQ(dlg->Edit(2, V::LimitRelease)->text(), QStringLiteral("50ms"));
-    EXPECT_EQ(dlg->Spin(5, V::LimitThreshold)->GetPos(), 420);
-    EXPECT_EQ(dlg->Edit(5, V::LimitThreshold)->text(), QStringLiteral("12.0dBu"));
-    EXPECT_EQ(dlg->Spin(5, V::LimitRelease)->GetPos(), 5000);
+    EXPECT_EQ(dlg->Spin(5, V::LimitThreshold)->GetPos(), 500);
+    EXPECT_EQ(dlg->Edit(5, V::LimitThreshold)->text(), QStringLiteral("20.0dBu"));
+    EXPECT_EQ(dlg->Spin(5, V::LimitRelease)->GetPos(), 6050);
+    EXPECT_EQ(dlg->Edit(5, V::LimitRelease)->text(), QStringLiteral("6050ms"));
     EXPECT_EQ(Out(5).GetLimitThreshold(), 500);
-    // Each value the spin cannot show gives the spin's range message first.
-    const auto shown = boxes.Shown();
-    ASSERT_EQ(shown.size(), 2u);
-    for (const auto &box : shown) {
-        EXPECT_EQ(box.text, "Set Pos Error!");
-        EXPECT_EQ(box.type, unsigned(MB_OK));
-    }
+    EXPECT_TRUE(boxes.Shown().empty());
     // Every compressor control at its minimum; the ratio reads 1:1.
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);

@@ -354,6 +354,9 @@ TEST_F(LevelPage, LockedFrontLeftDelaysStepTogetherInTheUnitInForce)
         {IDC_UNIT_CM, 10, 20, +1, StepDelayCm(10, 1), StepDelayCm(20, 1)},
         {IDC_UNIT_INCH, 100, 300, -1, StepDelayInch(100, -1), StepDelayInch(300, -1)},
         {IDC_UNIT_MS, 959, 960, +1, 960, 960},  // the member at the top stays there
+        // A member the device holds beyond 20 ms: a step further out leaves it, one back lands on 20 ms.
+        {IDC_UNIT_MS, 100, 1200, +1, 101, 1200},
+        {IDC_UNIT_CM, 500, 1200, -1, StepDelayCm(500, -1), 960},
     };
     for (const auto &c : cases) {
         Command(c.unitButton);

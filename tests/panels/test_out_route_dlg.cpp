@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
@@ -236,6 +237,63 @@ TEST_F(StripPage, RefreshSettersPostNothingAndShowValuesAsTheyAreWithoutABox)
 
     s.SetPhaseNotify(0);
     EXPECT_EQ(page.Of(WM_OUTSTRIP_PHASE), std::vector{M(WM_OUTSTRIP_PHASE, 6, 0)});
+}
+
+// The columns and rows of an edit where its text is drawn (light pixels on the strip's dark
+// field), in the edit's coordinates.
+QRect InkOf(QWidget &page, CNumEdit *edit)
+{
+    const QImage img = page.grab(QRect(edit->mapTo(&page, QPoint(0, 0)), edit->size())).toImage();
+    QRect ink;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) > 160)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// A value the device holds beyond the program's ranges shows whole in its edit, condensed just
+// enough, never cut at an edge; a value in range keeps the edit's own face.
+TEST_F(StripPage, ADevicesValueShowsWholeInItsEditAndOneInRangeKeepsTheFace)
+{
+    COutRoute_Dlg &s = S(2);
+    const struct {
+        int gain, delay;
+        const char *gainText, *delayText;
+    } cases[] = {
+        {65535, 65535, "6493.5dB", "1365.312"},
+        {1023, 1200, "42.3dB", "25.000"},
+        {600, 960, "0.0dB", "20.000"},
+        {1, 0, "-59.9dB", "0.000"},
+    };
+    for (const auto &c : cases) {
+        s.SetGain(c.gain);
+        s.SetDelay(c.delay);
+        for (const auto &[edit, text] : {std::pair{s.GainEdit(), c.gainText}, std::pair{s.DelayEdit(), c.delayText}}) {
+            SCOPED_TRACE(text);
+            ASSERT_EQ(edit->text().toStdString(), text);
+            const QFont face = edit->TextFont();
+            const int width = QFontMetrics(face).horizontalAdvance(edit->text());
+            const QRect ink = InkOf(page, edit);
+            EXPECT_GT(ink.left(), 0);
+            EXPECT_LT(ink.right(), edit->width() - 1);
+            EXPECT_GE(ink.width(), width - 3) << "every glyph drawn";
+            if (QFontMetrics(edit->font()).horizontalAdvance(edit->text()) <= edit->TextRoom())
+                EXPECT_EQ(face, edit->font()) << "a text that fits keeps the face";
+            else
+                EXPECT_LT(face.stretch(), 100);
+        }
+    }
+    // The line edit the first focus makes shows the same face; typed text is in the edit's own.
+    s.SetGain(65535);
+    CNumEdit *gain = s.GainEdit();
+    gain->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_NE(gain->Editor(), nullptr);
+    EXPECT_EQ(gain->Editor()->font().stretch(), gain->TextFont().stretch());
+    EXPECT_LT(gain->Editor()->font().stretch(), 100);
+    QTest::keyClicks(gain, QStringLiteral("-3"));
+    EXPECT_EQ(gain->Editor()->font(), gain->font());
 }
 
 TEST_F(StripPage, OnlyTheSelectedOutputsStripIsOutlinedInRed)

@@ -252,6 +252,15 @@ TEST_F(Edits, TheDelayLockStepsTheOtherMembersOfALockedGroup)
     EXPECT_EQ(Out(2).GetDelay(), StepDelayCm(102, 1));
     StepLockedGroup(0, 1, 4999);
     EXPECT_EQ(Out(2).GetDelay(), StepDelayCm(102, 1)) << "another spin changes nothing";
+    // A member the device holds beyond 20 ms keeps it for a step further out, and a step back
+    // lands on 20 ms, in every unit.
+    for (int spin : {kDelaySpinMs, kDelaySpinCm, kDelaySpinInch}) {
+        Out(1).SetDelay(1200);
+        StepLockedGroup(0, 1, spin);
+        EXPECT_EQ(Out(1).GetDelay(), 1200) << spin;
+        StepLockedGroup(0, -1, spin);
+        EXPECT_EQ(Out(1).GetDelay(), 960) << spin;
+    }
     for (int c : {0, 1, 2})
         SetWorkingSpeakerType(c, 0);
     RebuildSpeakerGroups();

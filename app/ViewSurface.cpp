@@ -484,14 +484,15 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     // manager lets a program place its window, the press point is put under the pointer first,
     // the pointer the grip; elsewhere the window stays and the press is the grip, so that the
     // window manager's first step brings the press point under the pointer. Not once the button
-    // is up: the release on its way ends the drag the view does itself.
+    // is up: the release on its way ends the drag the view does itself. (Under Wayland, where the
+    // pointer cannot be asked, the compositor moves the window from the pointer where it is.)
     const std::optional<PointerPlace> pointer = ReportedPointer(*this);
     const QPoint at = pointer ? pointer->at : globalPos;
     const QRect frame = m_rcDragFrame.translated(at - m_ptDragPress);
     const QScreen *screen = QGuiApplication::screenAt(frame.center());
     const bool placeable = screen && screen->availableGeometry().contains(frame);
     if (!pointer || pointer->leftHeld) {
-        if (placeable)
+        if (pointer && placeable)
             window()->move(frame.topLeft());
         if (HandMoveToWindowManager(*this, placeable ? at : m_ptDragPress)) {
             m_bDragging = false;

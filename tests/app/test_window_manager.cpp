@@ -16,6 +16,7 @@
 #include "tests/sim/SimTcpServer.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -320,13 +321,26 @@ protected:
             }
             return false;
         })) << "the main window does not show";
-        // Connected, the first transfer over (the device is asked for its status), and its popup
-        // gone: from here only the test's own actions change the screen.
+        // Connected, and the first transfer over: the device is asked for its status, and the
+        // transfer popup came and went. The program shows it at the connection (for a second at
+        // least, with its closing text) and disables the view while it is up, so a press on the
+        // title strip then does nothing; it may show only after the status was asked, when
+        // the program is slow. From here only the test's own actions change the screen. Should
+        // the popup come and go between two looks, two quiet seconds stand for it.
+        bool popupSeen = false;
+        QElapsedTimer quiet;
         ASSERT_TRUE(Eventually([&] {
+            const auto shown = x.VisibleWindows(program.Pid());
+            if (shown.size() != 1 || shown.front() != main) {
+                popupSeen = true;
+                quiet.invalidate();
+                return false;
+            }
             if (!StatusAsked())
                 return false;
-            const auto shown = x.VisibleWindows(program.Pid());
-            return shown.size() == 1 && shown.front() == main;
+            if (!quiet.isValid())
+                quiet.start();
+            return popupSeen || quiet.elapsed() >= 2000;
         })) << "the program does not connect to the simulated device, or its transfer popup stays";
     }
     void TearDown() override { program.Stop(); }

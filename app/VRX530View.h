@@ -147,7 +147,8 @@ private:
     // The window that shows page 1, or null.
     QWidget *OutputPageWidget() const;
     void ApplyKeyAction(int action);
-    // The title drag past its start: the window follows the mouse to this screen point.
+    // The title drag past its start: the window follows the mouse to this screen point, moved by
+    // the window manager from here on where it takes the move.
     void DragTitleTo(const QPoint &globalPos);
     void LoadSavedLanguage();
     void SaveLanguage();
@@ -173,8 +174,11 @@ private:
     std::string m_szAppDir;
     QRect m_rcDrag;
     bool m_bDragging = false;  // the left button went down on the title strip and is held
-    bool m_bDragMoving = false;  // the mouse went past the drag distance: the window follows it
-    QPoint m_ptDragStart;  // the press, relative to the window's frame
+    bool m_bDragMoving = false;  // the mouse went past the drag distance: the view moves the window
+    bool m_bDragHandedOver = false;  // the window manager moves the window since the last press
+    QPoint m_ptDragStart;  // the press, relative to the window's frame where it really stood
+    QPoint m_ptDragPress;  // the press on the screen
+    QRect m_rcDragFrame;  // the window's frame on the screen at the press
     bool m_surfaceReady = false;  // SetupControls ran: the language may be applied
 
 public:

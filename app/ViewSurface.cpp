@@ -13,6 +13,7 @@
 #include "controls/EnTabCtrl.h"
 #include "controls/GradientProgressCtrl.h"
 #include "controls/Show_Link.h"
+#include "controls/WindowPlace.h"
 #include "controls/XPButton.h"
 #include "link/LinkState.h"
 #include "model/DeviceImage.h"
@@ -37,7 +38,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
+#include <QScreen>
 
 #include <mutex>
 
@@ -424,13 +425,18 @@ void CVRX530View::mousePressEvent(QMouseEvent *e)
 {
     // The whole client area, as it is now: the frame sizes the view after the initial update.
     m_rcDrag = rect();
+    if (e->button() == Qt::LeftButton)
+        m_bDragHandedOver = false;
     if (e->button() == Qt::LeftButton && m_rcDrag.contains(e->position().toPoint())) {
         // A press alone moves nothing: a click or a tap leaves the window where it is. The drag
         // starts when the mouse moves with the button held (mouseMoveEvent).
         m_bDragging = true;
         m_bDragMoving = false;
-        // The press relative to the window's frame, so the frame follows the mouse exactly.
-        m_ptDragStart = e->globalPosition().toPoint() - window()->pos();
+        // The window's frame where the window system has it: a window manager may have kept the
+        // window elsewhere than the program last asked.
+        m_rcDragFrame = ReportedPlace(*this).FrameRect();
+        m_ptDragPress = e->globalPosition().toPoint();
+        m_ptDragStart = m_ptDragPress - m_rcDragFrame.topLeft();
     }
     QWidget::mousePressEvent(e);
 }
@@ -440,7 +446,7 @@ void CVRX530View::mouseMoveEvent(QMouseEvent *e)
     if (m_bDragging && (e->buttons() & Qt::LeftButton)) {
         const QPoint at = e->globalPosition().toPoint();
         // A hand's press strays a little: the drag starts at the desktop's drag distance.
-        if (m_bDragMoving || (at - window()->pos() - m_ptDragStart).manhattanLength() >= QApplication::startDragDistance())
+        if (m_bDragMoving || (at - m_ptDragPress).manhattanLength() >= QApplication::startDragDistance())
             DragTitleTo(at);
     }
     QWidget::mouseMoveEvent(e);
@@ -448,6 +454,12 @@ void CVRX530View::mouseMoveEvent(QMouseEvent *e)
 
 void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
 {
+    if (e->button() == Qt::LeftButton && m_bDragHandedOver) {
+        // The button came up before the window manager took the pointer: its move, started
+        // with no button held, would otherwise follow the pointer until the next click.
+        m_bDragHandedOver = false;
+        CancelWindowManagerMove(*this);
+    }
     if (e->button() == Qt::LeftButton && m_bDragging) {
         if (m_bDragMoving)
             releaseMouse();
@@ -459,21 +471,39 @@ void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
 
 void CVRX530View::DragTitleTo(const QPoint &globalPos)
 {
-    if (!m_bDragMoving) {
-        m_bDragMoving = true;
-        // Where a program cannot place its windows (Wayland) the compositor moves it, from here
-        // on. Elsewhere the view moves it itself: the window manager's move would take this point,
-        // not the press, as its grip, and leave the window behind the mouse.
-        QWindow *handle = window()->windowHandle();
-        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && handle && handle->startSystemMove()) {
+    if (m_bDragMoving) {
+        // The press point under the mouse.
+        window()->move(globalPos - m_ptDragStart);
+        return;
+    }
+    m_bDragMoving = true;
+    // The window manager moves the window from here, by its own rules: some keep a window that a
+    // program places inside the screen, but not one their user drags. Its move keeps the window
+    // where it stands against the grip. The pointer may be further on than this event: the
+    // window goes where the pointer is now. Inside the screen's free area, where every window
+    // manager lets a program place its window, the press point is put under the pointer first,
+    // the pointer the grip; elsewhere the window stays and the press is the grip, so that the
+    // window manager's first step brings the press point under the pointer. Not once the button
+    // is up: the release on its way ends the drag the view does itself. (Under Wayland, where the
+    // pointer cannot be asked, the compositor moves the window from the pointer where it is.)
+    const std::optional<PointerPlace> pointer = ReportedPointer(*this);
+    const QPoint at = pointer ? pointer->at : globalPos;
+    const QRect frame = m_rcDragFrame.translated(at - m_ptDragPress);
+    const QScreen *screen = QGuiApplication::screenAt(frame.center());
+    const bool placeable = screen && screen->availableGeometry().contains(frame);
+    if (!pointer || pointer->leftHeld) {
+        if (pointer && placeable)
+            window()->move(frame.topLeft());
+        if (HandMoveToWindowManager(*this, placeable ? at : m_ptDragPress)) {
             m_bDragging = false;
             m_bDragMoving = false;
+            m_bDragHandedOver = true;
             return;
         }
-        grabMouse();
     }
-    // The press point stays under the mouse.
+    // None takes the move: the view moves the window as the mouse goes.
     window()->move(globalPos - m_ptDragStart);
+    grabMouse();
 }
 
 // ---- link state of the outputs and device-derived state ------------------------------------------

@@ -1,5 +1,7 @@
 #include "controls/DialogPlacement.h"
 
+#include "controls/WindowPlace.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -41,14 +43,18 @@ QMargins ExpectedFrame(const QWidget &w)
     return handle ? handle->frameMargins() : QMargins();
 }
 
-// The frame the window stands centred on, and the free area it stays in.
+// The frame the window stands centred on, where the window system has it, and the free area it
+// stays in.
 void OwnerAndArea(const QWidget &w, QRect &over, QRect &area)
 {
     over = QRect();
-    if (const QWidget *parent = w.parentWidget())
-        over = parent->window()->frameGeometry();
-    else if (const QWindow *handle = w.windowHandle(); handle && handle->transientParent())
-        over = handle->transientParent()->frameGeometry();
+    if (const QWidget *parent = w.parentWidget()) {
+        over = ReportedPlace(*parent).FrameRect();
+    } else if (const QWindow *handle = w.windowHandle(); handle && handle->transientParent()) {
+        const QWindow *owner = handle->transientParent();
+        const QWidget *ownerWidget = QWidget::find(owner->winId());
+        over = ownerWidget ? ReportedPlace(*ownerWidget).FrameRect() : owner->frameGeometry();
+    }
     QScreen *screen = over.isValid() ? QGuiApplication::screenAt(over.center()) : nullptr;
     if (!screen)
         screen = w.screen();
@@ -101,11 +107,11 @@ private:
         if (!assumed.isValid() || !window.isExposed())
             return;
         window.setProperty(kAssumedFrame, QVariant());
-        const QMargins frame = window.frameMargins();
+        QPointer<QWidget> w = QWidget::find(window.winId());
+        const QMargins frame = w ? ReportedPlace(*w).frame : window.frameMargins();
         KnownFrames().insert(int(window.type()), frame);
         if (frame == assumed.value<QMargins>())
             return;
-        QPointer<QWidget> w = QWidget::find(window.winId());
         // Not from inside the window system's event: the move is one of its own.
         QMetaObject::invokeMethod(
             qApp,

@@ -1,10 +1,12 @@
-// The program itself under a real X server and window manager (Xvfb and openbox), at the scales
-// 1 and 2: a click on the title strip leaves the window where it is and a drag moves it with the
-// mouse; the exit question and the help box are transient for the main window and stand centred
-// on it. Each test
-// starts its own server on a free display, openbox on it and the program, connected to the
-// simulated device over loopback, and ends them all whatever happens. The mouse and the keys
-// are xdotool's; what the window system shows is read back with xprop and xwininfo.
+// The program itself under a real X server and window manager, at the scales 1 and 2: a click on
+// the title strip leaves the window where it is and a drag moves it with the mouse (openbox,
+// metacity, icewm); a drag into the screen's edge and back under a window manager that keeps a
+// window a program places inside the screen (metacity); the exit question, the help box and the
+// factory-reset question transient for the main window and centred on it, and the dialogs and
+// boxes of a framed dialog centred on its frame (icewm, whose frames are taller at the top). Each
+// test starts its own server on a free display, the window manager on it and the program,
+// connected to the simulated device over loopback, and ends them all whatever happens. The mouse
+// and the keys are xdotool's; what the window system shows is read back with xprop and xwininfo.
 #include "app/MainFrm.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/QtGlobals.h"
@@ -14,6 +16,7 @@
 #include "tests/sim/SimTcpServer.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -88,20 +92,25 @@ private:
     QProcess m_process;
 };
 
-struct Extents {
-    int left = 0, right = 0, top = 0, bottom = 0;
+// A screen of this many device pixels, managed by this window manager, with the program at this
+// scale.
+struct Desktop {
+    const char *name;  // for the test's name
+    QStringList windowManager;  // its program and arguments
+    int scale;
+    QSize screen;
 };
 
-// Xvfb on a display it picks, openbox managing it, and the X tools run against it.
+// Xvfb on a display it picks, a window manager managing it, and the X tools run against it.
 class XSession {
 public:
     // Starts both; false (with the reason in `error`) when they do not come up. A window manager
     // that does not take the display within its time (seen once in a while when many servers
     // start and end at once) is tried again on a new server.
-    bool Start(QSize screen, QString &error)
+    bool Start(const Desktop &desktop, QString &error)
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
-            if (StartOnce(screen, error))
+            if (StartOnce(desktop, error))
                 return true;
             m_wm.Stop();
             m_server.Stop();
@@ -145,14 +154,17 @@ public:
         const auto x = value("Absolute upper-left X"), y = value("Absolute upper-left Y"), w = value("Width"), h = value("Height");
         return x && y && w && h ? QRect(*x, *y, *w, *h) : QRect();
     }
-    // The frame the window manager put around the window.
-    std::optional<Extents> FrameExtents(qulonglong id) const
+    // The window's frame on the screen: its client area and the frame the window manager put
+    // around it.
+    std::optional<QRect> Frame(qulonglong id) const
     {
         const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"))
                                               .match(Run({"xprop", "-id", QString::number(id), "_NET_FRAME_EXTENTS"}));
-        if (!m.hasMatch())
+        const QRect client = Geometry(id);
+        if (!m.hasMatch() || !client.isValid())
             return std::nullopt;
-        return Extents{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()};
+        // Left, right, top, bottom.
+        return client.adjusted(-m.captured(1).toInt(), -m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
     }
     qulonglong TransientFor(qulonglong id) const
     {
@@ -171,11 +183,31 @@ public:
         return Do({"xdotool", "mousemove", QString::number(p.x()), QString::number(p.y()), "mousedown", "1"});
     }
     bool Release() const { return Do({"xdotool", "mouseup", "1"}); }
+    // The mouse from `from` to `to` in steps of about `step` pixels, 10 ms apart, as a hand moves.
+    bool MoveThrough(QPoint from, QPoint to, int step) const
+    {
+        const QPoint by = to - from;
+        const int n = std::max(1, std::max(std::abs(by.x()), std::abs(by.y())) / step);
+        QStringList command{"xdotool"};
+        for (int i = 1; i <= n; ++i) {
+            const QPoint at = from + by * i / n;
+            command << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "sleep" << "0.01";
+        }
+        return Do(command);
+    }
+    // A press, a move and a release in one go, as fast as the server takes them.
+    bool QuickDrag(QPoint from, QPoint to) const
+    {
+        return Do({"xdotool", "mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1", "mousemove",
+                   QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+    }
     bool Key(const char *key) const { return Do({"xdotool", "key", key}); }
+    bool Type(const char *text) const { return Do({"xdotool", "type", "--delay", "20", text}); }
 
 private:
-    bool StartOnce(QSize screen, QString &error)
+    bool StartOnce(const Desktop &desktop, QString &error)
     {
+        const QSize screen = desktop.screen;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         m_server.Process().setStandardErrorFile(QProcess::nullDevice());
         // -displayfd: the server takes the first free display and writes its number when ready.
@@ -202,14 +234,15 @@ private:
         env.insert(QStringLiteral("DISPLAY"), m_display);
         m_env = env;
         m_wm.Process().setProcessChannelMode(QProcess::MergedChannels);
-        if (!m_wm.Start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, env)) {
-            error = QStringLiteral("openbox does not start (make deps installs it)");
+        const QString wm = desktop.windowManager.first();
+        if (!m_wm.Start(wm, desktop.windowManager.mid(1), env)) {
+            error = QStringLiteral("%1 does not start (make deps installs it)").arg(wm);
             return false;
         }
         // Managing once it names its check window on the root window.
         if (!Eventually([&] { return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id #"); }, kDeadlineMs / 3)) {
-            error = QStringLiteral("openbox (%1) does not manage the display %2: %3")
-                        .arg(m_wm.Running() ? QStringLiteral("running") : QStringLiteral("ended"), m_display,
+            error = QStringLiteral("%1 (%2) does not manage the display %3: %4")
+                        .arg(wm, m_wm.Running() ? QStringLiteral("running") : QStringLiteral("ended"), m_display,
                              QString::fromLocal8Bit(m_wm.Process().readAll()));
             return false;
         }
@@ -245,14 +278,14 @@ QPoint TemplateControl(int x, int y, QPoint into)
 QPoint CloseButtonCentre() { return TemplateControl(780, 3, QPoint(9, 9)); }
 QPoint OptionsButton() { return TemplateControl(92, 4, QPoint(16, 10)); }
 
-class WindowManager : public ::testing::TestWithParam<int> {
+class WindowManager : public ::testing::TestWithParam<Desktop> {
 protected:
     void SetUp() override
     {
         QtTestApp();
-        scale = GetParam();
+        scale = GetParam().scale;
         QString error;
-        ASSERT_TRUE(x.Start(QSize(1600, 1000) * scale, error)) << error.toStdString();
+        ASSERT_TRUE(x.Start(GetParam(), error)) << error.toStdString();
 
         // The device's address is loopback: the program talks to the simulator and nothing else.
         const QString config = QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("ZK-470"));
@@ -288,13 +321,26 @@ protected:
             }
             return false;
         })) << "the main window does not show";
-        // Connected, the first transfer over (the device is asked for its status), and its popup
-        // gone: from here only the test's own actions change the screen.
+        // Connected, and the first transfer over: the device is asked for its status, and the
+        // transfer popup came and went. The program shows it at the connection (for a second at
+        // least, with its closing text) and disables the view while it is up, so a press on the
+        // title strip then does nothing; it may show only after the status was asked, when
+        // the program is slow. From here only the test's own actions change the screen. Should
+        // the popup come and go between two looks, two quiet seconds stand for it.
+        bool popupSeen = false;
+        QElapsedTimer quiet;
         ASSERT_TRUE(Eventually([&] {
+            const auto shown = x.VisibleWindows(program.Pid());
+            if (shown.size() != 1 || shown.front() != main) {
+                popupSeen = true;
+                quiet.invalidate();
+                return false;
+            }
             if (!StatusAsked())
                 return false;
-            const auto shown = x.VisibleWindows(program.Pid());
-            return shown.size() == 1 && shown.front() == main;
+            if (!quiet.isValid())
+                quiet.start();
+            return popupSeen || quiet.elapsed() >= 2000;
         })) << "the program does not connect to the simulated device, or its transfer popup stays";
     }
     void TearDown() override { program.Stop(); }
@@ -308,36 +354,82 @@ protected:
     }
     // A point of the main window, in the screen's pixels.
     QPoint At(QPoint inWindow) const { return x.Geometry(main).topLeft() + inWindow * scale; }
-    // A window of the program's on the screen besides the main window (and `except`).
-    std::optional<qulonglong> OtherWindow(qulonglong except = 0) const
+    // A window of the program's on the screen that is none of these.
+    std::optional<qulonglong> OtherWindow(std::initializer_list<qulonglong> known = {}) const
     {
         for (qulonglong id : x.VisibleWindows(program.Pid()))
-            if (id != main && id != except)
+            if (id != main && std::find(known.begin(), known.end(), id) == known.end())
                 return id;
         return std::nullopt;
     }
     // The window the program opens for it, once it shows; null when none does.
-    std::optional<qulonglong> Opened(bool done)
+    std::optional<qulonglong> Opened(bool done, std::initializer_list<qulonglong> known = {})
     {
         std::optional<qulonglong> opened;
         if (done)
-            Eventually([&] { return (opened = OtherWindow()).has_value(); });
+            Eventually([&] { return (opened = OtherWindow(known)).has_value(); });
         return opened;
     }
     // The exit question, by the close button.
     std::optional<qulonglong> OpenExitQuestion() { return Opened(x.Click(At(CloseButtonCentre()))); }
-    // The box that says the help file is missing, by Options and the mnemonic of its Help item.
-    std::optional<qulonglong> OpenHelpBox()
+    // An item of the Options menu, by the keys: Help by its mnemonic, the others by their place.
+    std::optional<qulonglong> OpenFromOptions(const std::vector<const char *> &keys)
     {
-        std::optional<qulonglong> menu, box;
-        if (x.Click(At(OptionsButton())) && Eventually([&] { return (menu = OtherWindow()).has_value(); }) && x.Key("f"))
-            Eventually([&] { return (box = OtherWindow(*menu)).has_value(); });
-        return box;
+        const std::optional<qulonglong> menu = Opened(x.Click(At(OptionsButton())));
+        bool typed = menu.has_value();
+        for (const char *key : keys)
+            typed = typed && x.Key(key);
+        return menu ? Opened(typed, {*menu}) : std::nullopt;
     }
-    // Escape answers it (Cancel): a key reaches the program.
-    bool EscapeClosesIt()
+    // The box that says the help file is missing.
+    std::optional<qulonglong> OpenHelpBox() { return OpenFromOptions({"f"}); }
+    // The factory-reset question and the firmware dialog: the third and second items.
+    std::optional<qulonglong> OpenFactoryResetQuestion() { return OpenFromOptions({"Down", "Down", "Down", "Return"}); }
+    std::optional<qulonglong> OpenFirmwareDialog() { return OpenFromOptions({"Down", "Down", "Return"}); }
+    // Escape answers the window on top (Cancel) and it goes: a key reaches the program.
+    bool EscapeCloses(qulonglong window)
     {
-        return x.Key("Escape") && Eventually([&] { return !OtherWindow(); });
+        return x.Key("Escape") && Eventually([&] {
+                   const std::vector<qulonglong> shown = x.VisibleWindows(program.Pid());
+                   return std::find(shown.begin(), shown.end(), window) == shown.end();
+               });
+    }
+    bool EscapeClosesIt() { return x.Key("Escape") && Eventually([&] { return !OtherWindow(); }); }
+    // The main window's top left corner comes to `to` (its left edge only, with `leftOnly`)
+    // while the mouse, button held, goes to `mouse`. A window manager's move follows the
+    // pointer's next motion: a hand never holds quite still, and here the mouse stirs by a pixel
+    // and comes back until the window is there.
+    bool MainFollows(QPoint mouse, QPoint to, QPoint &stands, bool leftOnly = false) const
+    {
+        if (!x.MouseTo(mouse))
+            return false;
+        return Eventually([&] {
+            stands = x.Geometry(main).topLeft();
+            if (leftOnly ? std::abs(stands.x() - to.x()) < scale : (stands - to).manhattanLength() < scale)
+                return true;
+            x.MouseTo(mouse + QPoint(1, 0));
+            x.MouseTo(mouse);
+            return false;
+        });
+    }
+    // A window's frame stands centred on the owner's frame, within a pixel of the program's own
+    // (scale pixels of the screen's); the owner's frame is read when asked for, after the window
+    // manager placed it.
+    void ExpectCentredOn(qulonglong shown, const std::function<std::optional<QRect>()> &owner, const std::string &name) const
+    {
+        QPointF off;
+        const bool centred = Eventually([&] {
+            const std::optional<QRect> frame = x.Frame(shown), over = owner();
+            if (!frame || !over)
+                return false;
+            off = QRectF(*frame).center() - QRectF(*over).center();
+            return std::abs(off.x()) <= scale && std::abs(off.y()) <= scale;
+        });
+        EXPECT_TRUE(centred) << name << ": the frame's centre is " << off.x() << ", " << off.y() << " off its owner's";
+    }
+    std::function<std::optional<QRect>()> MainFrame() const
+    {
+        return [this] { return std::optional<QRect>(x.Geometry(main)); };  // frameless
     }
 
     int scale = 1;
@@ -350,32 +442,51 @@ protected:
 
 // A press and release at once (xdotool's click, a touchpad tap) on an empty part of the title
 // strip: the window stays, does not follow the mouse afterwards, and the mouse and the keys still
-// reach the program. A drag with the button held moves the window by the drag's distance.
+// reach the program. So after a press that strays 2 pixels, and after a drag released at once,
+// before the window manager could take the pointer. A drag with the button held moves the window
+// by the drag's distance.
 TEST_P(WindowManager, AClickOnTheTitleStripLeavesTheWindowAndADragMovesIt)
 {
-    const QRect before = x.Geometry(main);
-    ASSERT_TRUE(x.Click(At(EmptyTitleStripPoint())));
-    ASSERT_TRUE(x.MouseTo(At(EmptyTitleStripPoint()) + QPoint(160, 120) * scale));
-    // The close button's click goes through the window manager after those: a window glued to
-    // the mouse would have followed it, and the window manager would keep the click.
-    ASSERT_TRUE(OpenExitQuestion()) << "the click on the close button did not reach the program";
-    EXPECT_EQ(x.Geometry(main), before);
-    EXPECT_TRUE(EscapeClosesIt()) << "the key did not reach the program";
-    EXPECT_EQ(x.Geometry(main), before);
+    const QPoint strip = At(EmptyTitleStripPoint());
+    const QPoint quick = QPoint(30, 20) * scale;
+    const struct {
+        const char *name;
+        std::function<bool()> act;
+        QPoint moved;
+    } rows[] = {
+        {"a click", [&] { return x.Click(strip); }, {}},
+        {"a press that strays 2 pixels", [&] { return x.QuickDrag(strip, strip + QPoint(2, 0)); }, {}},
+        {"a drag released at once", [&] { return x.QuickDrag(strip, strip + quick); }, quick},
+    };
+    for (const auto &row : rows) {
+        const QPoint from = x.Geometry(main).topLeft();
+        ASSERT_TRUE(row.act()) << row.name;
+        QPoint stands;
+        EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == from + row.moved; }))
+            << row.name << ": the window moved by " << (stands - from).x() << ", " << (stands - from).y();
+        ASSERT_TRUE(x.MouseTo(strip + QPoint(160, 120) * scale));
+        // The close button's click goes through the window manager after those: a window glued
+        // to the mouse would have followed it, and the window manager would keep the click.
+        ASSERT_TRUE(OpenExitQuestion()) << row.name << ": the click on the close button did not reach the program";
+        EXPECT_EQ(x.Geometry(main).topLeft(), from + row.moved) << row.name;
+        EXPECT_TRUE(EscapeClosesIt()) << row.name << ": the key did not reach the program";
+    }
 
     // A drag in steps, the window following each before the next.
+    const QPoint start = x.Geometry(main).topLeft();
     const QPoint grip = At(EmptyTitleStripPoint());
     ASSERT_TRUE(x.Press(grip));
     const QPoint steps[] = {{24, 16}, {90, 60}, {150, -40}, {-60, 100}};
     for (const QPoint step : steps) {
-        ASSERT_TRUE(x.MouseTo(grip + step));
+        QPoint stands;
         // Positions are whole pixels of the window's own: at scale 2 an odd step rounds.
-        EXPECT_TRUE(Eventually([&] { return (x.Geometry(main).topLeft() - before.topLeft() - step).manhattanLength() < scale; }))
-            << "the window did not follow the drag to " << step.x() << ", " << step.y();
+        EXPECT_TRUE(MainFollows(grip + step, start + step, stands))
+            << "the window did not follow the drag to " << step.x() << ", " << step.y() << ": it moved by "
+            << (stands - start).x() << ", " << (stands - start).y();
     }
     ASSERT_TRUE(x.Release());
     const QPoint dropped = x.Geometry(main).topLeft();
-    EXPECT_LT((dropped - before.topLeft() - steps[3]).manhattanLength(), scale);
+    EXPECT_LT((dropped - start - steps[3]).manhattanLength(), scale);
     // After the release the mouse moves alone.
     ASSERT_TRUE(x.MouseTo(grip + QPoint(300, 200) * scale));
     ASSERT_TRUE(OpenExitQuestion()) << "the click on the close button did not reach the program";
@@ -389,7 +500,6 @@ TEST_P(WindowManager, AClickOnTheTitleStripLeavesTheWindowAndADragMovesIt)
 // is known) and the next.
 TEST_P(WindowManager, DialogsAndBoxesBelongToTheMainWindowAndStandCentredOnIt)
 {
-    const QRect owner = x.Geometry(main);  // frameless
     const struct {
         const char *name;
         std::function<std::optional<qulonglong>()> open;
@@ -399,26 +509,107 @@ TEST_P(WindowManager, DialogsAndBoxesBelongToTheMainWindowAndStandCentredOnIt)
             const std::optional<qulonglong> shown = row.open();
             ASSERT_TRUE(shown) << row.name << ", " << showing;
             EXPECT_EQ(x.TransientFor(*shown), main) << row.name << ", " << showing;
-            // Centred within a pixel of the program's own (scale pixels of the screen's).
-            QPointF off;
-            const bool centred = Eventually([&] {
-                const std::optional<Extents> e = x.FrameExtents(*shown);
-                const QRect client = x.Geometry(*shown);
-                if (!e || !client.isValid())
-                    return false;
-                const QRectF frame = QRectF(client).adjusted(-e->left, -e->top, e->right, e->bottom);
-                off = frame.center() - QRectF(owner).center();
-                return std::abs(off.x()) <= scale && std::abs(off.y()) <= scale;
-            });
-            EXPECT_TRUE(centred) << row.name << ", " << showing << ": the frame's centre is " << off.x() << ", " << off.y()
-                                 << " off the window's";
+            ExpectCentredOn(*shown, MainFrame(), std::string(row.name) + ", " + showing);
             EXPECT_TRUE(EscapeClosesIt()) << row.name << ", " << showing;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, WindowManager, ::testing::Values(1, 2), [](const auto &info) {
-    return "Scale" + std::to_string(info.param);
-});
+const Desktop kOpenbox1{"Openbox", {"openbox", "--sm-disable"}, 1, {1600, 1000}};
+const Desktop kOpenbox2{"Openbox", {"openbox", "--sm-disable"}, 2, {3200, 2000}};
+const Desktop kMetacity1{"Metacity", {"metacity", "--sm-disable", "--no-composite"}, 1, {1920, 1080}};
+const Desktop kMetacity2{"Metacity", {"metacity", "--sm-disable", "--no-composite"}, 2, {3840, 2160}};
+const Desktop kIcewm1{"Icewm", {"icewm"}, 1, {1600, 1000}};
+const Desktop kIcewm2{"Icewm", {"icewm"}, 2, {3200, 2000}};
+
+void PrintTo(const Desktop &desktop, std::ostream *os)
+{
+    *os << desktop.windowManager.first().toStdString() << " on " << desktop.screen.width() << " x " << desktop.screen.height()
+        << " at scale " << desktop.scale;
+}
+
+std::string DesktopName(const ::testing::TestParamInfo<Desktop> &info)
+{
+    return std::string(info.param.name) + "Scale" + std::to_string(info.param.scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowManager, ::testing::Values(kOpenbox1, kOpenbox2, kMetacity1, kIcewm1), DesktopName);
+
+// Under a window manager that keeps a window a program places inside the screen (metacity), a
+// drag into the screen's edges takes the window as far as the window manager lets its user take
+// it: partly off the screen at the right, the press point under the pointer, and at the top
+// where the window manager stops it. A drag back moves it by exactly that drag's distance from
+// where it really stands, and the factory-reset question then stands centred on it. (The window
+// manager's own rules, such as its resistance at the screen's edges, apply on the way: the
+// window's place is checked where the mouse comes to rest.)
+using ScreenEdges = WindowManager;
+TEST_P(ScreenEdges, ADragIntoTheEdgeAndBackMovesTheWindowByTheSecondDragsDistance)
+{
+    const QSize screen = GetParam().screen;
+    const QPoint start = x.Geometry(main).topLeft();
+    QPoint grip = At(EmptyTitleStripPoint());
+    // Right until 100 of the window's pixels are off the screen (its centre, where boxes stand,
+    // still well inside), and up to the screen's top: 5-pixel steps with the button held.
+    const QPoint first(screen.width() - (CMainFrame::kWidth - 100) * scale - start.x(), -grip.y());
+    QPoint stands;
+    ASSERT_TRUE(x.Press(grip) && x.MoveThrough(grip, grip + first, 5 * scale));
+    EXPECT_TRUE(MainFollows(grip + first, start + first, stands, true))
+        << "the drag to the right edge by " << first.x() << " moves the window by " << stands.x() - start.x();
+    ASSERT_TRUE(x.Release());
+    const QRect edge = x.Geometry(main);
+    EXPECT_GT(edge.right(), screen.width() - 1) << "the window stays inside the screen";
+    // At the top, where the window manager keeps the window's top edge, not the mouse's place.
+    EXPECT_LT(edge.y(), grip.y() - first.y());
+    const auto questionCentred = [this](const char *when) {
+        const std::optional<qulonglong> question = OpenFactoryResetQuestion();
+        ASSERT_TRUE(question) << "the factory-reset question does not open " << when;
+        EXPECT_EQ(x.TransientFor(*question), main);
+        ExpectCentredOn(*question, MainFrame(), std::string("the factory-reset question ") + when);
+        EXPECT_TRUE(EscapeClosesIt());
+    };
+    questionCentred("after the drag into the edge");
+
+    // Back down and to the left from where the title strip really stands.
+    grip = At(EmptyTitleStripPoint());
+    const QPoint second = QPoint(-600, 300) * scale;
+    ASSERT_TRUE(x.Press(grip) && x.MoveThrough(grip, grip + second, 5 * scale));
+    EXPECT_TRUE(MainFollows(grip + second, edge.topLeft() + second, stands))
+        << "the drag back by " << second.x() << ", " << second.y() << " moves the window by " << (stands - edge.topLeft()).x()
+        << ", " << (stands - edge.topLeft()).y();
+    ASSERT_TRUE(x.Release());
+    EXPECT_EQ(x.Geometry(main).topLeft(), edge.topLeft() + second);
+    questionCentred("after the drag back");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ScreenEdges, ::testing::Values(kMetacity1, kMetacity2), DesktopName);
+
+// Under icewm, whose frames are taller at the top than at the bottom: the firmware dialog stands
+// centred on the main window, its Browse dialog on the firmware dialog's frame, and the box that
+// says a typed file is not there on the Browse dialog's frame.
+using FramedDialogs = WindowManager;
+TEST_P(FramedDialogs, ADialogsDialogsAndBoxesStandCentredOnItsFrame)
+{
+    const std::optional<qulonglong> firmware = OpenFirmwareDialog();
+    ASSERT_TRUE(firmware) << "the firmware dialog does not open";
+    ExpectCentredOn(*firmware, MainFrame(), "the firmware dialog");
+    const auto frameOf = [this](qulonglong id) { return [this, id] { return x.Frame(id); }; };
+
+    // Its Browse button: 296, 24 (84 x 24) in the dialog.
+    const std::optional<qulonglong> browse = Opened(x.Click(x.Geometry(*firmware).topLeft() + QPoint(338, 36) * scale), {*firmware});
+    ASSERT_TRUE(browse) << "the Browse dialog does not open";
+    EXPECT_EQ(x.TransientFor(*browse), *firmware);
+    ExpectCentredOn(*browse, frameOf(*firmware), "the Browse dialog");
+
+    ASSERT_TRUE(x.Type("not-there.bin") && x.Key("Return"));
+    const std::optional<qulonglong> box = Opened(true, {*firmware, *browse});
+    ASSERT_TRUE(box) << "no box says the file is not there";
+    EXPECT_EQ(x.TransientFor(*box), *browse);
+    ExpectCentredOn(*box, frameOf(*browse), "the box of the Browse dialog");
+    // Escape answers the box and the Browse dialog (the firmware dialog takes no Escape).
+    EXPECT_TRUE(EscapeCloses(*box));
+    EXPECT_TRUE(EscapeCloses(*browse));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, FramedDialogs, ::testing::Values(kIcewm1, kIcewm2), DesktopName);
 
 }  // namespace

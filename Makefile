@@ -4,10 +4,10 @@
 BUILD    ?= build
 PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc)
-PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libxcb-xfixes0-dev libhidapi-dev \
+PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libxcb1-dev libxcb-xfixes0-dev libhidapi-dev \
             libudev-dev libfontconfig-dev libxlsxwriter-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev \
             qt6-translations-l10n fonts-liberation fonts-wqy-microhei clang \
-            xvfb openbox xdotool x11-utils desktop-file-utils bindfs libfuse3-dev
+            xvfb openbox metacity icewm xdotool x11-utils desktop-file-utils bindfs libfuse3-dev
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps configure build run test bench gallery install clean

@@ -448,16 +448,18 @@ void CAdv_Seting::SetSourceSkin()
         m_btnSource->SetBitmaps(3220 + s, 3230 + s, 3230 + s);
 }
 
+// The device's values show as they are, beyond the fields' ranges too (without the range
+// message), so that a click in an edit gives back what the device holds.
 void CAdv_Seting::LoadValues()
 {
     SetSourceSkin();
-    Spin(IDC_THRESHOLD_SPIN)->SetPos(g_nNoiseParam1.load());
-    Spin(IDC_ATTEN_SPIN)->SetPos(g_nNoiseParamDb.load());
-    Spin(IDC_RELEASE_SPIN)->SetPos(g_nNoiseParamSec.load());
-    Spin(IDC_GROUP_DELAY_SPIN)->SetPos(g_nSys5Byte2.load());
+    Spin(IDC_THRESHOLD_SPIN)->ShowValue(g_nNoiseParam1.load());
+    Spin(IDC_ATTEN_SPIN)->ShowValue(g_nNoiseParamDb.load());
+    Spin(IDC_RELEASE_SPIN)->ShowValue(g_nNoiseParamSec.load());
+    Spin(IDC_GROUP_DELAY_SPIN)->ShowValue(g_nSys5Byte2.load());
     ShowNetworkSettings();
     m_nLastNoise = g_nSys5Byte3.load();
-    Spin(IDC_NOISE_SPIN)->SetPos(m_nLastNoise);
+    Spin(IDC_NOISE_SPIN)->ShowValue(m_nLastNoise);
     m_btnCurveSwitch->SetCheck(g_nLineSet.load() ? 1 : 0);
 }
 
@@ -467,10 +469,10 @@ void CAdv_Seting::ReloadAll()
     const bool alt = g_bAltInputMode.load() != 0;
     Edit(IDC_THRESHOLD)->setEnabled(alt);
     Spin(IDC_THRESHOLD_SPIN)->setEnabled(alt);
-    Spin(IDC_GROUP_DELAY_SPIN)->SetPos(g_nSys5Byte2.load());
-    Spin(IDC_THRESHOLD_SPIN)->SetPos(g_nNoiseParam1.load());
+    Spin(IDC_GROUP_DELAY_SPIN)->ShowValue(g_nSys5Byte2.load());
+    Spin(IDC_THRESHOLD_SPIN)->ShowValue(g_nNoiseParam1.load());
     ShowNetworkSettings();
-    Spin(IDC_NOISE_SPIN)->SetPos(g_nSys5Byte3.load());
+    Spin(IDC_NOISE_SPIN)->ShowValue(g_nSys5Byte3.load());
     m_nLastNoise = g_nSys5Byte3.load();
     ResetMarks();
     FillSpeakerTypes();
@@ -515,41 +517,63 @@ CBitButton *CAdv_Seting::Button(int id) const
 
 // ---- commands ----------------------------------------------------------------------------------
 
+bool CAdv_Seting::TakeByte(std::atomic<std::uint8_t> &byte, int spinId)
+{
+    const int v = Spin(spinId)->GetPos();
+    if (v == byte.load())
+        return false;
+    byte = static_cast<std::uint8_t>(v);
+    return true;
+}
+
+void CAdv_Seting::OnLimitThreshold(int spinId)
+{
+    // The two fields show the same threshold: the one not edited follows.
+    const bool fromLevel = spinId == IDC_LIM_LEVEL_SPIN;
+    Edit(fromLevel ? IDC_LIM_THRESHOLD : IDC_LIM_LEVEL)->SetHighlight(0);
+    if (!m_pOut)
+        return;
+    const int v = Spin(spinId)->GetPos();
+    if (v == m_pOut->GetLimitThreshold())
+        return;
+    m_pOut->SetLimitThreshold(v);
+    Spin(fromLevel ? IDC_LIM_THRESHOLD_SPIN : IDC_LIM_LEVEL_SPIN)->ShowValue(v);
+    m_curve->Refresh();
+}
+
+// A field writes only a value that differs from what it shows (a click in its edit sends the
+// same command as a commit); the limiter's setters store only a changed value themselves.
 void CAdv_Seting::OnCommand(int id)
 {
-    const auto setByte = [](std::atomic<std::uint8_t> &byte, int v) { byte = static_cast<std::uint8_t>(v); };
     switch (id) {
     case IDC_THRESHOLD:
     case IDC_THRESHOLD_SPIN:
-        setByte(g_nNoiseParam1, Spin(IDC_THRESHOLD_SPIN)->GetPos());
-        m_sync.SetPendingBlock2(1);
+        if (TakeByte(g_nNoiseParam1, IDC_THRESHOLD_SPIN))
+            m_sync.SetPendingBlock2(1);
         break;
     case IDC_ATTEN:
     case IDC_ATTEN_SPIN:
-        setByte(g_nNoiseParamDb, Spin(IDC_ATTEN_SPIN)->GetPos());
-        m_sync.SetPendingBlock2(1);
+        if (TakeByte(g_nNoiseParamDb, IDC_ATTEN_SPIN))
+            m_sync.SetPendingBlock2(1);
         break;
     case IDC_RELEASE:
     case IDC_RELEASE_SPIN:
-        setByte(g_nNoiseParamSec, Spin(IDC_RELEASE_SPIN)->GetPos());
-        m_sync.SetPendingBlock2(1);
+        if (TakeByte(g_nNoiseParamSec, IDC_RELEASE_SPIN))
+            m_sync.SetPendingBlock2(1);
         break;
     case IDC_GROUP_DELAY:
     case IDC_GROUP_DELAY_SPIN:
-        setByte(g_nSys5Byte2, Spin(IDC_GROUP_DELAY_SPIN)->GetPos());
-        m_sync.SetPendingBlock5(1);
+        if (TakeByte(g_nSys5Byte2, IDC_GROUP_DELAY_SPIN))
+            m_sync.SetPendingBlock5(1);
         break;
     case IDC_NOISE:
-    case IDC_NOISE_SPIN: {
-        const int v = Spin(IDC_NOISE_SPIN)->GetPos();
-        if (v != g_nSys5Byte3.load()) {
-            setByte(g_nSys5Byte3, v);
-            setByte(g_nSys5Byte7, v);
-            m_nLastNoise = v;
+    case IDC_NOISE_SPIN:
+        if (TakeByte(g_nSys5Byte3, IDC_NOISE_SPIN)) {
+            g_nSys5Byte7 = g_nSys5Byte3.load();
+            m_nLastNoise = g_nSys5Byte3.load();
             m_sync.SetPendingBlock5(1);
         }
         break;
-    }
     case IDC_SOURCE: OpenSourceMenu(); break;
     case IDC_APPLY: OnApply(); break;
     case IDC_LOAD_DEFAULT: m_sync.QueueDeviceCommand(SYS_WIFI_RESET, 0); break;
@@ -561,25 +585,9 @@ void CAdv_Seting::OnCommand(int id)
         break;
     case IDC_QUIT: reject(); break;
     case IDC_LIM_THRESHOLD:
-    case IDC_LIM_THRESHOLD_SPIN:
-        if (m_pOut) {
-            const int v = Spin(IDC_LIM_THRESHOLD_SPIN)->GetPos();
-            m_pOut->SetLimitThreshold(v);
-            Spin(IDC_LIM_LEVEL_SPIN)->SetPos(v);
-            Edit(IDC_LIM_LEVEL)->SetHighlight(0);
-            m_curve->Refresh();
-        }
-        break;
+    case IDC_LIM_THRESHOLD_SPIN: OnLimitThreshold(IDC_LIM_THRESHOLD_SPIN); break;
     case IDC_LIM_LEVEL:
-    case IDC_LIM_LEVEL_SPIN:
-        if (m_pOut) {
-            const int v = Spin(IDC_LIM_LEVEL_SPIN)->GetPos();
-            Spin(IDC_LIM_THRESHOLD_SPIN)->SetPos(v);
-            Edit(IDC_LIM_THRESHOLD)->SetHighlight(0);
-            m_pOut->SetLimitThreshold(v);
-            m_curve->Refresh();
-        }
-        break;
+    case IDC_LIM_LEVEL_SPIN: OnLimitThreshold(IDC_LIM_LEVEL_SPIN); break;
     case IDC_LIM_ATTACK:
     case IDC_LIM_ATTACK_SPIN:
         if (m_pOut) {
@@ -791,10 +799,11 @@ void CAdv_Seting::SelectRow(int a)
     m_pOut = m_pRoot->GetOut(m_nSelRow);
     if (!m_pOut)
         return;
-    Spin(IDC_LIM_THRESHOLD_SPIN)->SetPos(m_pOut->GetLimitThreshold());
-    Spin(IDC_LIM_LEVEL_SPIN)->SetPos(m_pOut->GetLimitThreshold());
-    Spin(IDC_LIM_ATTACK_SPIN)->SetPos(m_pOut->GetLimitAttack());
-    Spin(IDC_LIM_RELEASE_SPIN)->SetPos(m_pOut->GetLimitRelease() + kReleaseBase);
+    // The record's limiter as it is, as the dialog's other values show.
+    Spin(IDC_LIM_THRESHOLD_SPIN)->ShowValue(m_pOut->GetLimitThreshold());
+    Spin(IDC_LIM_LEVEL_SPIN)->ShowValue(m_pOut->GetLimitThreshold());
+    Spin(IDC_LIM_ATTACK_SPIN)->ShowValue(m_pOut->GetLimitAttack());
+    Spin(IDC_LIM_RELEASE_SPIN)->ShowValue(m_pOut->GetLimitRelease() + kReleaseBase);
     m_curve->SelectChannel(m_nSelRow);
 }
 

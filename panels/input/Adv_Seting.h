@@ -17,6 +17,8 @@
 #include <QPointer>
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 
 class CBitButton;
@@ -117,6 +119,10 @@ private:
     void SetSourceSkin();
     void LoadValues();
     void OpenSourceMenu();
+    // The value of step control spinId goes into byte when it differs; true when it did.
+    bool TakeByte(std::atomic<std::uint8_t> &byte, int spinId);
+    // The limiter threshold from the dBu field or the level field (their step controls).
+    void OnLimitThreshold(int spinId);
     void MarkRow(int row, bool selected, bool linked);
     bool Linked(int row, int to) const;
     void FocusNav(int index);

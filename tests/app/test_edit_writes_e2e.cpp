@@ -10,10 +10,12 @@
 #include "app/MixInPutCom.h"
 #include "controls/BitButton.h"
 #include "controls/BitmapSlider.h"
+#include "controls/ListCtrlCl.h"
 #include "controls/NumEdit.h"
 #include "model/DataDefine.h"
 #include "model/KTV_OutData.h"
 #include "model/SpeakerType.h"
+#include "panels/input/Adv_Seting.h"
 #include "panels/input/CurSYSDlg.h"
 #include "panels/input/HiLevelMixing.h"
 #include "panels/input/InPutDlg.h"
@@ -57,15 +59,18 @@ void Put16(Image &img, int type, int c, int item, int k, int v)
 // Where a field travels: an output or music-input item (type, channel, item), or a system block
 // (OBJ_SYSTEM, block id); the field is `width` bytes from byte `at`, little-endian. A width of 0:
 // the value is kept by no record (the dynamics dialog's compressor), the item carries nothing of it.
+// `also`: another byte that takes the same value (the noise threshold's bytes 3 and 7 of the volume
+// block), or -1.
 struct Field {
     int type, channel, item;
     int at, width;
+    int also = -1;
 };
 
 // Where each edit lives. The output page is the view's first page, the level page its second;
 // the others are modal dialogs the view runs (the dynamics and Hi.Level dialogs by the hidden
-// button and command that still run them).
-enum class Surface { OutputPage, LevelPage, Mixer, InputPage, Dynamics, HiLevel };
+// button and command that still run them, the advanced settings by the view's call).
+enum class Surface { OutputPage, LevelPage, Mixer, InputPage, Dynamics, HiLevel, Advanced };
 
 // The edit a case is about, on the surface it lives on.
 using EditOf = std::function<CNumEdit *(QWidget *surface)>;
@@ -109,7 +114,10 @@ void PutDeviceValues(zksim::Device &dev)
     std::array<std::uint8_t, 8> volume = dev.SysBlock(5);
     volume[0] = 200;  // master +140 dB
     volume[1] = 0;
+    volume[2] = 150;  // music group delay 1.50 s
+    volume[3] = 110;  // noise threshold -10 dBu, in bytes 3 and 7
     volume[6] = 1;
+    volume[7] = 110;
     dev.SetSysBlock(5, volume);
     std::array<std::uint8_t, 8> input = dev.SysBlock(2);
     input[5] = 200;  // Hi.Level threshold +80 dBu
@@ -244,6 +252,7 @@ struct EditWritesE2E : ConnectedView {
         case Surface::InputPage: view->OnViewCommand(CVRX530View::IDC_INPUT_PAGE); break;
         case Surface::Dynamics: view->OnViewCommand(CVRX530View::IDC_SYSTEM); break;
         case Surface::HiLevel: view->OnViewCommand(728); break;
+        case Surface::Advanced: view->RunAdvancedSettings(); break;
         default: break;
         }
         ASSERT_TRUE(ran);
@@ -271,6 +280,21 @@ EditOf Dynamics(CCurSYSDlg::Value v)  // CH5's
 EditOf HiLevel(hilevel::FieldIndex k)
 {
     return [k](QWidget *w) { return As<CInputNoise>(w)->Edit(k); };
+}
+EditOf Advanced(int id)
+{
+    return [id](QWidget *w) { return As<CAdv_Seting>(w)->Edit(id); };
+}
+// A field of CH5's limiter in the advanced settings: CH5 is picked in the list first, as the
+// user does.
+EditOf AdvancedLimiter(int id)
+{
+    return [id](QWidget *w) {
+        CListCtrlCl *list = As<CAdv_Seting>(w)->List();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(4, 0)).center());
+        EXPECT_EQ(As<CAdv_Seting>(w)->SelectedRow(), 4);
+        return As<CAdv_Seting>(w)->Edit(id);
+    };
 }
 // CH5's compressor, which no record keeps: a click and a typed value change nothing on the device.
 constexpr Field kCompressor{OBJ_OUTPUT, 4, CKTV_OutData::kGroup34Item, 0, 0};
@@ -354,6 +378,27 @@ const EditCase kCases[] = {
      "20", 100},
     {"Hi.Level release", Surface::HiLevel, -1, false, HiLevel(hilevel::Release),
      "100s", {OBJ_SYSTEM, SYS_INPUT, 0, 7, 1}, "10", 10},
+    // The advanced settings, with the device's values read anew (the rows above changed the
+    // Hi.Level bytes and CH5's limiter; the level field shows the threshold the row before it typed).
+    {"advanced Hi.Level threshold", Surface::Advanced, -1, true, Advanced(CAdv_Seting::IDC_THRESHOLD),
+     "80dBu", {OBJ_SYSTEM, SYS_INPUT, 0, 5, 1}, "-30", 90},
+    {"advanced Hi.Level attenuation", Surface::Advanced, -1, false, Advanced(CAdv_Seting::IDC_ATTEN),
+     "80dB", {OBJ_SYSTEM, SYS_INPUT, 0, 6, 1}, "-20", 100},
+    {"advanced Hi.Level release", Surface::Advanced, -1, false, Advanced(CAdv_Seting::IDC_RELEASE),
+     "100s", {OBJ_SYSTEM, SYS_INPUT, 0, 7, 1}, "10", 10},
+    {"advanced music group delay", Surface::Advanced, -1, false, Advanced(CAdv_Seting::IDC_GROUP_DELAY),
+     "1.50s", {OBJ_SYSTEM, SYS_VOLUME, 0, 2, 1}, "0.25", 25},
+    {"advanced noise threshold", Surface::Advanced, -1, false, Advanced(CAdv_Seting::IDC_NOISE),
+     "-10dBu", {OBJ_SYSTEM, SYS_VOLUME, 0, 3, 1, 7}, "-60", 60},
+    {"advanced CH5 limiter threshold", Surface::Advanced, -1, false,
+     AdvancedLimiter(CAdv_Seting::IDC_LIM_THRESHOLD), "20.0dBu",
+     {OBJ_OUTPUT, 4, CKTV_OutData::kLimitItem, 0, 2}, "-4.5", 255},
+    {"advanced CH5 limiter level", Surface::Advanced, -1, true, AdvancedLimiter(CAdv_Seting::IDC_LIM_LEVEL),
+     "22.000Vpp", {OBJ_OUTPUT, 4, CKTV_OutData::kLimitItem, 0, 2}, "2.2", 300},
+    {"advanced CH5 limiter attack", Surface::Advanced, -1, false, AdvancedLimiter(CAdv_Seting::IDC_LIM_ATTACK),
+     "294ms", {OBJ_OUTPUT, 4, CKTV_OutData::kLimitItem, 2, 2}, "10", 16},
+    {"advanced CH5 limiter release", Surface::Advanced, -1, false, AdvancedLimiter(CAdv_Seting::IDC_LIM_RELEASE),
+     "6050ms", {OBJ_OUTPUT, 4, CKTV_OutData::kLimitItem, 4, 2}, "1200", 1150},
 };
 
 TEST_F(EditWritesE2E, AClickWritesNothingAndATypedValueIsWhatTheDeviceGets)
@@ -424,6 +469,8 @@ TEST_F(EditWritesE2E, AClickWritesNothingAndATypedValueIsWhatTheDeviceGets)
                 expected[std::size_t(field.at)] = std::uint8_t(c.sent & 0xFF);
             if (field.width == 2)
                 expected[std::size_t(field.at) + 1] = std::uint8_t(c.sent >> 8);
+            if (field.also >= 0)
+                expected[std::size_t(field.also)] = std::uint8_t(c.sent);
             EXPECT_EQ(DeviceItem(field), expected) << "the item's other bytes stay as the device had them";
             EXPECT_GE(WritesOnlyTo(from, field), field.width > 0 ? 1 : 0);
         });
@@ -447,6 +494,10 @@ TEST_F(EditWritesE2E, TheFirstStepTowardTheRangeLandsOnItsEnd)
         QCoreApplication::processEvents();
         QTest::keyClick(w, k);
     };
+    // A key in an edit of the advanced settings, while the view runs the dialog.
+    const auto advanced = [&](EditOf edit, Qt::Key k) {
+        return [&, edit, k] { Within(Surface::Advanced, [&](QWidget *w) { key(edit(w), k); }); };
+    };
     const struct {
         const char *what;
         int select;
@@ -468,6 +519,11 @@ TEST_F(EditWritesE2E, TheFirstStepTowardTheRangeLandsOnItsEnd)
          {OBJ_OUTPUT, 2, CKTV_OutData::kCrossoverItem, 0, 2}, 20},
         {"the Down key in CH2's delay edit at 25 ms", -1, [&] { key(Page().Strip(1)->DelayEdit(), Qt::Key_Down); },
          {OBJ_OUTPUT, 1, CKTV_OutData::kBasicItem, 4, 2}, 960},
+        {"the Down key in the advanced settings' noise threshold at -10 dBu", -1,
+         advanced(Advanced(CAdv_Seting::IDC_NOISE), Qt::Key_Down), {OBJ_SYSTEM, SYS_VOLUME, 0, 3, 1, 7}, 100},
+        {"the Down key in the advanced settings' CH5 limiter release at 6050 ms", -1,
+         advanced(AdvancedLimiter(CAdv_Seting::IDC_LIM_RELEASE), Qt::Key_Down),
+         {OBJ_OUTPUT, 4, CKTV_OutData::kLimitItem, 4, 2}, 5000 - 50},
     };
     for (const auto &s : steps) {
         SCOPED_TRACE(s.what);

@@ -65,19 +65,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-double SpanSeconds()
-{
-    const char *v = std::getenv("ZK_BENCH_IDLE_SECONDS");
-    const double s = v ? std::atof(v) : 0;
-    return s >= 1 ? s : 30;
-}
-
-int Runs()
-{
-    const char *v = std::getenv("ZK_BENCH_RUNS");
-    const int n = v ? std::atoi(v) : 0;
-    return n >= 1 ? n : 3;
-}
+double SpanSeconds() { return benchkit::IdleSeconds(); }
+int Runs() { return benchkit::Runs(3); }
 
 using benchkit::Median;
 

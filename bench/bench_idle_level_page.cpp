@@ -56,19 +56,8 @@
 
 namespace {
 
-double SpanSeconds()
-{
-    const char *v = std::getenv("ZK_BENCH_IDLE_SECONDS");
-    const double s = v ? std::atof(v) : 0;
-    return s >= 1 ? s : 30;
-}
-
-int Runs()
-{
-    const char *v = std::getenv("ZK_BENCH_RUNS");
-    const int n = v ? std::atoi(v) : 0;
-    return n >= 1 ? n : 3;
-}
+double SpanSeconds() { return benchkit::IdleSeconds(); }
+int Runs() { return benchkit::Runs(3); }
 
 // Runs the application's event loop for ms milliseconds (no polling of its own).
 void RunEventLoop(int ms)
@@ -114,17 +103,6 @@ double CpuSeconds(clockid_t clock)
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// Counts the status notices the link posts to the view, and passes every message on.
-struct NoticeCounter : IMessageTarget {
-    IMessageTarget *view = nullptr;
-    std::atomic<long> notices{0};
-    void PostMessage(unsigned msg, WPARAM w, LPARAM l) override
-    {
-        notices += msg == WM_DEV_STATUS_RECEIVED;
-        view->PostMessage(msg, w, l);
-    }
-};
-
 struct Figures {
     double uiWakeups = 0, uiCpu = 0, cpu = 0, notices = 0, polls = 0;
     bool ok = false;
@@ -159,8 +137,7 @@ Figures RunView(bool levelPage)
         view->Backend().Net().SetPinger([](const std::string &) { return false; });
         frame.show();
         view->Controller().OnAutoConnect();
-        NoticeCounter counter;
-        counter.view = view->MessageTarget();
+        CCountingMessageTarget counter(*view->MessageTarget(), WM_DEV_STATUS_RECEIVED);
         const bool connected = RunUntil([&] { return g_bDeviceOnline.load() && !g_bTransferring.load(); }, 60000) &&
                                RunUntil([&] { return !view->TransferPopup()->isVisible(); }, 60000);
         if (connected) {
@@ -177,7 +154,7 @@ Figures RunView(bool levelPage)
             QElapsedTimer t;
             const double wake0 = VoluntarySwitchesOfThisThread();
             const double ui0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID), cpu0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-            const long notices0 = counter.notices;
+            const long notices0 = counter.Count();
             const std::size_t polls0 = StatusPolls(dev);
             t.start();
             RunEventLoop(int(spanMs));
@@ -185,7 +162,7 @@ Figures RunView(bool levelPage)
             r.uiWakeups = (VoluntarySwitchesOfThisThread() - wake0) / seconds;
             r.uiCpu = (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - ui0) / seconds * 60;
             r.cpu = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / seconds * 60;
-            r.notices = double(counter.notices - notices0) / seconds;
+            r.notices = double(counter.Count() - notices0) / seconds;
             r.polls = double(StatusPolls(dev) - polls0) / seconds;
             r.ok = levelPage == (view->LevelPage() && view->LevelPage()->isVisible());
         }

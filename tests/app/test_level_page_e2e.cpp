@@ -63,7 +63,7 @@ struct LevelPageE2E : ConnectedView {
         counter.reset();  // after the link stopped
         ResetSpeakerTypeStates();
     }
-    std::unique_ptr<IMessageTarget> counter;  // a test's own owner of the link's notices
+    std::unique_ptr<CCountingMessageTarget> counter;  // a test's own owner of the link's notices
     // The output page's (hidden) volume-page button asks the view for the page.
     CLevel_Delay_Dlg &ShowLevelPage()
     {
@@ -145,22 +145,11 @@ TEST_F(LevelPageE2E, AnInputChoiceReachesTheDeviceAndTheMetersShowItsStatus)
 // window minimised, the page lets the music wake nobody again.
 TEST_F(LevelPageE2E, AMusicPlayingDeviceWakesTheViewOnlyWhileTheMetersShowItsLevels)
 {
-    // Counts the status notices the link posts to the view, and passes them on.
-    struct Counter : IMessageTarget {
-        IMessageTarget *view = nullptr;
-        std::atomic<int> status{0};
-        void PostMessage(unsigned msg, WPARAM w, LPARAM l) override
-        {
-            status += msg == WM_DEV_STATUS_RECEIVED;
-            view->PostMessage(msg, w, l);
-        }
-    };
-    counter = std::make_unique<Counter>();
-    auto &notices = static_cast<Counter &>(*counter);
-    notices.view = view->MessageTarget();
+    // The status notices the link posts to the view.
+    counter = std::make_unique<CCountingMessageTarget>(*view->MessageTarget(), WM_DEV_STATUS_RECEIVED);
     {
         std::lock_guard lock(g_csLink);  // notices are posted under it
-        view->Command().SetOwner(&notices);
+        view->Command().SetOwner(counter.get());
     }
     const auto pumpPolls = [&](int n) {
         const int until = StatusRequests() + n;
@@ -178,15 +167,15 @@ TEST_F(LevelPageE2E, AMusicPlayingDeviceWakesTheViewOnlyWhileTheMetersShowItsLev
     ASSERT_TRUE(pumpPolls(3));
 
     dev.MoveOutputLevel(true);
-    int before = notices.status;
+    long before = counter->Count();
     ASSERT_TRUE(pumpPolls(40));
-    EXPECT_EQ(notices.status, before) << "the output page shows no levels";
+    EXPECT_EQ(counter->Count(), before) << "the output page shows no levels";
 
     CLevel_Delay_Dlg &page = ShowLevelPage();
     const auto from = std::chrono::steady_clock::now();
-    before = notices.status;
+    before = counter->Count();
     ASSERT_TRUE(pumpPolls(90));
-    const int woken = notices.status - before;
+    const long woken = counter->Count() - before;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     EXPECT_GE(woken, 1);
     EXPECT_LE(woken, seconds * CLevel_Delay_Dlg::kMetersPerSecond + 3);
@@ -217,12 +206,12 @@ TEST_F(LevelPageE2E, AMusicPlayingDeviceWakesTheViewOnlyWhileTheMetersShowItsLev
         QCoreApplication::processEvents();
         dev.MoveOutputLevel(true);
         ASSERT_TRUE(pumpPolls(3));
-        before = notices.status;
+        before = counter->Count();
         ASSERT_TRUE(pumpPolls(40));
-        EXPECT_EQ(notices.status, before);
+        EXPECT_EQ(counter->Count(), before);
         dev.MoveOutputLevel(false);
         a.show();
-        EXPECT_TRUE(WaitUntil([&] { return notices.status > before; }, kWait)) << "the meters are fed again";
+        EXPECT_TRUE(WaitUntil([&] { return counter->Count() > before; }, kWait)) << "the meters are fed again";
     }
     EXPECT_TRUE(page.isVisible());
 }

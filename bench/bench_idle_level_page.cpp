@@ -1,6 +1,8 @@
 // The view connected and idle while its device plays music (the output levels change in every
 // status reply), with the level page shown (page:1) and with the output page (page:0): the
 // wake-ups and CPU time of the UI (main) thread, and the status notices the link posts to the view.
+// per_s is the most level notices a second the page's status watch lets through: the meters' rate,
+// or 0, a notice with every reply that changes the levels, as the code before posted them.
 // No page a user can open shows the levels, so bench_idle cannot show this one: here the view runs
 // in this process, headless, in the program's frames, connected to the simulated device over the
 // in-process HID transport (whose device answers on the link's worker thread). Once the connection
@@ -108,12 +110,13 @@ struct Figures {
     bool ok = false;
 };
 
-Figures RunView(bool levelPage)
+Figures RunView(bool levelPage, int perSecond)
 {
     // As the program's start-up leaves them.
     ResetDeviceImageGlobals();
     ResetLinkState();
     g_ModeItemTable.Init();
+    g_nLinkMode = LINK_NONE;
     CMemorySettings settings;
     SetAppSettings(&settings);
     CScriptedMessageBox boxes;
@@ -147,6 +150,10 @@ Figures RunView(bool levelPage)
             }
             if (levelPage)
                 view->OnPageButton(CVRX530View::IDC_PAGE_VOLUME);
+            if (levelPage && perSecond != int(CLevel_Delay_Dlg::kMetersPerSecond)) {
+                view->Command().StatusWatch().Set(
+                    CStatusWatch::Bytes(CLevel_Delay_Dlg::kMeterStatusByte, CLevel_Delay_Dlg::kOutputs), unsigned(perSecond));
+            }
             dev.MoveOutputLevel(true);
             RunEventLoop(2000);
 
@@ -180,9 +187,10 @@ void BM_MusicPlaying(benchmark::State &state)
 {
     ApplyConsolePalette(benchkit::OffscreenApp());
     const bool levelPage = state.range(0) != 0;
+    const int perSecond = int(state.range(1));
     std::vector<double> wake, ui, cpu, notices, polls;
     for (auto _ : state) {
-        const Figures f = RunView(levelPage);
+        const Figures f = RunView(levelPage, perSecond);
         if (!f.ok) {
             state.SkipWithError("the view did not connect, or the page was not shown");
             return;
@@ -203,4 +211,9 @@ void BM_MusicPlaying(benchmark::State &state)
 
 }  // namespace
 
-BENCHMARK(BM_MusicPlaying)->ArgName("page")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(Runs());
+BENCHMARK(BM_MusicPlaying)
+    ->ArgNames({"page", "per_s"})
+    ->Args({0, CLevel_Delay_Dlg::kMetersPerSecond})
+    ->Args({1, CLevel_Delay_Dlg::kMetersPerSecond})
+    ->Args({1, 0})
+    ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(Runs());

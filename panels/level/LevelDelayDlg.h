@@ -69,7 +69,7 @@ public:
     // Skins and "OFF" texts in the language of g_bChinese.
     void SwitchLanguage();
     // The eight meters from the last status reply (g_MeterLevels): output i's level is status
-    // byte kMeterStatusByte + i. They show a change at most kMetersPerSecond times a second.
+    // byte kMeterStatusByte + i. A meter needs no more than kMetersPerSecond new levels a second.
     void UpdateMeters();
     static constexpr int kMeterStatusByte = 6;
     static constexpr unsigned kMetersPerSecond = 30;

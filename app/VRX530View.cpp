@@ -82,6 +82,9 @@ CVRX530View::CVRX530View(CKTV_Data &doc, IHidBackend *hid, QWidget *parent) : QW
 CVRX530View::~CVRX530View()
 {
     Shutdown();
+    // The level page sets the command's status watch while it shows: it goes before the command.
+    delete m_levelPage;
+    m_levelPage = nullptr;
     if (g_pXferBar.load() == m_popup->Progress())
         g_pXferBar = nullptr;
     if (g_pXferProgress.load() == m_popup->Progress())
@@ -129,6 +132,43 @@ void CVRX530View::InstallMessageHandlers()
             ShowStatusOnLevelPage(selectedInput);
         return 0;
     });
+}
+
+namespace {
+
+// Keeps a status watch on the bytes a page shows while the page is shown: set when it shows, cleared
+// when it hides, its window is minimised or closed. A child of the page, it goes with it.
+class CShownStatusWatch final : public QObject {
+public:
+    CShownStatusWatch(QWidget *page, CStatusWatch &watch, CStatusWatch::ByteSet bytes, unsigned perSecond)
+        : QObject(page), m_watch(watch), m_bytes(bytes), m_perSecond(perSecond)
+    {
+        page->installEventFilter(this);
+        if (page->isVisible())
+            m_watch.Set(m_bytes, m_perSecond);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show)
+            m_watch.Set(m_bytes, m_perSecond);
+        else if (e->type() == QEvent::Hide)
+            m_watch.Clear();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    CStatusWatch &m_watch;
+    CStatusWatch::ByteSet m_bytes;
+    unsigned m_perSecond;
+};
+
+}  // namespace
+
+void CVRX530View::WatchStatusWhileShown(QWidget *page, CStatusWatch::ByteSet bytes, unsigned perSecond)
+{
+    new CShownStatusWatch(page, m_command.StatusWatch(), bytes, perSecond);
 }
 
 void CVRX530View::StartLinkServices()

@@ -339,6 +339,9 @@ private:
     // After a status reply: the level page's meters, and its input buttons when the selected
     // input changed with the reply.
     void ShowStatusOnLevelPage(int selectedInputBefore);
+    // While `page` is shown, the link posts status replies whose `bytes` changed, at most
+    // perSecond a second (link/StatusWatch.h).
+    void WatchStatusWhileShown(QWidget *page, CStatusWatch::ByteSet bytes, unsigned perSecond);
     bool m_shutDown = false;
     bool m_connectedLook = false;  // the state ShowConnectedState last showed
     // Preset commands (app/ViewPresetCommands.cpp); made last, they go first.

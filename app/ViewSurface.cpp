@@ -351,6 +351,9 @@ CLevel_Delay_Dlg *CVRX530View::EnsureLevelPage()
         m_levelPage->SetKTVData(&m_doc);
         m_levelPage->setGeometry(QRect(PageRect().topLeft(), m_levelPage->size()));
         m_levelPage->hide();
+        // Its meters show the output levels: while it is shown, the link posts their changes.
+        WatchStatusWhileShown(m_levelPage, CStatusWatch::Bytes(CLevel_Delay_Dlg::kMeterStatusByte, CLevel_Delay_Dlg::kOutputs),
+                              CLevel_Delay_Dlg::kMetersPerSecond);
     }
     return m_levelPage;
 }

@@ -1,5 +1,7 @@
 // The program connected and idle: its CPU time and the wake-ups of its UI thread while it polls
-// the device's status and nothing changes. Each run starts zk470 afresh, headless
+// the device's status and the user does nothing, with a device whose levels stay still (music:0)
+// and with one playing music, whose output levels change in every status reply (music:1). Each run starts
+// zk470 afresh, headless
 // (QT_QPA_PLATFORM=offscreen unless set), with settings that point its network link at a simulated
 // device on 127.0.0.1 run by this benchmark; once the connection read is in and the link polls,
 // it measures for a span (ZK_BENCH_IDLE_SECONDS, default 30) and ends the program.
@@ -16,6 +18,9 @@
 // build and this one run in turn and the ratios this / baseline are reported:
 //
 //   ZK_BENCH_BASELINE_BIN=/path/to/old/build/app/zk470 build/bench/bench_idle --benchmark_filter=Baseline
+//
+// The program shows no page with the levels here (none a user can open); bench_idle_level_page
+// measures the view with the level page open.
 
 #include "BenchStats.h"
 #include "protocol/CommandFrame.h"
@@ -60,19 +65,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-double SpanSeconds()
-{
-    const char *v = std::getenv("ZK_BENCH_IDLE_SECONDS");
-    const double s = v ? std::atof(v) : 0;
-    return s >= 1 ? s : 30;
-}
-
-int Runs()
-{
-    const char *v = std::getenv("ZK_BENCH_RUNS");
-    const int n = v ? std::atoi(v) : 0;
-    return n >= 1 ? n : 3;
-}
+double SpanSeconds() { return benchkit::IdleSeconds(); }
+int Runs() { return benchkit::Runs(3); }
 
 using benchkit::Median;
 
@@ -211,10 +205,12 @@ template <class Pred> bool WaitFor(Pred pred, std::chrono::seconds limit)
     return true;
 }
 
-// One run of the program: started, connected, left idle for the span, ended.
-Idle RunProgram(const char *program)
+// One run of the program: started, connected, left idle for the span, ended. With `music`, the
+// device's output levels change in every status reply.
+Idle RunProgram(const char *program, bool music)
 {
     zksim::Device dev;
+    dev.MoveOutputLevel(music);
     zksim::TcpServer server(dev);
     RunFolder folder(server.Port());
     Idle r;
@@ -251,9 +247,10 @@ Idle RunProgram(const char *program)
 
 // The same polls at the same times with nothing but the link: the TCP transport's steps on a thread
 // of their own, the request queued by one step and sent and answered by the next, 5 ms apart.
-Idle RunBareLoop()
+Idle RunBareLoop(bool music)
 {
     zksim::Device dev;
+    dev.MoveOutputLevel(music);
     zksim::TcpServer server(dev);
     CMemorySettings settings;
     SetAppSettings(&settings);
@@ -344,20 +341,23 @@ template <class Run> void Measure(benchmark::State &state, Run run)
 
 void BM_IdleProgram(benchmark::State &state)
 {
-    Measure(state, [] { return RunProgram(ZK_APP_BIN); });
+    const bool music = state.range(0) != 0;
+    Measure(state, [music] { return RunProgram(ZK_APP_BIN, music); });
 }
 
 void BM_IdleBareLoop(benchmark::State &state)
 {
-    Measure(state, [] { return RunBareLoop(); });
+    const bool music = state.range(0) != 0;
+    Measure(state, [music] { return RunBareLoop(music); });
 }
 
 void BM_IdleAgainstBaseline(benchmark::State &state, std::string baseline)
 {
+    const bool music = state.range(0) != 0;
     std::vector<Idle> before, after;
     for (auto _ : state) {
-        const Idle b = RunProgram(baseline.c_str());
-        const Idle a = RunProgram(ZK_APP_BIN);
+        const Idle b = RunProgram(baseline.c_str(), music);
+        const Idle a = RunProgram(ZK_APP_BIN, music);
         if (a.cpuPerMinute < 0 || b.cpuPerMinute < 0) {
             state.SkipWithError("a run did not connect or could not be measured");
             return;
@@ -381,6 +381,9 @@ const bool g_baselineRegistered = [] {
     if (baseline == nullptr || baseline[0] == '\0')
         return false;
     benchmark::RegisterBenchmark("BM_IdleAgainstBaseline", BM_IdleAgainstBaseline, std::string(baseline))
+        ->ArgName("music")
+        ->Arg(0)
+        ->Arg(1)
         ->UseManualTime()
         ->Unit(benchmark::kSecond)
         ->Iterations(Runs());
@@ -389,5 +392,5 @@ const bool g_baselineRegistered = [] {
 
 }  // namespace
 
-BENCHMARK(BM_IdleProgram)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(Runs());
-BENCHMARK(BM_IdleBareLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(Runs());
+BENCHMARK(BM_IdleProgram)->ArgName("music")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(Runs());
+BENCHMARK(BM_IdleBareLoop)->ArgName("music")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(Runs());

@@ -315,6 +315,8 @@ int CKTVCommand::OnSystemReply()
     return 1;
 }
 
+void CKTVCommand::SetStatusClock(StatusClock clock) { m_statusClock = std::move(clock); }
+
 void CKTVCommand::OnStatusReply()
 {
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(m_payloadLen), 15);
@@ -327,17 +329,30 @@ void CKTVCommand::OnStatusReply()
     if (m_payloadLen >= 15)
         notice.mode = m_frame[kIdxPayload + 14];
 
-    StatusShown shown;
-    shown.length = m_payloadLen;
-    for (std::size_t i = 0; i < shown.outputLevels.size() && 6 + i < payload.size(); ++i)
-        shown.outputLevels[i] = payload[6 + i];
-    shown.mode = notice.mode;
-    shown.stamp = notice.stamp;
-    shown.inputShown = g_nSelInput.load();
-    shown.groupShown = g_nInputGroupByte.load();
-    if (m_lastStatusPosted == shown)
+    std::array<std::uint8_t, 15> bytes{};
+    std::copy(payload.begin(), payload.end(), bytes.begin());
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] != m_lastStatusBytes[i])
+            m_changedSincePost |= CStatusWatch::ByteSet(1u << i);
+    m_lastStatusBytes = bytes;
+
+    const StatusActedOn actedOn{m_payloadLen, notice.mode, notice.stamp, g_nSelInput.load(), g_nInputGroupByte.load()};
+    const CStatusWatch::Watch watch = m_watch.Get();
+    const bool actsOn = m_lastStatusPosted != actedOn;
+    if (!actsOn && (m_changedSincePost & watch.bytes) == 0)
         return;
-    m_lastStatusPosted = shown;
+    // The span of the watch's rate that this reply falls in; the clock is read only here.
+    std::int64_t span = -1;
+    if (watch.perSecond != 0) {
+        const auto now = m_statusClock ? m_statusClock() : std::chrono::steady_clock::now();
+        const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+        span = ns / (std::int64_t{1'000'000'000} / watch.perSecond);
+        if (!actsOn && span == m_lastPostSpan)
+            return;
+    }
+    m_lastStatusPosted = actedOn;
+    m_changedSincePost = 0;
+    m_lastPostSpan = span;
     Post(WM_DEV_STATUS_RECEIVED, notice.Pack(), m_payloadLen);
 }
 

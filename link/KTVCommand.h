@@ -4,11 +4,14 @@
 
 #include "protocol/SendData.h"
 #include "link/SendDataQueue.h"
+#include "link/StatusWatch.h"
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,28 +60,30 @@ public:
     std::uint32_t InputWritesQueued() const { return m_inputWritesQueued.load(); }
     std::uint32_t InputWritesDone() const { return m_inputWritesDone.load(); }
 
-    // What a status reply gives the view to act on: the reply's length, the output levels
-    // (payload bytes 6..13, the level page's meters) and the input mode (byte 14), its stamp, and
-    // the input the view shows and its group when the reply arrived. The input levels (bytes
-    // 0..5) are stored but shown nowhere. A status reply is posted to the view
-    // (WM_DEV_STATUS_RECEIVED) only when this differs from what the last posted one gave, so an
-    // idle link's polls wake the UI thread once, and:
-    //  - a change of levels or mode reaches the view with the reply that brings it;
-    //  - the first reply after an input write was answered (a new stamp) is posted even when it
-    //    says what the last one said: the view passed over the last one if it was asked for before
-    //    that write, and must now follow the device's word, also where the device kept its input;
-    //  - an input shown that differs from the one of the last posted reply (a choice the view made
-    //    without writing it, or a posted reply it has not followed) lets the next reply through.
-    // The first reply after the queue was emptied (every link opening) is always posted.
-    struct StatusShown {
-        int length = 0;
-        std::array<std::uint8_t, 8> outputLevels{};
-        int mode = 0;
-        std::uint32_t stamp = 0;
-        int inputShown = 0;
-        int groupShown = 0;
-        bool operator==(const StatusShown &) const = default;
-    };
+    // What the view watches in the status replies besides what it acts on with every notice; set
+    // without the link lock.
+    CStatusWatch &StatusWatch() { return m_watch; }
+    // The clock that paces the notices of watched bytes (steady_clock; a test may give its own,
+    // before the link runs).
+    using StatusClock = std::function<std::chrono::steady_clock::time_point()>;
+    void SetStatusClock(StatusClock clock);
+
+    // A status reply is posted to the view (WM_DEV_STATUS_RECEIVED) when it brings something the
+    // view acts on, so that an idle link's polls wake the UI thread once:
+    //  - the first reply after the queue was emptied (every link opening);
+    //  - a reply whose length or input mode (byte 14) differs from the last posted one's, with the
+    //    reply that brings it;
+    //  - the first reply after an input write was answered (a new stamp), even when it says what the
+    //    last one said: the view passed over the last one if it was asked for before that write,
+    //    and must now follow the device's word, also where the device kept its input;
+    //  - a reply that arrives while the view shows another input or group than when the last one
+    //    was posted (a choice the view made without writing it, or a posted reply it has not
+    //    followed);
+    //  - a reply after a change of bytes of the status watch, at most once in each 1/perSecond of a
+    //    second of the status clock, the first reply of such a span that comes after the change.
+    //    A change since the last notice is always posted in a later span, so the last values reach
+    //    the view when they stop changing, even where the view read newer ones with the last
+    //    notice.
 
     // ---- reply assembler and parser ---------------------------------------------------------
     // The transports hand over what arrived; each returns the assembler's result: 1 when a frame
@@ -136,7 +141,21 @@ private:
     unsigned m_refusals = 0;
     std::atomic<std::uint32_t> m_inputWritesQueued{0};
     std::atomic<std::uint32_t> m_inputWritesDone{0};
-    std::optional<StatusShown> m_lastStatusPosted;
+    // What the view acts on with every notice, as the last posted reply gave it.
+    struct StatusActedOn {
+        int length = 0;
+        int mode = 0;
+        std::uint32_t stamp = 0;
+        int inputShown = 0;
+        int groupShown = 0;
+        bool operator==(const StatusActedOn &) const = default;
+    };
+    std::optional<StatusActedOn> m_lastStatusPosted;
+    CStatusWatch m_watch;
+    StatusClock m_statusClock;
+    std::array<std::uint8_t, 15> m_lastStatusBytes{};  // the last reply's payload
+    CStatusWatch::ByteSet m_changedSincePost = 0;      // bytes changed since the last notice
+    std::int64_t m_lastPostSpan = -1;                   // the watch's span of the last notice
     // Header fields of the frame being parsed.
     int m_command = 0, m_preset = 0, m_objType = 0, m_channel = 0, m_param = 0, m_payloadLen = 0;
 };

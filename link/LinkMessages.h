@@ -12,8 +12,9 @@ constexpr unsigned WM_DEV_PRESET_RECEIVED = WM_USER + 110;
 constexpr unsigned WM_DEV_ALLPRESETS_RECEIVED = WM_USER + 111;
 // After a speaker-type or mode-table reply.
 constexpr unsigned WM_DEV_CONFIG_RECEIVED = WM_USER + 112;
-// After a status reply that changes what the view acts on (CKTVCommand::StatusShown); every reply's
-// levels and input mode are in g_MeterLevels. lParam: payload length.
+// After a status reply that brings what the view acts on or a change of what it watches
+// (CKTVCommand::OnStatusReply, link/StatusWatch.h); every reply's levels and input mode are in
+// g_MeterLevels. lParam: payload length.
 // wParam: what the reply said and when it was asked for (StatusNotice below).
 constexpr unsigned WM_DEV_STATUS_RECEIVED = WM_USER + 113;
 

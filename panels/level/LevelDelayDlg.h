@@ -68,8 +68,11 @@ public:
     void RefreshAll();
     // Skins and "OFF" texts in the language of g_bChinese.
     void SwitchLanguage();
-    // The eight meters from the last status reply (g_MeterLevels).
+    // The eight meters from the last status reply (g_MeterLevels): output i's level is status
+    // byte kMeterStatusByte + i. A meter needs no more than kMetersPerSecond new levels a second.
     void UpdateMeters();
+    static constexpr int kMeterStatusByte = 6;
+    static constexpr unsigned kMetersPerSecond = 30;
     // Input columns for g_nInputLayout, button skins for the mode and language, checks.
     void RefreshInputs();
     // With no edit focused: the master edit takes the focus and the marked output's icons go out.

@@ -207,7 +207,7 @@ void CLevel_Delay_Dlg::PropagateOnState(int i, int noMark)
 void CLevel_Delay_Dlg::UpdateMeters()
 {
     for (int i = 0; i < kOutputs; ++i)
-        Meter(i)->SetLevel(static_cast<std::uint8_t>(g_MeterLevels[std::size_t(6 + i)].load() & 0xFF));
+        Meter(i)->SetLevel(static_cast<std::uint8_t>(g_MeterLevels[std::size_t(kMeterStatusByte + i)].load() & 0xFF));
 }
 
 // ---- loading -------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "controls/DropWnd.h"
 #include "controls/NumEdit.h"
 #include "link/LinkState.h"
+#include "link/StatusWatch.h"
 #include "model/DeviceImage.h"
 #include "model/KTV_Data.h"
 #include "model/ModeItemTable.h"
@@ -128,24 +129,35 @@ struct ConnectedView : ::testing::Test {
         return WaitUntil([&] { return holds(static_cast<const zksim::Device &>(dev)); }, kWait);
     }
 
+    // The status requests the device has answered so far.
+    int StatusRequests() const
+    {
+        int count = 0;
+        for (const zksim::Frame &f : dev.Requests())
+            count += f.type == OBJ_SYSTEM && f.channel == SYS_STATUS;
+        return count;
+    }
+
+    // Every status reply that moves the first output's level is posted to the view, as to a page
+    // that shows that level at every change (the level page shows the levels at a meter's rate):
+    // with the device's MoveOutputLevel, each reply reaches the view.
+    void PostEveryStatusReply()
+    {
+        dev.MoveOutputLevel(true);
+        view->Command().StatusWatch().Set(CStatusWatch::Bytes(6, 1), 0);
+    }
+
     // Lets n status replies pile up in the view's queue, unhandled, as they do while the UI thread
     // is busy (a page being built, a short stall): returns once the device has answered n more
     // status requests than before, without running the event loop. The link posts only replies
-    // that change what the view acts on: a device whose status moves (MoveOutputLevel) has each
-    // of them posted.
+    // that change what the view acts on or watches: after PostEveryStatusReply, each of them.
     void LetStatusRepliesPileUp(int n)
     {
-        const auto statusRequests = [&] {
-            int count = 0;
-            for (const zksim::Frame &f : dev.Requests())
-                count += f.type == OBJ_SYSTEM && f.channel == SYS_STATUS;
-            return count;
-        };
         // The worker sends a request only after the reply to the one before was parsed (and posted).
-        const int until = statusRequests() + n + 1;
+        const int until = StatusRequests() + n + 1;
         QElapsedTimer t;
         t.start();
-        while (statusRequests() < until && t.elapsed() < kWait)
+        while (StatusRequests() < until && t.elapsed() < kWait)
             QThread::yieldCurrentThread();
     }
 

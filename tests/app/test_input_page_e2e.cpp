@@ -124,7 +124,7 @@ TEST_F(InputPageE2E, StatusRepliesFromBeforeAPickChangeNothingTheUserSees)
     std::array<std::uint8_t, 15> status{};
     status[14] = std::uint8_t(before);  // the device plays the input the program shows
     dev.SetStatus(status);
-    dev.MoveOutputLevel(true);  // every reply says something new: each one reaches the view
+    PostEveryStatusReply();  // every reply says something new: each one reaches the view
     bool ran = false;
     QTimer::singleShot(0, view.get(), [&] {
         ran = true;

@@ -8,6 +8,7 @@
 #include "controls/NumEdit.h"
 #include "controls/SLamp.h"
 #include "link/KTVCommand.h"
+#include "link/LinkMessages.h"
 #include "link/LinkState.h"
 #include "model/DeviceImage.h"
 #include "model/KTV_Data.h"
@@ -34,6 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,8 +60,10 @@ struct LevelPageE2E : ConnectedView {
     void TearDown() override
     {
         ConnectedView::TearDown();
+        counter.reset();  // after the link stopped
         ResetSpeakerTypeStates();
     }
+    std::unique_ptr<CCountingMessageTarget> counter;  // a test's own owner of the link's notices
     // The output page's (hidden) volume-page button asks the view for the page.
     CLevel_Delay_Dlg &ShowLevelPage()
     {
@@ -132,6 +138,84 @@ TEST_F(LevelPageE2E, AnInputChoiceReachesTheDeviceAndTheMetersShowItsStatus)
     EXPECT_TRUE(page.Button(IDC_INPUT_BUTTON + input)->GetCheck());
 }
 
+// A device playing music: its first output's level changes with every status reply. While the
+// output page is shown the music posts the view nothing; the level page's meters follow it, woken
+// at most at a meter's rate (counted against the time the link's clock measured, so it holds on a
+// loaded machine), and show the device's last levels once they stop changing. Hidden, or with the
+// window minimised, the page lets the music wake nobody again.
+TEST_F(LevelPageE2E, AMusicPlayingDeviceWakesTheViewOnlyWhileTheMetersShowItsLevels)
+{
+    // The status notices the link posts to the view.
+    counter = std::make_unique<CCountingMessageTarget>(*view->MessageTarget(), WM_DEV_STATUS_RECEIVED);
+    {
+        std::lock_guard lock(g_csLink);  // notices are posted under it
+        view->Command().SetOwner(counter.get());
+    }
+    const auto pumpPolls = [&](int n) {
+        const int until = StatusRequests() + n;
+        return WaitUntil([&] { return StatusRequests() >= until; }, kWait);
+    };
+    const auto litBars = [&](int i) {
+        int n = 0;
+        for (int s = 0; s < 9; ++s)
+            n += view->LevelPage()->Meter(i)->IsLit(s) ? 1 : 0;
+        return n;
+    };
+    std::array<std::uint8_t, 15> status{};
+    status[14] = std::uint8_t(g_nSelInput.load());  // the device plays the input the program shows
+    dev.SetStatus(status);
+    ASSERT_TRUE(pumpPolls(3));
+
+    dev.MoveOutputLevel(true);
+    long before = counter->Count();
+    ASSERT_TRUE(pumpPolls(40));
+    EXPECT_EQ(counter->Count(), before) << "the output page shows no levels";
+
+    CLevel_Delay_Dlg &page = ShowLevelPage();
+    const auto from = std::chrono::steady_clock::now();
+    before = counter->Count();
+    ASSERT_TRUE(pumpPolls(90));
+    const long woken = counter->Count() - before;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    EXPECT_GE(woken, 1);
+    EXPECT_LE(woken, seconds * CLevel_Delay_Dlg::kMetersPerSecond + 3);
+
+    // The music stops at levels the meters do not show yet: they show them.
+    dev.MoveOutputLevel(false);
+    for (int i = 0; i < 8; ++i)
+        status[std::size_t(6 + i)] = std::uint8_t((litBars(i) + 3 + i) % 10);
+    dev.SetStatus(status);
+    EXPECT_TRUE(WaitUntil([&] {
+        for (int i = 0; i < 8; ++i)
+            if (litBars(i) != status[std::size_t(6 + i)])
+                return false;
+        return true;
+    }, kWait));
+
+    const struct {
+        const char *name;
+        std::function<void()> hide, show;
+    } away[] = {
+        {"the output page shown", [&] { view->OnPageButton(CVRX530View::IDC_PAGE_OUTPUT); },
+         [&] { ShowLevelPage(); }},
+        {"the window minimised", [&] { view->window()->showMinimized(); }, [&] { view->window()->showNormal(); }},
+    };
+    for (const auto &a : away) {
+        SCOPED_TRACE(a.name);
+        a.hide();
+        QCoreApplication::processEvents();
+        dev.MoveOutputLevel(true);
+        ASSERT_TRUE(pumpPolls(3));
+        before = counter->Count();
+        ASSERT_TRUE(pumpPolls(40));
+        EXPECT_EQ(counter->Count(), before);
+        dev.MoveOutputLevel(false);
+        a.show();
+        EXPECT_TRUE(WaitUntil([&] { return counter->Count() > before; }, kWait)) << "the meters are fed again";
+    }
+    EXPECT_TRUE(page.isVisible());
+}
+
 // Status replies asked for before the device took an input picked on the page, handled after the
 // pick: the page's input buttons keep the pick instead of flipping back to the old input and again.
 TEST_F(LevelPageE2E, StatusRepliesFromBeforeAnInputPickLeaveTheInputButtonsAlone)
@@ -142,7 +226,7 @@ TEST_F(LevelPageE2E, StatusRepliesFromBeforeAnInputPickLeaveTheInputButtonsAlone
     std::array<std::uint8_t, 15> status{};
     status[14] = std::uint8_t(before);  // the device plays the input the program shows
     dev.SetStatus(status);
-    dev.MoveOutputLevel(true);  // every reply says something new: each one reaches the view
+    PostEveryStatusReply();  // every reply says something new: each one reaches the view
     const auto checked = [&] {
         std::vector<int> on;
         for (int i = 0; i < kInputs; ++i)

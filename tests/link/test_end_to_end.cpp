@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -29,6 +30,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+// The output levels, status payload bytes 6..13.
+constexpr CStatusWatch::ByteSet kOutputLevels = CStatusWatch::Bytes(6, 8);
 
 // Pending changes for the worker's scheduler: item writes, then the status request.
 class Changes {
@@ -198,9 +202,10 @@ TEST_P(EndToEnd, AnIdleLinkSendsOnlyStatusRequestsTwoStepPausesApart)
     }
 }
 
-// The view hears of a status reply only when it brings something the view acts on: an idle link
-// wakes it once, and a change of the output levels or of the input mode comes with the reply that
-// brings it. The input levels are shown nowhere: alone they wake nothing.
+// The view hears of a status reply only when it brings something the view acts on or watches: an
+// idle link wakes it once, a change of the input mode comes with the reply that brings it, and so
+// does a change of the output levels while the view watches them (here at every change). The input
+// levels are shown nowhere: alone they wake nothing.
 TEST_P(EndToEnd, AnUnchangedStatusWakesTheViewOnceAndAChangeWithTheReplyThatBringsIt)
 {
     Open();
@@ -214,12 +219,14 @@ TEST_P(EndToEnd, AnUnchangedStatusWakesTheViewOnceAndAChangeWithTheReplyThatBrin
         const char *name;
         std::size_t byte;
         std::uint8_t value;
+        bool levelsWatched;
         bool posted;
     } cases[] = {
-        {"an output level", 6, 40, true},
-        {"the last output level", 13, 41, true},
-        {"the input mode", 14, 3, true},
-        {"an input level", 0, 90, false},
+        {"an output level, not watched", 6, 40, false, false},
+        {"an output level, watched", 7, 40, true, true},
+        {"the last output level, watched", 13, 41, true, true},
+        {"the input mode", 14, 3, false, true},
+        {"an input level", 0, 90, true, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,6 +234,10 @@ TEST_P(EndToEnd, AnUnchangedStatusWakesTheViewOnceAndAChangeWithTheReplyThatBrin
         std::size_t polls = 0;
         {
             std::lock_guard lock(g_csLink);  // no request out: the next reply carries the change
+            if (c.levelsWatched)
+                cmd.StatusWatch().Set(kOutputLevels, 0);
+            else
+                cmd.StatusWatch().Clear();
             status[c.byte] = c.value;
             device.SetStatus(status);
             polls = StatusPolls().size();
@@ -241,6 +252,72 @@ TEST_P(EndToEnd, AnUnchangedStatusWakesTheViewOnceAndAChangeWithTheReplyThatBrin
         ASSERT_TRUE(WaitForStatusPolls(polls + 2, 5));
         EXPECT_EQ(view.Count(WM_DEV_STATUS_RECEIVED), notices + (c.posted ? 1 : 0));
     }
+}
+
+// A device playing music: its first output's level changes with every reply. While nothing
+// watches the levels the view hears nothing of it. While a page shows them at a meter's rate, the
+// view hears of them at most once in each 1/30 s of the link's clock (counted against the time the
+// same clock measured, so it holds however slowly the machine runs), and once the levels stop
+// changing the last reply's levels reach it.
+TEST_P(EndToEnd, AMusicPlayingDeviceWakesTheViewOnlyAtTheRateOfWhatItWatches)
+{
+    // The first output's level as stored when each status notice was posted (on the worker, right
+    // after the reply was stored).
+    struct LevelsAtNotices : IMessageTarget {
+        mutable std::mutex m;
+        std::vector<int> levels;
+        void PostMessage(unsigned msg, WPARAM, LPARAM) override
+        {
+            std::lock_guard g(m);
+            if (msg == WM_DEV_STATUS_RECEIVED)
+                levels.push_back(g_MeterLevels[6].load());
+        }
+        std::vector<int> Levels() const
+        {
+            std::lock_guard g(m);
+            return levels;
+        }
+    } notices;
+    cmd.SetOwner(&notices);
+    const struct OwnerBack {
+        CKTVCommand &cmd;
+        IMessageTarget &view;
+        ~OwnerBack()
+        {
+            std::lock_guard lock(g_csLink);  // notices are posted under it
+            cmd.SetOwner(&view);
+        }
+    } ownerBack{cmd, view};
+    Open();
+    ASSERT_TRUE(WaitForStatusPolls(0, 5));
+    const std::size_t first = notices.Levels().size();
+    ASSERT_GE(first, 1u);
+
+    device.MoveOutputLevel(true);
+    ASSERT_TRUE(WaitForStatusPolls(StatusPolls().size(), 40));
+    EXPECT_EQ(notices.Levels().size(), first) << "nothing watches the levels";
+
+    constexpr unsigned kPerSecond = 30;
+    cmd.StatusWatch().Set(kOutputLevels, kPerSecond);
+    const auto from = Clock::now();
+    const std::size_t before = notices.Levels().size();
+    ASSERT_TRUE(WaitForStatusPolls(StatusPolls().size(), 90));
+    const std::size_t after = notices.Levels().size();
+    const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+    EXPECT_GE(after - before, 1u);
+    // One notice a span of the rate: the spans the measured time touches, and one whose clock
+    // reading came just before it.
+    EXPECT_LE(double(after - before), seconds * kPerSecond + 3);
+
+    device.MoveOutputLevel(false);
+    ASSERT_TRUE(WaitForStatusPolls(StatusPolls().size(), 3));
+    const int last = g_MeterLevels[6].load();
+    ASSERT_TRUE(WaitForStatusPolls(StatusPolls().size(), 10));
+    ASSERT_EQ(g_MeterLevels[6].load(), last) << "the device stopped";
+    EXPECT_EQ(notices.Levels().back(), last) << "the last levels reached the view";
+    const std::size_t settled = notices.Levels().size();
+    ASSERT_TRUE(WaitForStatusPolls(StatusPolls().size(), 10));
+    EXPECT_EQ(notices.Levels().size(), settled) << "then nothing more";
 }
 
 TEST_P(EndToEnd, QueuedWritesArriveOnceAndInOrderDespiteDamagedAndLateReplies)

@@ -162,14 +162,14 @@ TEST_F(NetLink, ReplySplitIntoChunksAndJoinedBehindANoticeIsAssembled)
     device.SetSplit(0);
     device.JoinNext(1);
     std::array<std::uint8_t, 15> status{};
-    status[9] = 77;  // a level that differs, so the view hears of the second reply
+    status[14] = 3;  // another input mode, so the view hears of the second reply
     device.SetStatus(status);
     Step();
     Step();
     EXPECT_EQ(cmd.GetCount(), 0);
     EXPECT_EQ(device.RequestCount(), 2u);  // nothing sent twice
     EXPECT_EQ(view.Count(WM_DEV_STATUS_RECEIVED), 2);
-    EXPECT_EQ(g_MeterLevels[9].load(), 77);
+    EXPECT_EQ(g_MeterLevels[14].load(), 3);
 }
 
 TEST_F(NetLink, RefusedItemIsSentTwiceThenTheLinkFails)

@@ -5,6 +5,7 @@
 #include "link/KTVCommand.h"
 #include "link/LinkMessages.h"
 #include "link/LinkState.h"
+#include "link/StatusWatch.h"
 #include "model/DeviceImage.h"
 #include "model/ImageFrames.h"
 #include "platform/GlobalData.h"
@@ -22,6 +23,7 @@
 namespace {
 
 using zksim::Bytes;
+using namespace std::chrono_literals;
 
 Bytes Reply(std::uint8_t cmd, std::uint8_t preset, std::uint8_t type, std::uint8_t channel, std::uint8_t param,
             const Bytes &payload = {})
@@ -239,8 +241,12 @@ TEST_F(ReplyParser, SystemRepliesAreStoredAndAnnounced)
     EXPECT_EQ(cmd.GetCount(), 0);
 }
 
-// A status reply wakes the view only when it gives the view something to act on; every reply is
-// stored all the same. Each step runs `before`, then one status reply arrives.
+// The output levels, payload bytes 6..13.
+constexpr CStatusWatch::ByteSet kOutputLevels = CStatusWatch::Bytes(6, 8);
+
+// A status reply wakes the view only when it gives the view something to act on or changes what it
+// watches; every reply is stored all the same. Each step runs `before`, then one status reply
+// arrives.
 TEST_F(ReplyParser, StatusRepliesArePostedOnlyWhenWhatTheViewActsOnChanged)
 {
     g_nSelInput = 1;
@@ -257,8 +263,17 @@ TEST_F(ReplyParser, StatusRepliesArePostedOnlyWhenWhatTheViewActsOnChanged)
         {"the first reply", [] {}, true},
         {"the same again", [] {}, false},
         {"an input level only", with(2, 70), false},
-        {"an output level", with(7, 70), true},
+        {"an output level, which nothing watches", with(7, 70), false},
         {"the input mode", with(14, 2), true},
+        // A page that shows the output levels at every change: the next change comes with the
+        // reply that brings it; the input levels still wake nothing.
+        {"the output levels watched", [&] { cmd.StatusWatch().Set(kOutputLevels, 0); }, false},
+        {"an output level", with(13, 9), true},
+        {"an input level only, while output levels are watched", with(0, 9), false},
+        {"the watch cleared, an output level", [&] {
+             cmd.StatusWatch().Clear();
+             status[8] = 1;
+         }, false},
         {"the same again", [] {}, false},
         // An input write waits behind the status request: the reply was asked for before it.
         {"an input write queued",
@@ -295,6 +310,86 @@ TEST_F(ReplyParser, StatusRepliesArePostedOnlyWhenWhatTheViewActsOnChanged)
         for (std::size_t i = 0; i < status.size(); ++i)
             EXPECT_EQ(g_MeterLevels[i].load(), status[i]) << "byte " << i;
     }
+}
+
+// A device playing music: its output levels change with every reply, 8 ms apart on the status
+// clock. A page that shows them at 30 a second gets one notice in each 1/30 s span (not one per
+// reply), and the levels of the last reply whenever they stop changing, also where they return to
+// the ones posted last (the view read newer ones when it handled that notice).
+TEST_F(ReplyParser, WatchedLevelsArePostedOnceASpanAndTheirLastValuesAlwaysArrive)
+{
+    constexpr auto kSpan = std::chrono::nanoseconds(1'000'000'000 / 30);
+    std::chrono::steady_clock::time_point now{};
+    cmd.SetStatusClock([&] { return now; });
+    Bytes status(15, 0);
+    std::vector<int> posted;  // the level of output 1 that each notice's reply carried
+    const auto reply = [&](std::uint8_t level, std::chrono::nanoseconds after) {
+        now += after;
+        status[6] = level;
+        Queue();
+        const int before = view.Count(WM_DEV_STATUS_RECEIVED);
+        Feed(Reply(REPLY_DATA, 0, OBJ_SYSTEM, SYS_STATUS, 0, status));
+        if (view.Count(WM_DEV_STATUS_RECEIVED) > before)
+            posted.push_back(level);
+    };
+    reply(0, {});
+    ASSERT_EQ(posted.size(), 1u) << "the first reply";
+
+    // Nothing watches the levels: the music wakes nobody.
+    for (int i = 1; i <= 100; ++i)
+        reply(std::uint8_t(i), 8ms);
+    EXPECT_EQ(posted.size(), 1u);
+
+    // The level page shows: from the next span on, one notice a span.
+    cmd.StatusWatch().Set(kOutputLevels, 30);
+    posted.clear();
+    const auto from = now;
+    for (int i = 1; i <= 375; ++i)
+        reply(std::uint8_t(i), 8ms);
+    const double spans = double((now - from).count()) / double(kSpan.count());
+    EXPECT_LE(double(posted.size()), spans + 1);
+    EXPECT_GE(double(posted.size()), spans - 1) << "a meter's rate, not less";
+
+    // The clock stands still: many changes, no notice; a span later, one.
+    const auto nextSpan = [&] { now = std::chrono::steady_clock::time_point((now.time_since_epoch() / kSpan + 1) * kSpan); };
+    posted.clear();
+    nextSpan();
+    reply(1, {});
+    for (int i = 2; i <= 20; ++i)
+        reply(std::uint8_t(i), {});
+    EXPECT_EQ(posted, std::vector<int>{1});
+    reply(21, kSpan);
+    EXPECT_EQ(posted, (std::vector<int>{1, 21}));
+
+    // The levels go up and back within a span, then stay: the level that stays is posted in the next
+    // span, although the last notice already carried it; then nothing more.
+    posted.clear();
+    reply(22, 1ms);
+    reply(21, 1ms);
+    for (int i = 0; i < 20; ++i)
+        reply(21, 8ms);
+    EXPECT_EQ(posted, std::vector<int>{21});
+
+    // The page hides: the watch is cleared and the music wakes nobody; it shows again: the levels
+    // that changed meanwhile come with the next reply.
+    cmd.StatusWatch().Clear();
+    posted.clear();
+    for (int i = 30; i < 60; ++i)
+        reply(std::uint8_t(i), 8ms);
+    EXPECT_TRUE(posted.empty());
+    cmd.StatusWatch().Set(kOutputLevels, 30);
+    reply(59, 8ms);
+    EXPECT_EQ(posted, std::vector<int>{59});
+
+    // What the view acts on is posted at once, within the span of a level notice too, and takes the
+    // span's notice.
+    posted.clear();
+    nextSpan();
+    reply(60, {});
+    status[14] = 2;
+    reply(60, 1ms);
+    reply(61, 1ms);
+    EXPECT_EQ(posted, (std::vector<int>{60, 60}));
 }
 
 TEST_F(ReplyParser, BlockRepliesGoToTheirImageAndTheLastOutputIsAnnounced)

@@ -5,6 +5,7 @@
 #include "platform/Settings.h"
 #include "platform/ViewServices.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -37,6 +38,24 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_cv;
     std::vector<Message> m_messages;
+};
+
+// Passes every posted message on to another target and counts those of one number.
+class CCountingMessageTarget : public IMessageTarget {
+public:
+    CCountingMessageTarget(IMessageTarget &to, unsigned counted) : m_to(to), m_counted(counted) {}
+    void PostMessage(unsigned msg, WPARAM wParam = 0, LPARAM lParam = 0) override
+    {
+        if (msg == m_counted)
+            ++m_count;
+        m_to.PostMessage(msg, wParam, lParam);
+    }
+    long Count() const { return m_count.load(); }
+
+private:
+    IMessageTarget &m_to;
+    const unsigned m_counted;
+    std::atomic<long> m_count{0};
 };
 
 // Answers message boxes from a script and records what was shown. With the script empty it

@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchKit.h"
+#include "ViewBenchRig.h"
 #include "BenchStats.h"
 #include "app/ChildFrm.h"
 #include "app/MainFrm.h"
@@ -117,13 +118,9 @@ Figures RunView(bool levelPage, int perSecond)
     ResetLinkState();
     g_ModeItemTable.Init();
     g_nLinkMode = LINK_NONE;
-    CMemorySettings settings;
-    SetAppSettings(&settings);
-    CScriptedMessageBox boxes;
-    ScopedMessageBoxService scoped{boxes};
-    zksim::Device dev;
-    zksim::HidDevice hid{dev};
-    CKTV_Data doc;
+    benchkit::ViewBenchRig rig;
+    zksim::Device &dev = rig.dev;
+    CKTV_Data &doc = rig.doc;
     doc.FillImage();
     {
         std::lock_guard lock(g_csImage);
@@ -135,7 +132,7 @@ Figures RunView(bool levelPage, int perSecond)
     {
         CMainFrame frame;
         CChildFrame *child = frame.OpenChild(nullptr);
-        auto *view = new CVRX530View(doc, &hid, child);
+        auto *view = new CVRX530View(doc, &rig.hid, child);
         child->SetView(view);
         view->Backend().Net().SetPinger([](const std::string &) { return false; });
         frame.show();
@@ -179,7 +176,6 @@ Figures RunView(bool levelPage, int perSecond)
             view->Command().SetOwner(view->MessageTarget());
         }
     }
-    SetAppSettings(nullptr);
     return r;
 }
 

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchKit.h"
+#include "ViewBenchRig.h"
 #include "app/ChildFrm.h"
 #include "app/MainFrm.h"
 #include "app/UpgradeDlg.h"
@@ -57,16 +58,11 @@ void BM_UpdateDialogOpenClose(benchmark::State &state)
 {
     QApplication &app = App();
     ApplyConsolePalette(app);
-    CMemorySettings settings;
-    SetAppSettings(&settings);
-    CScriptedMessageBox boxes;
-    ScopedMessageBoxService scoped{boxes};
-    zksim::Device dev;
-    zksim::HidDevice hid{dev};
-    CKTV_Data doc;
+    benchkit::ViewBenchRig rig;
+    CKTV_Data &doc = rig.doc;
     CMainFrame frame;
     CChildFrame *child = frame.OpenChild(nullptr);
-    auto *viewWidget = new CVRX530View(doc, &hid, child);
+    auto *viewWidget = new CVRX530View(doc, &rig.hid, child);
     CVRX530View &view = *viewWidget;
     child->SetView(viewWidget);
     view.Backend().Net().SetPinger([](const std::string &) { return false; });
@@ -109,7 +105,6 @@ void BM_UpdateDialogOpenClose(benchmark::State &state)
         state.counters["heap_kB_per_open_300"] = (HeapInUseKb() - heap0) / 300;
     }
     view.Shutdown();
-    SetAppSettings(nullptr);
 }
 BENCHMARK(BM_UpdateDialogOpenClose)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -99,6 +99,7 @@ struct Desktop {
     QStringList windowManager;  // its program and arguments
     int scale;
     QSize screen;
+    bool panel = false;  // it shows a panel that takes room at a screen's edge (icewm's task bar)
 };
 
 // Xvfb on a display it picks, a window manager managing it, and the X tools run against it.
@@ -246,7 +247,24 @@ private:
                              QString::fromLocal8Bit(m_wm.Process().readAll()));
             return false;
         }
+        // A panel's room is kept free once the panel is up. A window placed before that stands on
+        // the whole screen, and a drag may then meet the panel's edge, which the window manager
+        // holds it to.
+        if (desktop.panel && !Eventually([&] { return WorkAreaHeight() > 0 && WorkAreaHeight() < screen.height(); }, kDeadlineMs / 3)) {
+            error = QStringLiteral("%1 keeps no room for its panel").arg(wm);
+            return false;
+        }
         return true;
+    }
+
+    // The height of the first desktop's work area (_NET_WORKAREA: x, y, width, height), 0 while the
+    // window manager names none.
+    int WorkAreaHeight() const
+    {
+        const QString out = Run({"xprop", "-root", "_NET_WORKAREA"});
+        const qsizetype eq = out.indexOf(QLatin1Char('='));
+        const QStringList values = eq < 0 ? QStringList{} : out.mid(eq + 1).split(QLatin1Char(','));
+        return values.size() >= 4 ? values[3].trimmed().toInt() : 0;
     }
 
     bool Do(const QStringList &command) const
@@ -519,8 +537,8 @@ const Desktop kOpenbox1{"Openbox", {"openbox", "--sm-disable"}, 1, {1600, 1000}}
 const Desktop kOpenbox2{"Openbox", {"openbox", "--sm-disable"}, 2, {3200, 2000}};
 const Desktop kMetacity1{"Metacity", {"metacity", "--sm-disable", "--no-composite"}, 1, {1920, 1080}};
 const Desktop kMetacity2{"Metacity", {"metacity", "--sm-disable", "--no-composite"}, 2, {3840, 2160}};
-const Desktop kIcewm1{"Icewm", {"icewm"}, 1, {1600, 1000}};
-const Desktop kIcewm2{"Icewm", {"icewm"}, 2, {3200, 2000}};
+const Desktop kIcewm1{"Icewm", {"icewm"}, 1, {1600, 1000}, true};
+const Desktop kIcewm2{"Icewm", {"icewm"}, 2, {3200, 2000}, true};
 
 void PrintTo(const Desktop &desktop, std::ostream *os)
 {

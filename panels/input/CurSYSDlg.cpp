@@ -241,22 +241,30 @@ LRESULT CCurSYSDlg::OnCommand(int id)
         OnNoiseGate();
         return 0;
     }
-    using Handler = void (CCurSYSDlg::*)(int);
-    static constexpr Handler kHandlers[kValues] = {
-        &CCurSYSDlg::OnLimitThreshold, &CCurSYSDlg::OnLimitAttack, &CCurSYSDlg::OnLimitRelease,
-        &CCurSYSDlg::OnCompThreshold,  &CCurSYSDlg::OnCompAttack,  &CCurSYSDlg::OnCompRelease,
-        &CCurSYSDlg::OnRatio,
-    };
     for (int v = 0; v < kValues; ++v) {
         const ValueSpec &s = kValueSpecs[std::size_t(v)];
         for (int base : {s.editId, s.spinId}) {
             if (id >= base && id < base + kOutputs) {
-                (this->*kHandlers[v])(id - base);
+                OnValueCommand(Value(v), id - base);
                 return 0;
             }
         }
     }
     return 0;
+}
+
+void CCurSYSDlg::OnValueCommand(Value v, int i)
+{
+    switch (v) {
+    case LimitThreshold: OnLimitThreshold(i); break;
+    case LimitAttack: OnLimitAttack(i); break;
+    case LimitRelease: OnLimitRelease(i); break;
+    case CompThreshold: OnCompThreshold(i); break;
+    case CompAttack: OnCompAttack(i); break;
+    case CompRelease: OnCompRelease(i); break;
+    case Ratio: OnRatio(i); break;
+    case kValues: break;
+    }
 }
 
 template <typename Fn> void CCurSYSDlg::SyncLinked(int i, Value v, Fn value, bool refreshCurve)

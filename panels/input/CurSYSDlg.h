@@ -103,6 +103,7 @@ private:
     void ApplyTexts();
     void FitRowLabels();
     LRESULT OnCommand(int id);
+    void OnValueCommand(Value v, int output);
     // The spin of value v on every output linked to output i takes what `value` gives for it.
     template <typename Fn> void SyncLinked(int i, Value v, Fn value, bool refreshCurve);
     // The compressor value v of output i is the spin's; false (nothing to do) when it was already.

@@ -234,6 +234,8 @@ TEST(NumEdit, AClickThePageAnswersWithAnotherTextLeavesTheWholeTextSelected)
     EXPECT_EQ(page.edit->selectedText(), "20Hz");
     QTest::keyClicks(page.edit, "30");
     EXPECT_EQ(page.edit->text(), "30");
+    // The edit tells the page again as the page goes: by then the page is no longer one.
+    CMessageTable::Ensure(&page)->Remove(WM_COMMAND);
 }
 
 TEST(NumEdit, LanguageSwitchFocusLookAndReadOnly)

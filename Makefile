@@ -1,41 +1,68 @@
 # Two entry points that do all the set-up on a fresh Debian 12 machine:
-#   make run    install what is missing, configure, build and start the program
-#   make test   the same, then every test through CTest
+#   make run    install what the program needs, configure, build the program alone and start it
+#   make test   install what the tests need besides, build everything and run every test through CTest
 BUILD    ?= build
 PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc)
-PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libxcb1-dev libxcb-xfixes0-dev libhidapi-dev \
-            libudev-dev libfontconfig-dev libxlsxwriter-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev \
-            qt6-translations-l10n fonts-liberation fonts-wqy-microhei clang \
-            xvfb openbox metacity icewm xdotool x11-utils desktop-file-utils bindfs libfuse3-dev
+# What the program needs to build and run (qt6-wayland: its window on a Wayland desktop).
+PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libxcb1-dev libhidapi-dev libudev-dev \
+            libfontconfig-dev libxlsxwriter-dev zlib1g-dev qt6-translations-l10n fonts-liberation fonts-wqy-microhei
+# What the tests, benchmarks and fuzzers need besides: test libraries, clang, X servers, window managers and a
+# Wayland compositor, a pointer driver, the desktop-entry checker, and the file systems the saves are tried on.
+# Without what they recommend: kwin-x11's recommendations are a whole desktop, with fonts that would change
+# the faces the tests measure.
+TEST_PACKAGES := qt6-base-private-dev libxcb-xfixes0-dev libgtest-dev libgmock-dev libbenchmark-dev clang \
+            xvfb openbox metacity icewm xfwm4 twm kwin-x11 kwin-style-breeze sway xdotool x11-utils desktop-file-utils \
+            bindfs libfuse3-dev sshfs openssh-sftp-server ntfs-3g exfat-fuse exfatprogs dosfstools
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# The program alone, and what `make install` puts in place.
+PROGRAM_TARGETS := zk470 zk470-icon-pngs
 
-.PHONY: deps configure build run test bench gallery install clean
+.PHONY: deps deps-test configure configure-test build build-test run test bench gallery install clean
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+# Installs whichever of $(1) is missing, with the options $(2).
+define install_missing
+	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:" $$missing; \
-	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing; \
+	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $(2) $$missing; \
+	fi
+endef
+
+deps:
+	$(call install_missing,$(PROGRAM_PACKAGES))
+
+deps-test: deps
+	$(call install_missing,$(TEST_PACKAGES),--no-install-recommends)
+
+# A new build folder of `make run` builds no tests; `make test` turns them on in whichever it finds.
+configure: deps
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DZK_BUILD_TESTS=OFF -DZK_BUILD_BENCH=OFF
+
+configure-test: deps-test
+	@if [ ! -f $(BUILD)/build.ninja ] || ! grep -q '^ZK_BUILD_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt \
+	     || ! grep -q '^ZK_BUILD_BENCH:BOOL=ON' $(BUILD)/CMakeCache.txt; then \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_BUILD_TESTS=ON -DZK_BUILD_BENCH=ON; \
 	fi
 
-configure: deps
-	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-
 build: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
+
+build-test: configure-test
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	./$(BUILD)/app/zk470
+	$(BUILD)/app/zk470
 
-test: build
+test: build-test
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-bench: build
+bench: build-test
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 # Every control, page and dialog in both languages: $(BUILD)/gallery/<name>-<zh|en>.png
-gallery: configure
+gallery: configure-test
 	cmake --build $(BUILD) -j $(JOBS) --target zk470-gallery
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/gallery/zk470-gallery
 

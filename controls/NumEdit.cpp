@@ -4,6 +4,7 @@
 #include "controls/NumSpin.h"
 #include "controls/SpinBtn.h"
 #include "platform/GlobalData.h"
+#include "platform/qt/Fonts.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/QtGlobals.h"
 #include "platform/qt/WindowMessages.h"
@@ -240,18 +241,9 @@ void CNumEdit::setCursorPosition(int position)
 
 QFont CNumEdit::TextFont() const
 {
-    QFont f = font();
-    const QString t = text();
-    const int room = TextRoom();
-    const auto width = [&t](const QFont &face) { return int(std::ceil(QFontMetricsF(face).horizontalAdvance(t))); };
-    if (!m_bFitText || t.isEmpty() || room <= 0 || width(f) <= room)
-        return f;
-    // Condensed just enough: the widths do not scale exactly with the stretch, so the last
-    // percents are tried one by one.
-    int stretch = std::max(kMinTextStretch, 100 * room / width(f));
-    for (f.setStretch(stretch); stretch > kMinTextStretch && width(f) > room; f.setStretch(--stretch)) {
-    }
-    return f;
+    if (!m_bFitText)
+        return font();
+    return CondensedToFit(font(), text(), TextRoom(), kMinTextStretch);
 }
 
 const CNumEdit::ShownText &CNumEdit::Shown()

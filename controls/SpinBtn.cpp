@@ -2,6 +2,7 @@
 
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
+#include "platform/qt/Fonts.h"
 #include "platform/qt/QtGlobals.h"
 #include "platform/qt/WndTimers.h"
 #include "res/Skins.h"
@@ -197,11 +198,14 @@ void CSpinBtn::paintEvent(QPaintEvent *)
         }
     }
     const QString t = text();
-    if (!enabled) {
-        p.setPen(ToQColor(m_clrDisabledText));
-        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, t);
-    } else if (!t.isEmpty()) {
-        p.setPen(ToQColor(m_clrText));
-        p.drawText(r.adjusted(0, 0, 0, id ? -5 : 0), Qt::AlignCenter | Qt::TextSingleLine, t);
-    }
+    if (t.isEmpty())
+        return;
+    // The text's room is the middle area, between the minus and plus marks: a value wider than it
+    // is condensed just enough, as in the edit itself.
+    QRect room(m_rcMiddle.left(), r.top(), m_rcMiddle.width(), r.height());
+    if (enabled && id)
+        room.adjust(0, 0, 0, -5);
+    p.setFont(CondensedToFit(font(), t, room.width() - 2, CNumEdit::kMinTextStretch));
+    p.setPen(ToQColor(enabled ? m_clrText : m_clrDisabledText));
+    p.drawText(room, Qt::AlignCenter | Qt::TextSingleLine, t);
 }

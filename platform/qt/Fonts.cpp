@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -135,6 +136,18 @@ QFont::Weight FontWeightFromWin(int weight)
         return QFont::Normal;
     const int w = std::clamp(weight, 100, 900);
     return QFont::Weight(w);
+}
+
+QFont CondensedToFit(QFont font, const QString &text, int room, int minStretch)
+{
+    const auto width = [&text](const QFont &face) { return int(std::ceil(QFontMetricsF(face).horizontalAdvance(text))); };
+    if (text.isEmpty() || room <= 0 || width(font) <= room)
+        return font;
+    // The widths do not scale exactly with the stretch, so the last percents are tried one by one.
+    int stretch = std::max(minStretch, 100 * room / width(font));
+    for (font.setStretch(stretch); stretch > minStretch && width(font) > room; font.setStretch(--stretch)) {
+    }
+    return font;
 }
 
 QFont MakeFont(const QString &face, int height, int weight, bool italic, bool underline)

@@ -33,6 +33,9 @@ QFont::Weight FontWeightFromWin(int weight);
 QFont MakeFont(const QString &face, int height, int weight = 400, bool italic = false, bool underline = false);
 // A font of a size in tenths of a point at 96 DPI, as CreatePointFont gives it.
 QFont MakePointFont(const QString &face, int tenthsOfPoint, int weight = 400, bool italic = false);
+// `font` condensed just enough for `text` to fit `room` pixels across, down to `minStretch` percent;
+// the font itself where the text fits or there is no room to fit it into.
+QFont CondensedToFit(QFont font, const QString &text, int room, int minStretch);
 
 // The dialog base units of a template font: average character width and character height.
 struct DialogUnits {

@@ -11,6 +11,7 @@
 #include "controls/DropListBox.h"
 #include "platform/GlobalData.h"
 #include "platform/ViewServices.h"
+#include "platform/qt/Fonts.h"
 #include "platform/qt/WndTimers.h"
 #include "tests/controls/CtrlTestKit.h"
 
@@ -614,6 +615,44 @@ TEST(SpinBtn, AreasAndSteps)
     page.Leave();
     EXPECT_EQ(page.edit->GetValue(), 64);
     EXPECT_EQ(btn->text(), "64");
+}
+
+// The value on the step button's face stays between its minus and plus marks, also a device's value
+// wider than the room (the level page's delay field at 1365.312 ms), at 1x and 2x.
+TEST(SpinBtn, TheValueIsDrawnBetweenTheMarks)
+{
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const QString &value : {QStringLiteral("5.000"), QStringLiteral("1365.312"), QStringLiteral("-88888.888")}) {
+            SCOPED_TRACE(value.toStdString() + " at " + std::to_string(ratio));
+            CSpinBtn btn;
+            btn.SetBitmaps(800, 801, 802, 803);
+            btn.setFont(MakeFont(QStringLiteral("Arial"), -12));
+            btn.SetActive(1);
+            const auto picture = [&btn, ratio] {
+                QImage image((QSizeF(btn.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::black);
+                btn.render(&image);
+                return image;
+            };
+            const QImage bare = picture();
+            btn.setText(value);
+            const QImage shown = picture();
+            const QRect middle = btn.MiddleArea();
+            int drawn = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    if (shown.pixel(x, y) == bare.pixel(x, y))
+                        continue;
+                    ++drawn;
+                    const int logicalX = int(x / ratio);
+                    ASSERT_GE(logicalX, middle.left()) << "text at x " << x;
+                    ASSERT_LE(logicalX, middle.right()) << "text at x " << x;
+                }
+            }
+            EXPECT_GT(drawn, 0);
+        }
+    }
 }
 
 }  // namespace

@@ -211,7 +211,10 @@ TEST_F(AdvSettings, TheListMarksTheSelectedOutputAndItsLinkGroup)
 
     // The selected row again, and a click below the rows, change nothing.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1, 0)).center());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 1));
+    // Below the last row, whatever the face's height makes of the rows.
+    const int belowRows = list->visualItemRect(list->item(7, 0)).bottom() + 2;
+    if (belowRows < list->viewport()->height())
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, belowRows));
     EXPECT_EQ(dlg.SelectedRow(), 1);
     EXPECT_EQ(marks(2), ".xx.....");
     EXPECT_EQ(marks(3), "..x.....");

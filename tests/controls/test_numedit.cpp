@@ -621,6 +621,7 @@ TEST(SpinBtn, AreasAndSteps)
 // wider than the room (the level page's delay field at 1365.312 ms), at 1x and 2x.
 TEST(SpinBtn, TheValueIsDrawnBetweenTheMarks)
 {
+    QtTestApp();
     for (const qreal ratio : {1.0, 2.0}) {
         for (const QString &value : {QStringLiteral("5.000"), QStringLiteral("1365.312"), QStringLiteral("-88888.888")}) {
             SCOPED_TRACE(value.toStdString() + " at " + std::to_string(ratio));

@@ -81,7 +81,7 @@ void CMainFrame::WatchScreen(QScreen *screen)
             [this, screen] {
                 if (m_screens.count(screen))
                     m_screens[screen] = {DevicePixelsOf(*screen), screen->devicePixelRatio()};
-                FitToScreens();
+                FitToScreens(true);
             },
             Qt::QueuedConnection);
     });
@@ -106,10 +106,10 @@ void CMainFrame::OnScreenGeometryChanged(QScreen *screen)
     }
     // The desktop's scale changed: the window keeps its size in logical pixels and takes the
     // largest ratio at or below the new scale that fits; its skins are drawn at that ratio.
-    FitToScreens();
+    FitToScreens(true);
 }
 
-void CMainFrame::FitToScreens()
+void CMainFrame::FitToScreens(bool keepOnScreen)
 {
     m_fitting = true;
     const bool refitted = CScreenFit::Refit(size());
@@ -126,7 +126,7 @@ void CMainFrame::FitToScreens()
     m_fitting = false;
     // Where the window system lets a program place its windows, it stays inside the screen's
     // available area.
-    if (QScreen *screen = this->screen(); screen && isVisible()) {
+    if (QScreen *screen = this->screen(); keepOnScreen && screen && isVisible()) {
         const QRect area = screen->availableGeometry();
         if (!area.contains(frameGeometry()))
             move(CentredOrigin(area, size()));
@@ -180,7 +180,7 @@ int CMainFrame::OnDisplayChange()
     show();
     raise();
     if (!m_fitting)
-        FitToScreens();
+        FitToScreens(false);  // in the corner, as a display change places it
     return 1;
 }
 

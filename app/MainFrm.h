@@ -77,9 +77,10 @@ private:
     void OpenMainView(int mode);
     void WatchScreen(QScreen *screen);
     void OnScreenGeometryChanged(QScreen *screen);
-    // Every screen at the largest ratio at or below the user's that fits the window, and the
-    // window on its screen's available area where the window system lets a program place it.
-    void FitToScreens();
+    // Every screen at the largest ratio at or below the user's that fits the window, and, when
+    // asked, the window on its screen's available area where the window system lets a program
+    // place it.
+    void FitToScreens(bool keepOnScreen);
     void PlaceChild();
     void SetFixedFrame(int width, int height);
 

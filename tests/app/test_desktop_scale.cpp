@@ -476,6 +476,7 @@ TEST(DesktopScale, AChangeOfTheScreensScaleKeepsTheWindowsSizeAndAChangeOfItsRes
     ASSERT_TRUE(WaitUntil([&] { return frame->devicePixelRatioF() == 2; }, 5000));
     EXPECT_EQ(frame->size(), QSize(1204, 699));
     EXPECT_EQ(frame->grab().size(), QSize(2408, 1398));
+    QCoreApplication::processEvents();  // the change is taken in before the next one, as on a desktop
 
     // Another resolution at the same scale is a change of the display.
     SetScreenConfiguration(WithScreen(before, "s200", {{QStringLiteral("width"), 2800}}));

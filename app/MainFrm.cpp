@@ -3,6 +3,7 @@
 #include "app/ChildFrm.h"
 #include "platform/GlobalData.h"
 #include "platform/qt/Language.h"
+#include "platform/qt/ScreenFit.h"
 #include "platform/qt/WindowMessages.h"
 #include "res/Skins.h"
 
@@ -69,32 +70,63 @@ void CMainFrame::WatchScreen(QScreen *screen)
 {
     m_screens[screen] = {DevicePixelsOf(*screen), screen->devicePixelRatio()};
     connect(screen, &QScreen::geometryChanged, this, [this, screen](const QRect &) { OnScreenGeometryChanged(screen); });
+    // A desktop DPI that changes under a factor of the program's own changes no ratio by itself.
+    // Qt tells it before the screen's geometry follows (and not always with a change of geometry):
+    // the fit waits for that, and what the screen then is is its scale's doing.
+    connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this, screen](qreal) {
+        if (m_fitting)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, screen] {
+                if (m_screens.count(screen))
+                    m_screens[screen] = {DevicePixelsOf(*screen), screen->devicePixelRatio()};
+                FitToScreens(true);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-bool CMainFrame::IsScaleChangeOnly(QSize before, qreal ratioBefore, QSize after, qreal ratioAfter)
+bool CMainFrame::IsScaleChange(qreal ratioBefore, qreal ratioAfter)
 {
-    if (qFuzzyCompare(ratioBefore, ratioAfter))
-        return false;
-    // A logical size rounded at either ratio is off by less than a logical pixel of each.
-    const int slack = int(std::ceil(std::max(ratioBefore, ratioAfter))) + 1;
-    return std::abs(before.width() - after.width()) <= slack && std::abs(before.height() - after.height()) <= slack;
+    return !qFuzzyCompare(ratioBefore, ratioAfter);
 }
 
 void CMainFrame::OnScreenGeometryChanged(QScreen *screen)
 {
+    if (m_fitting)
+        return;  // the program's own factor, taken in by FitToScreens
     const ScreenState now{DevicePixelsOf(*screen), screen->devicePixelRatio()};
     const auto known = m_screens.find(screen);
-    const bool scaleOnly =
-        known != m_screens.end() && IsScaleChangeOnly(known->second.device, known->second.ratio, now.device, now.ratio);
+    const bool scaleChange = known != m_screens.end() && IsScaleChange(known->second.ratio, now.ratio);
     m_screens[screen] = now;
-    if (!scaleOnly) {
+    if (!scaleChange) {
         OnDisplayChange();
         return;
     }
-    // The desktop's scale changed: the window keeps its size in logical pixels, Qt gives it the
-    // new ratio and its skins are drawn at that ratio. Where the window system lets a program
-    // place its windows, it stays inside the screen's available area.
-    if (this->screen() == screen && isVisible()) {
+    // The desktop's scale changed: the window keeps its size in logical pixels and takes the
+    // largest ratio at or below the new scale that fits; its skins are drawn at that ratio.
+    FitToScreens(true);
+}
+
+void CMainFrame::FitToScreens(bool keepOnScreen)
+{
+    m_fitting = true;
+    const bool refitted = CScreenFit::Refit(size());
+    if (refitted)  // the program's own change, not the desktop's
+        for (auto &[screen, state] : m_screens)
+            state = {DevicePixelsOf(*screen), screen->devicePixelRatio()};
+    if (refitted && windowHandle()) {
+        // The window system gets the window's size at the new factor: Qt passes a size on only
+        // when it changes.
+        const QSize fixed = size();
+        setFixedSize(fixed.width() - 1, fixed.height());
+        setFixedSize(fixed);
+    }
+    m_fitting = false;
+    // Where the window system lets a program place its windows, it stays inside the screen's
+    // available area.
+    if (QScreen *screen = this->screen(); keepOnScreen && screen && isVisible()) {
         const QRect area = screen->availableGeometry();
         if (!area.contains(frameGeometry()))
             move(CentredOrigin(area, size()));
@@ -147,6 +179,8 @@ int CMainFrame::OnDisplayChange()
     SetFixedFrame(kDisplayChangeWidth, kDisplayChangeHeight);
     show();
     raise();
+    if (!m_fitting)
+        FitToScreens(false);  // in the corner, as a display change places it
     return 1;
 }
 

@@ -44,10 +44,10 @@ public:
     static QPoint CentredOrigin(const QRect &area, QSize size);
     // After a change of the screens: top left, 1254 x 706, raised and shown; 1.
     int OnDisplayChange();
-    // Whether a screen whose geometry changed from `before` to `after` device pixels, and its
-    // ratio from one to the other, only changed its scale: another ratio over the same pixels
-    // (its logical size follows from the ratio, rounded).
-    static bool IsScaleChangeOnly(QSize before, qreal ratioBefore, QSize after, qreal ratioAfter);
+    // Whether a screen whose ratio went from `ratioBefore` to `ratioAfter` changed its scale (its
+    // device pixels may change with it where the platform reports its size at a whole scale, as
+    // Wayland does), rather than its display.
+    static bool IsScaleChange(qreal ratioBefore, qreal ratioAfter);
 
     // The start page's commands.
     void OnOpenMainView1();
@@ -77,6 +77,10 @@ private:
     void OpenMainView(int mode);
     void WatchScreen(QScreen *screen);
     void OnScreenGeometryChanged(QScreen *screen);
+    // Every screen at the largest ratio at or below the user's that fits the window, and, when
+    // asked, the window on its screen's available area where the window system lets a program
+    // place it.
+    void FitToScreens(bool keepOnScreen);
     void PlaceChild();
     void SetFixedFrame(int width, int height);
 
@@ -90,4 +94,5 @@ private:
         qreal ratio = 1;
     };
     std::map<QScreen *, ScreenState> m_screens;
+    bool m_fitting = false;  // the program's own change of Qt's factors is under way
 };

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cctype>
 #include <clocale>
+#include <optional>
 #include <csignal>
 #include <cstdlib>
 #include <vector>
@@ -55,17 +56,17 @@ std::string JoinCommandLine(int argc, char **argv)
     return line;
 }
 
-// The user's own choice of Qt's scale: the program then takes the ratios Qt gives as they are.
-// QT_FONT_DPI is one: Qt takes a positive value as every screen's logical DPI (over Xft.dpi on
-// X11), and the ratio follows from it (192 is 2 on a screen of 96 base DPI).
-bool UserSetsQtScale()
+// Sets a variable for the making of the application, or takes it away; answers what it was.
+std::optional<QByteArray> SwapVariable(const char *name, const std::optional<QByteArray> &value)
 {
-    for (const char *var : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
-                            "QT_USE_PHYSICAL_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY"})
-        if (qEnvironmentVariableIsSet(var))
-            return true;
-    // Read as Qt reads it: a value that is no positive number leaves the desktop's scale.
-    return qEnvironmentVariableIntValue("QT_FONT_DPI") > 0;
+    std::optional<QByteArray> was;
+    if (qEnvironmentVariableIsSet(name))
+        was = qgetenv(name);
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
+    return was;
 }
 
 }  // namespace
@@ -227,23 +228,22 @@ int CVRX530App::Run(int argc, char **argv)
         count = argc;
         return args.data();
     };
+    CScreenFit::RememberUserScale();
     auto app = std::make_unique<QApplication>(count, arguments());
-    // A screen too small for the window at the desktop's scale gets the largest ratio that fits.
-    if (!UserSetsQtScale()) {
-        CScreenFit fit(QSize(CMainFrame::kWidth, CMainFrame::kHeight), CScreenFit::PlatformScales());
-        for (int pass = 0; pass < 2; ++pass) {
-            const CScreenFit::Environment env = fit.Next(CScreenFit::CurrentScreens());
-            if (env.Empty())
-                break;
+    // A screen too small for the window at the user's scale gets the largest ratio that fits.
+    if (CScreenFit::MayFit()) {
+        const CScreenFit::Environment env = CScreenFit::Plan(
+            QSize(CMainFrame::kWidth, CMainFrame::kHeight), CScreenFit::CurrentScreens(), CScreenFit::UserGlobalFactor());
+        if (!env.Empty()) {
             m_fontconfig.Wait();
             app.reset();
-            qputenv("QT_SCREEN_SCALE_FACTORS", env.screenFactors);
-            if (env.dpiScalingOff)
-                qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+            const auto factors = SwapVariable("QT_SCREEN_SCALE_FACTORS", env.screenFactors);
+            const auto global = SwapVariable("QT_SCALE_FACTOR", env.scaleFactor);
             app = std::make_unique<QApplication>(count, arguments());
-            // Read now; what the program starts keeps the desktop's own scale.
-            qunsetenv("QT_SCREEN_SCALE_FACTORS");
-            qunsetenv("QT_ENABLE_HIGHDPI_SCALING");
+            CScreenFit::SetMadeGlobalFactor(env.scaleFactor.toDouble());
+            // Read now; what the program starts keeps the user's own scale.
+            SwapVariable("QT_SCREEN_SCALE_FACTORS", factors);
+            SwapVariable("QT_SCALE_FACTOR", global);
         }
     }
     app->setApplicationName(QString::fromStdString(g_strProductName));

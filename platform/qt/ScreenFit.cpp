@@ -1,95 +1,155 @@
 #include "platform/qt/ScreenFit.h"
 
 #include <QGuiApplication>
+#include <QList>
 #include <QScreen>
+#include <private/qhighdpiscaling_p.h>
+#include <qpa/qplatformscreen.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 
 constexpr double kStep = 1.0 / 96;
 
-bool IsOne(double factor) { return std::abs(factor - 1) < 1e-6; }
+bool Same(double a, double b) { return std::abs(a - b) < 1e-6; }
 
-// The variable names screens by name=factor pairs separated by ';'.
+// The variable names screens by name=factor pairs separated by ';'; an entry without a name is
+// the screen at its place in the list.
 bool IsNameable(const QString &name)
 {
     return !name.isEmpty() && !name.contains(QLatin1Char(';')) && !name.contains(QLatin1Char('='));
 }
 
+QByteArray Number(double v) { return QByteArray::number(v, 'g', 12); }
+
+// The user's Qt scale variables as they were before the program set any.
+struct UserScale {
+    bool read = false;
+    bool roundingPolicy = false;     // QT_SCALE_FACTOR_ROUNDING_POLICY
+    bool dpiScaling = true;          // QT_ENABLE_HIGHDPI_SCALING is not 0
+    double global = 1;               // QT_SCALE_FACTOR
+    std::vector<std::pair<QString, double>> screens;  // QT_SCREEN_SCALE_FACTORS, as Qt parses it
+    bool screensSet = false;         // one of them is not 1 (else Qt ignores them all)
+};
+
+UserScale &User()
+{
+    static UserScale user;
+    return user;
+}
+
+double &MadeGlobal()
+{
+    static double factor = 0;
+    return factor;
+}
+
+// Whether Qt takes the screen factors it has been given: once any was not 1.
+bool &FactorsInEffect()
+{
+    static bool inEffect = false;
+    return inEffect;
+}
+
+// The user's own factor for a screen, by name or by its place in the list.
+std::optional<double> UserScreenFactor(const QString &name, int index)
+{
+    const UserScale &user = User();
+    if (!user.screensSet)
+        return std::nullopt;
+    for (std::size_t i = 0; i < user.screens.size(); ++i) {
+        const auto &[entryName, factor] = user.screens[i];
+        if (entryName.isNull() ? int(i) == index : entryName == name)
+            return factor;
+    }
+    return std::nullopt;
+}
+
+// The ratio the user's settings give a screen now: Qt's own arithmetic over the platform's
+// current DPI and ratio, without the program's factors.
+double UserRatio(QScreen *screen, int index)
+{
+    const QPlatformScreen *platform = screen->handle();
+    const UserScale &user = User();
+    double factor = 1;
+    if (const std::optional<double> own = UserScreenFactor(screen->name(), index))
+        factor = *own;
+    else if (user.dpiScaling)
+        factor = double(QPlatformScreen::overrideDpi(platform->logicalDpi()).first) / platform->logicalBaseDpi().first;
+    return user.global * factor * platform->devicePixelRatio();
+}
+
 }  // namespace
 
-double CScreenFit::FittingRatio(QSize window, QSize available, double desktopRatio)
+double CScreenFit::FittingRatio(QSize window, QSize available, double wanted)
 {
     const auto fits = [&](double ratio) {
         return std::ceil(window.width() * ratio - 1e-6) <= available.width() &&
                std::ceil(window.height() * ratio - 1e-6) <= available.height();
     };
-    if (desktopRatio <= 1 || fits(desktopRatio))
-        return desktopRatio;
+    if (wanted <= 1 || fits(wanted))
+        return wanted;
     const double largest =
         std::min(double(available.width()) / window.width(), double(available.height()) / window.height());
-    double ratio = std::floor(largest * 96 + 1e-6) / 96;
+    double ratio = std::min(wanted, std::floor(largest * 96 + 1e-6) / 96);
     while (ratio > 1 && !fits(ratio))
         ratio -= kStep;
     return std::max(1.0, ratio);
 }
 
-// The ratio to give a screen whose platform has a ratio of its own beneath Qt's factor. Qt rounds
-// a window's size to whole pixels of the platform and back: below a factor of 1 that can lose a
-// pixel of the window (1204 at 0.932 is 1122, which is 1203.5 back), so the ratio steps down until
-// the window's size comes back whole.
-CScreenFit::Fit CScreenFit::Settle(double ratio, double platform) const
+// Qt rounds a window's size to whole pixels of the platform and back: with the platform's own
+// ratio beneath Qt's factor that can lose a pixel of the window, so the ratio steps down until the
+// window's size comes back whole.
+double CScreenFit::Settle(QSize window, double ratio, double platform)
 {
+    if (platform <= 1 || Same(ratio, platform))
+        return ratio;
     const auto keeps = [](int size, double factor) { return qRound(qRound(size * factor) / factor) == size; };
-    const auto whole = [&](double wanted) {
-        return keeps(m_window.width(), wanted / platform) && keeps(m_window.height(), wanted / platform);
-    };
-    double wanted = ratio;
-    while (wanted - kStep >= 1 && !whole(wanted))
-        wanted -= kStep;
-    if (!whole(wanted))
-        wanted = ratio;  // none below: the one asked for
-    return {wanted, wanted / platform};
+    const auto whole = [&](double r) { return keeps(window.width(), r / platform) && keeps(window.height(), r / platform); };
+    double settled = ratio;
+    while (settled - kStep >= 1 && !whole(settled))
+        settled -= kStep;
+    return whole(settled) ? settled : ratio;
 }
 
-CScreenFit::Environment CScreenFit::Next(const std::vector<Screen> &screens)
+CScreenFit::Environment CScreenFit::Plan(QSize window, const std::vector<Screen> &screens, double global)
 {
-    bool changed = false;
+    std::vector<double> ratios;
+    bool change = false;
     for (const Screen &screen : screens) {
-        if (!IsNameable(screen.name))
-            continue;
-        if (const auto fit = m_fits.find(screen.name); fit != m_fits.end()) {
-            if (std::abs(screen.ratio - fit->second.ratio) > 1e-3) {
-                fit->second = Settle(fit->second.ratio, screen.ratio / fit->second.factor);
-                changed = true;
-            }
-            continue;
-        }
-        const double target = FittingRatio(m_window, screen.available, screen.ratio);
-        if (std::abs(target - screen.ratio) > 1e-3) {
-            m_fits[screen.name] = Settle(target, m_platformScales ? screen.ratio : 1);
-            changed = true;
-        }
+        double ratio = FittingRatio(window, screen.available, screen.ratio);
+        if (!Same(ratio, screen.ratio))
+            ratio = Settle(window, ratio, screen.platform);
+        change = change || !Same(ratio, screen.ratio);
+        ratios.push_back(ratio);
     }
-    if (!changed)
+    if (!change || global <= 0)
         return {};
-    for (const auto &[name, fit] : m_fits)
-        m_env.dpiScalingOff = m_env.dpiScalingOff || IsOne(fit.factor);
-    if (m_env.dpiScalingOff)
-        for (const Screen &screen : screens)
-            if (IsNameable(screen.name))
-                m_fits.try_emplace(screen.name, Fit{screen.ratio, m_platformScales ? 1 : screen.ratio});
-    m_env.screenFactors.clear();
-    for (const auto &[name, fit] : m_fits) {
-        if (IsOne(fit.factor))
-            continue;  // what Qt gives with its scaling off
-        if (!m_env.screenFactors.isEmpty())
-            m_env.screenFactors += ';';
-        m_env.screenFactors += name.toUtf8() + '=' + QByteArray::number(fit.factor, 'g', 10);
+    // Every screen gets a factor of its own: Qt ignores the desktop's DPI for the screens it
+    // names, and a screen left out would keep it while the others did not.
+    std::vector<double> factors;
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        factors.push_back(ratios[i] / (global * screens[i].platform));
+    double made = global;
+    if (std::all_of(factors.begin(), factors.end(), [](double f) { return Same(f, 1); })) {
+        made = global / 2;
+        for (double &f : factors)
+            f *= 2;
     }
-    return m_env;
+    Environment env;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        if (i > 0)
+            env.screenFactors += ';';
+        if (IsNameable(screens[i].name))
+            env.screenFactors += screens[i].name.toUtf8() + '=';
+        env.screenFactors += Number(factors[i]);
+    }
+    env.scaleFactor = Number(made);
+    return env;
 }
 
 std::vector<CScreenFit::Screen> CScreenFit::CurrentScreens()
@@ -98,12 +158,78 @@ std::vector<CScreenFit::Screen> CScreenFit::CurrentScreens()
     for (QScreen *screen : QGuiApplication::screens()) {
         const double ratio = screen->devicePixelRatio();
         const QSizeF area = QSizeF(screen->availableGeometry().size()) * ratio;
-        screens.push_back({screen->name(), QSize(int(area.width() + 0.5), int(area.height() + 0.5)), ratio});
+        screens.push_back({screen->name(), QSize(int(area.width() + 0.5), int(area.height() + 0.5)), ratio,
+                           screen->handle() ? screen->handle()->devicePixelRatio() : 1.0});
     }
     return screens;
 }
 
-bool CScreenFit::PlatformScales()
+void CScreenFit::RememberUserScale()
 {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    UserScale &user = User();
+    if (user.read)
+        return;
+    user.read = true;
+    user.roundingPolicy = qEnvironmentVariableIsSet("QT_SCALE_FACTOR_ROUNDING_POLICY");
+    bool ok = false;
+    const int enable = qEnvironmentVariableIntValue("QT_ENABLE_HIGHDPI_SCALING", &ok);
+    user.dpiScaling = !ok || enable > 0;
+    const double global = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    user.global = ok ? global : 1;
+    // name=factor or factor, separated by ';'; an entry that is no number is skipped, as Qt does.
+    const QString spec = qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS");
+    for (const QString &entry : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = entry.lastIndexOf(QLatin1Char('='));
+        const double factor = entry.mid(eq + 1).toDouble(&ok);
+        if (!ok)
+            continue;
+        user.screens.emplace_back(eq < 0 ? QString() : entry.left(eq), factor);
+        user.screensSet = user.screensSet || !Same(factor, 1);
+    }
+    FactorsInEffect() = user.screensSet;
+    MadeGlobal() = user.global;
+}
+
+bool CScreenFit::MayFit()
+{
+    return !User().roundingPolicy && User().global > 0;
+}
+
+double CScreenFit::UserGlobalFactor()
+{
+    return User().global;
+}
+
+void CScreenFit::SetMadeGlobalFactor(double factor)
+{
+    MadeGlobal() = factor;
+    FactorsInEffect() = true;  // the making named every screen, one factor at least not 1
+}
+
+bool CScreenFit::Refit(QSize window)
+{
+    if (!User().read || !MayFit() || MadeGlobal() <= 0)
+        return false;
+    bool changed = false;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (int i = 0; i < screens.size(); ++i) {
+        QScreen *screen = screens[i];
+        const QPlatformScreen *platform = screen->handle();
+        if (!platform)
+            continue;
+        const double platformRatio = platform->devicePixelRatio();
+        const QSizeF available = QSizeF(platform->availableGeometry().size()) * platformRatio;
+        const double wanted = UserRatio(screen, i);
+        const double ratio = Settle(window, FittingRatio(window, available.toSize(), wanted), platformRatio);
+        if (std::abs(ratio - screen->devicePixelRatio()) < 1e-3)
+            continue;
+        const double factor = ratio / (MadeGlobal() * platformRatio);
+        // Qt takes a factor of 1 only once some factor was not 1.
+        if (Same(factor, 1) && !FactorsInEffect())
+            QHighDpiScaling::setScreenFactor(screen, 2);
+        QHighDpiScaling::setScreenFactor(screen, factor);
+        FactorsInEffect() = FactorsInEffect() || !Same(factor, 1);
+        changed = true;
+    }
+    return changed;
 }

@@ -1,66 +1,77 @@
 #pragma once
-// Which ratio each screen gives the main window. Qt fixes each screen's device pixel ratio when
-// the application object is made (from the desktop's scale and QT_SCREEN_SCALE_FACTORS) and never
-// reads the variable again. So the program makes its application, describes every screen, and
-// where the window at the screen's ratio does not fit the screen's available area it makes the
-// application again with a factor of Qt's own for that screen (by name) that gives the largest
-// ratio that fits. Qt's factor is the whole ratio on X11; where the platform has a ratio of its own
-// beneath it (Wayland's output scale), the ratio that results shows it, and the next pass takes it
-// out. Qt ignores a factor of exactly 1, so a screen brought down to 1 is left to Qt with its
-// scaling off, and every other screen keeps its ratio by a factor of its own.
+// Which ratio each screen gives the main window. The user's own setting (the desktop's scale,
+// Xft.dpi, QT_FONT_DPI, QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS, Wayland's output scale) says how
+// big they want things; the window takes the largest ratio at or below that one that fits the
+// screen's available area, in steps of 1/96, never below 1.
 //
-// The choice is a function of the screens described and of what earlier passes chose; it reads
-// nothing of Qt's state. CurrentScreens() describes the screens of the application now made.
+// Qt's ratio for a screen is the global factor (QT_SCALE_FACTOR) times the screen's factor (its
+// entry in QT_SCREEN_SCALE_FACTORS, else the logical DPI over 96, QT_FONT_DPI or Xft.dpi) times the
+// platform's own ratio beneath Qt (Wayland's output scale, 1 on X11). Qt reads the variables when
+// the application object is made, QT_FONT_DPI only once in a process. So the program makes its
+// application, describes every screen, and where a window at a screen's ratio does not fit, makes
+// it again with a factor for every screen: the fitting ratio for the screens that need one, the
+// ratio they have for the others. Qt ignores the screen factors when all of them are 1; then the
+// global factor is halved and each screen factor doubled.
+//
+// While the program runs, a screen whose scale or size changes is fitted again the same way
+// through Qt's own per-screen factor (`Refit`).
 
 #include <QByteArray>
 #include <QSize>
 #include <QString>
 
-#include <map>
 #include <vector>
+
+class QScreen;
 
 class CScreenFit {
 public:
     struct Screen {
         QString name;
-        QSize available;  // the available area in device pixels
-        double ratio;     // the device pixel ratio Qt gives it
+        QSize available;      // the available area in device pixels
+        double ratio;         // the device pixel ratio the user's settings give it
+        double platform = 1;  // the platform's own ratio beneath Qt's factors (Wayland's output scale)
     };
 
+    // What Qt is to be told for one making; empty when nothing is to change.
     struct Environment {
-        QByteArray screenFactors;    // QT_SCREEN_SCALE_FACTORS
-        bool dpiScalingOff = false;  // QT_ENABLE_HIGHDPI_SCALING=0
-        bool Empty() const { return screenFactors.isEmpty() && !dpiScalingOff; }
+        QByteArray screenFactors;  // QT_SCREEN_SCALE_FACTORS
+        QByteArray scaleFactor;    // QT_SCALE_FACTOR
+        bool Empty() const { return screenFactors.isEmpty(); }
     };
 
-    // A window of `window` logical pixels; `platformScales` where the platform has a ratio of its
-    // own beneath Qt's factor (Wayland).
-    CScreenFit(QSize window, bool platformScales) : m_window(window), m_platformScales(platformScales) {}
-
-    // What Qt is to be told for the screens of the application now made; empty when every screen
-    // has its fitting ratio.
-    Environment Next(const std::vector<Screen> &screens);
+    // The variables that give every screen the largest ratio at or below its own at which a
+    // window of `window` logical pixels fits, with `global` the global factor Qt had for `screens`
+    // (the user's QT_SCALE_FACTOR, else 1); empty when every screen fits at its own ratio. A screen
+    // is named by its name, or by its place in the list where its name cannot be written.
+    static Environment Plan(QSize window, const std::vector<Screen> &screens, double global);
 
     // The ratio at which a window of `window` logical pixels fits an area of `available` device
-    // pixels when the desktop's ratio is `desktopRatio`: that ratio where the window fits, else the
-    // largest one that fits in steps of 1/96 (a dot per inch of the desktop's setting), never
-    // below 1.
-    static double FittingRatio(QSize window, QSize available, double desktopRatio);
+    // pixels when the user's ratio is `wanted`: that ratio where the window fits, else the largest
+    // one that fits in steps of 1/96 (a dot per inch of the desktop's setting), never below 1.
+    static double FittingRatio(QSize window, QSize available, double wanted);
 
-    // The screens of the running application, and whether its platform scales beneath Qt.
+    // `ratio`, or a step or more lower where the window's size would not come back whole through
+    // Qt's factor over the platform's pixels (`platform` > 1: 1204 at 0.932 is 1122, 1203.5 back).
+    static double Settle(QSize window, double ratio, double platform);
+
+    // The screens of the running application as the user's settings give them (before the
+    // program's own factors) and the global factor that gives them, both read from Qt.
     static std::vector<Screen> CurrentScreens();
-    static bool PlatformScales();
 
-private:
-    struct Fit {
-        double ratio;   // the ratio the screen is to have
-        double factor;  // Qt's own factor that gives it
-    };
+    // The user's own Qt scale variables, read before the program sets any (called once, before
+    // the application is first made). Whether the program may fit the window: not where the user
+    // asks Qt to round scale factors (QT_SCALE_FACTOR_ROUNDING_POLICY) or gives a global factor
+    // that is no positive number.
+    static void RememberUserScale();
+    static bool MayFit();
+    static double UserGlobalFactor();
+    // The making's own global factor (the variable the program set, else the user's), kept for
+    // refits while the program runs.
+    static void SetMadeGlobalFactor(double factor);
 
-    Fit Settle(double ratio, double platform) const;
-
-    QSize m_window;
-    bool m_platformScales;
-    std::map<QString, Fit> m_fits;
-    Environment m_env;
+    // Fits every screen of the running application again for a window of `window` logical pixels
+    // (after a change of a screen's scale or size, or a new screen): Qt's factor of each screen
+    // that no longer has its fitting ratio is set anew. True when a factor changed.
+    static bool Refit(QSize window);
 };

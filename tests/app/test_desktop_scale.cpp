@@ -29,11 +29,13 @@
 #include "platform/qt/DevicePixels.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/QtGlobals.h"
+#include "platform/qt/ScreenFit.h"
 #include "res/MixSkins.h"
 #include "res/StripSkins.h"
 #include "res/Skins.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/platform/qt/ScreensApp.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/NoHidDevices.h"
 #include "tests/support/TestDoubles.h"
 
@@ -53,6 +55,7 @@
 
 #include <arpa/inet.h>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <cstdlib>
@@ -473,11 +476,32 @@ TEST(DesktopScale, AChangeOfTheScreensScaleKeepsTheWindowsSizeAndAChangeOfItsRes
     ASSERT_TRUE(WaitUntil([&] { return frame->devicePixelRatioF() == 2; }, 5000));
     EXPECT_EQ(frame->size(), QSize(1204, 699));
     EXPECT_EQ(frame->grab().size(), QSize(2408, 1398));
+    QCoreApplication::processEvents();  // the change is taken in before the next one, as on a desktop
 
     // Another resolution at the same scale is a change of the display.
     SetScreenConfiguration(WithScreen(before, "s200", {{QStringLiteral("width"), 2800}}));
     EXPECT_TRUE(WaitUntil([&] { return frame->size() == QSize(1254, 706); }, 5000));
     SetScreenConfiguration(before);
+    ASSERT_TRUE(WaitUntil([&] { return frame->devicePixelRatioF() == 2; }, 5000));
+
+    // The program fits its screens as it runs (here as the program's start sets it up, with no Qt
+    // variable of the user's): a resolution too small for the window at the desktop's 200 % gives
+    // the largest ratio that fits, a scale that fits is kept, and the way back gives 200 %.
+    CScreenFit::RememberUserScale();
+    const auto ratioIs = [&](double ratio) {
+        return WaitUntil([&] { return std::abs(frame->devicePixelRatioF() - ratio) < 1e-4; }, 5000);
+    };
+    const QJsonObject small = WithScreen(before, "s200", {{QStringLiteral("width"), 2000}, {QStringLiteral("height"), 1200}});
+    SetScreenConfiguration(small);
+    EXPECT_TRUE(ratioIs(153.0 / 96)) << frame->devicePixelRatioF();  // 2000 / 1254 = 1.595
+    EXPECT_EQ(frame->size(), QSize(1254, 706));
+    SetScreenConfiguration(WithScreen(small, "s200", {{QStringLiteral("logicalDpi"), 144}}));
+    EXPECT_TRUE(ratioIs(1.5)) << frame->devicePixelRatioF();
+    SetScreenConfiguration(small);
+    EXPECT_TRUE(ratioIs(153.0 / 96)) << frame->devicePixelRatioF();
+    EXPECT_EQ(frame->size(), QSize(1254, 706));
+    SetScreenConfiguration(before);
+    EXPECT_TRUE(ratioIs(2)) << frame->devicePixelRatioF();
 #endif
 }
 
@@ -488,25 +512,69 @@ struct Placement {
     std::map<QString, qreal> screens;
 };
 
-Placement StartOn(const QByteArray &screens, const QByteArray &scaleVariable = {})
+// An Xvfb of one screen of its own, on the display it chooses, reached by its local socket only.
+class XServer {
+public:
+    explicit XServer(const QString &screen)
+    {
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                QStringLiteral("0"), screen + QStringLiteral("x24"),
+                                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(5000))
+            return;
+        QByteArray number;
+        while (!number.endsWith('\n') && m_server.waitForReadyRead(10000))
+            number += m_server.readAllStandardOutput();
+        if (!number.trimmed().isEmpty())
+            m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    }
+    ~XServer()
+    {
+        m_server.terminate();
+        m_server.waitForFinished(5000);
+    }
+    const QString &Display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+// Settings that point the program's link at a loopback port that refuses it.
+void WriteLoopbackSettings(const QString &configHome, int port)
 {
+    QDir(configHome).mkpath(QStringLiteral("ZK-470"));
+    QFile settings(configHome + QStringLiteral("/ZK-470/QX-ZK-470-GV1.00_GB2312.conf"));
+    EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Network]\nAddress=127.0.0.1\nPort=" + QByteArray::number(port) + "\n");
+}
+
+// The program started on offscreen `screens`, or on an X server of one screen of `x11Screen`
+// ("1366x768") when given.
+Placement StartOn(const QByteArray &screens, const QByteArray &scaleVariable = {}, const char *x11Screen = nullptr)
+{
+    std::unique_ptr<XServer> x11;
+    if (x11Screen) {
+        x11 = std::make_unique<XServer>(QString::fromLatin1(x11Screen));
+        EXPECT_FALSE(x11->Display().isEmpty()) << "Xvfb does not start (make deps installs it)";
+    }
     QTemporaryDir dir;
     QFile config(dir.filePath(QStringLiteral("screens.json")));
     EXPECT_TRUE(config.open(QIODevice::WriteOnly));
     config.write(R"({"screens": [)" + screens + "]}");
     config.close();
-    QDir(dir.path()).mkpath(QStringLiteral("ZK-470"));
-    QFile settings(dir.filePath(QStringLiteral("ZK-470/QX-ZK-470-GV1.00_GB2312.conf")));
     const RefusingPort port;
-    EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write("[Network]\nAddress=127.0.0.1\nPort=" + QByteArray::number(port.port) + "\n");
-    settings.close();
+    WriteLoopbackSettings(dir.path(), port.port);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *v : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
                           "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_USE_PHYSICAL_DPI", "QT_FONT_DPI"})
         env.remove(QLatin1String(v));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
+    if (x11) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), x11->Display());
+    }
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
     env.insert(QStringLiteral("ZK_PROBE_PLACEMENT"), QStringLiteral("1"));
     if (!scaleVariable.isEmpty()) {
@@ -560,9 +628,16 @@ TEST(DesktopScale, OnAScreenTooSmallForTheWindowTheProgramOpensAtTheLargestRatio
         {"a 1920 x 1080 screen at 150 %", screen("DP-1", 1920, 1080, 144), {}, 1.5, true},
         // Never below 1: the top left of the window stays on the screen.
         {"a 1024 x 600 screen at 200 %", screen("LVDS-1", 1024, 600, 192), {}, 1, false},
-        // The user's own Qt scale wins: a factor, or a DPI for every screen (192 over a base of 96).
-        {"a 2256 x 1504 laptop with QT_SCALE_FACTOR=2", screen("eDP-1", 2256, 1504, 96), "QT_SCALE_FACTOR=2", 2, false},
-        {"a 1920 x 1080 screen with QT_FONT_DPI=192", screen("DP-1", 1920, 1080, 96), "QT_FONT_DPI=192", 2, false},
+        // The user's own Qt scale is how big they want things, brought down to fit as the
+        // desktop's: a factor, or a DPI for every screen (192 over a base of 96), kept where it fits.
+        {"a 2256 x 1504 laptop with QT_SCALE_FACTOR=2", screen("eDP-1", 2256, 1504, 96), "QT_SCALE_FACTOR=2",
+         179.0 / 96, true},
+        {"a 1920 x 1080 screen with QT_FONT_DPI=192", screen("DP-1", 1920, 1080, 96), "QT_FONT_DPI=192", 148.0 / 96,
+         true},
+        {"a 1366 x 768 screen with QT_FONT_DPI=1000", screen("DP-1", 1366, 768, 96), "QT_FONT_DPI=1000", 105.0 / 96,
+         true},
+        {"a 3840 x 2160 screen with QT_FONT_DPI=192", screen("DP-1", 3840, 2160, 96), "QT_FONT_DPI=192", 2, true},
+        {"a 1024 x 600 screen with QT_FONT_DPI=192", screen("LVDS-1", 1024, 600, 96), "QT_FONT_DPI=192", 1, false},
         // A DPI Qt does not take is no choice: the desktop's 200 % is brought down to fit.
         {"a 2256 x 1504 laptop at 200 % with QT_FONT_DPI=0", screen("eDP-1", 2256, 1504, 192), "QT_FONT_DPI=0",
          179.0 / 96, true},
@@ -590,6 +665,192 @@ TEST(DesktopScale, OnAScreenTooSmallForTheWindowTheProgramOpensAtTheLargestRatio
                                   screen("HDMI-1", 3840, 2160, 144).replace(R"("x": 0)", R"("x": 1024)"));
     EXPECT_NEAR(two.screens["LVDS-1"], 1, 1e-4);
     EXPECT_NEAR(two.screens["HDMI-1"], 1.5, 1e-4);
+}
+
+TEST(DesktopScale, OnAnX11ScreenTheUsersQtScaleIsBroughtDownToFitAndTheWindowOpensInside)
+{
+    struct Case {
+        const char *screen;
+        const char *variable;
+        qreal ratio;
+    };
+    // 1280 x 720: 720 / 699 = 1.030; 1366 x 768: 768 / 699 = 1.099; 1920 x 1080: 1080 / 699 = 1.545;
+    // 2560 x 1440: 1440 / 699 = 2.060. A scale that fits is kept.
+    const Case cases[] = {
+        {"1280x720", "QT_FONT_DPI=192", 98.0 / 96},   {"1280x720", "QT_SCALE_FACTOR=1.5", 98.0 / 96},
+        {"1366x768", "QT_FONT_DPI=120", 105.0 / 96},  {"1366x768", "QT_SCALE_FACTOR=2", 105.0 / 96},
+        {"1920x1080", "QT_FONT_DPI=192", 148.0 / 96}, {"1920x1080", "QT_FONT_DPI=144", 1.5},
+        {"2560x1440", "QT_FONT_DPI=1000", 197.0 / 96}, {"2560x1440", "QT_FONT_DPI=192", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " with " + c.variable);
+        const Placement placed = StartOn({}, c.variable, c.screen);
+        EXPECT_NEAR(placed.ratio, c.ratio, 1e-4);
+        EXPECT_NEAR(placed.window.width(), 1204 * c.ratio, 1.01);
+        EXPECT_NEAR(placed.window.height(), 699 * c.ratio, 1.01);
+        // The whole window on the screen, centred there.
+        const QStringList size = QString::fromLatin1(c.screen).split(QLatin1Char('x'));
+        const QRect screen(0, 0, size[0].toInt(), size[1].toInt());
+        EXPECT_TRUE(screen.contains(placed.window)) << placed.window.x() << "," << placed.window.y() << " "
+                                                    << placed.window.width() << "x" << placed.window.height();
+        EXPECT_NEAR(placed.window.left(), screen.right() - placed.window.right(), 3);
+        EXPECT_NEAR(placed.window.top(), screen.bottom() - placed.window.bottom(), 3);
+    }
+}
+
+// A sway of its own on a headless output of 1920 x 1080, run as the user who acts in the test's
+// children (sway refuses root), with a runtime folder of that user's.
+class Sway {
+public:
+    explicit Sway(const std::filesystem::path &folder) : m_folder(folder)
+    {
+        m_runtime = folder / "runtime";
+        std::filesystem::create_directory(m_runtime);
+        ::chmod(m_runtime.c_str(), 0700);
+        test_child::GiveToTheUser(m_runtime);
+        const std::filesystem::path config = folder / "sway.conf";
+        QFile file(QString::fromStdString(config.string()));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("xwayland disable\noutput HEADLESS-1 resolution 1920x1080 scale 2\ndefault_border none\n");
+        file.close();
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+        env.insert(QStringLiteral("HOME"), QString::fromStdString(folder.string()));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(m_runtime.string()));
+        env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+        env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+        env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+        m_sway.setProcessEnvironment(env);
+        m_sway.setProgram(QStringLiteral("sway"));
+        Start(m_sway, {QStringLiteral("-c"), QString::fromStdString(config.string())});
+        m_env = env;
+        // Ready once its IPC and Wayland sockets are there.
+        WaitUntil([&] { return !Socket("sway-ipc.").isEmpty() && !Socket("wayland-").isEmpty(); }, 10000);
+        m_env.insert(QStringLiteral("WAYLAND_DISPLAY"), Socket("wayland-"));
+    }
+    ~Sway()
+    {
+        m_sway.terminate();
+        if (!m_sway.waitForFinished(5000))
+            m_sway.kill();
+        m_sway.waitForFinished(5000);
+    }
+    bool Running() const { return m_sway.state() == QProcess::Running && !Socket("sway-ipc.").isEmpty(); }
+    QString Said() { return QString::fromUtf8(m_sway.readAllStandardError().right(2000)); }
+    QProcessEnvironment Environment() const { return m_env; }
+
+    // A process as the test's user (setpriv where the test runs as root).
+    static void Start(QProcess &process, const QStringList &arguments)
+    {
+        const QString program = process.program();
+        if (const auto user = test_child::TheUser()) {
+            QStringList args{QStringLiteral("--reuid=%1").arg(user->uid), QStringLiteral("--regid=%1").arg(user->gid),
+                             QStringLiteral("--clear-groups"), program};
+            process.start(QStringLiteral("setpriv"), args + arguments);
+        } else {
+            process.start(program, arguments);
+        }
+        process.waitForStarted(5000);
+    }
+
+    // swaymsg's answer, as JSON.
+    QJsonDocument Message(const QStringList &arguments) const
+    {
+        QProcess msg;
+        msg.setProcessEnvironment(m_env);
+        msg.setProgram(QStringLiteral("swaymsg"));
+        Start(msg, QStringList{QStringLiteral("-s"), QString::fromStdString((m_runtime / Socket("sway-ipc.").toStdString()).string())} + arguments);
+        msg.waitForFinished(10000);
+        return QJsonDocument::fromJson(msg.readAllStandardOutput());
+    }
+    void SetScale(const char *scale) const
+    {
+        Message({QStringLiteral("output"), QStringLiteral("HEADLESS-1"), QStringLiteral("scale"), QString::fromLatin1(scale)});
+    }
+    // The rectangles sway gives the output and the window of a process, in its logical pixels.
+    QRect Output() const { return Find(Message({QStringLiteral("-t"), QStringLiteral("get_outputs")}).array().first().toObject()); }
+    QRect WindowOf(qint64 pid) const { return WindowIn(Message({QStringLiteral("-t"), QStringLiteral("get_tree")}).object(), pid); }
+
+private:
+    QString Socket(const char *prefix) const
+    {
+        std::error_code ec;
+        for (const auto &entry : std::filesystem::directory_iterator(m_runtime, ec))
+            if (const std::string name = entry.path().filename().string(); name.rfind(prefix, 0) == 0 &&
+                                                                            name.find(".lock") == std::string::npos)
+                return QString::fromStdString(name);
+        return {};
+    }
+    static QRect Find(const QJsonObject &node)
+    {
+        const QJsonObject r = node.value(QStringLiteral("rect")).toObject();
+        return QRect(r.value(QStringLiteral("x")).toInt(), r.value(QStringLiteral("y")).toInt(),
+                     r.value(QStringLiteral("width")).toInt(), r.value(QStringLiteral("height")).toInt());
+    }
+    static QRect WindowIn(const QJsonObject &node, qint64 pid)
+    {
+        if (node.value(QStringLiteral("pid")).toInteger() == pid)
+            return Find(node);
+        for (const char *key : {"nodes", "floating_nodes"})
+            for (const QJsonValue &child : node.value(QLatin1String(key)).toArray())
+                if (const QRect r = WindowIn(child.toObject(), pid); r.isValid())
+                    return r;
+        return {};
+    }
+
+    std::filesystem::path m_folder, m_runtime;
+    QProcess m_sway;
+    QProcessEnvironment m_env;
+};
+
+TEST(DesktopScale, OnWaylandAChangeOfTheOutputsScaleFitsTheWindowAgainAndIsNoDisplayChange)
+{
+    test_child::ReachableFolder folder;
+    Sway sway(folder.Path());
+    ASSERT_TRUE(sway.Running()) << "sway does not start (make deps installs it): " << sway.Said().toStdString();
+
+    // The program, copied where the test's user reaches it, with settings of that user's.
+    const std::filesystem::path program = folder.Path() / "zk470";
+    std::filesystem::copy_file(ZK_APP_BIN, program);
+    const RefusingPort port;
+    const QString configHome = QString::fromStdString((folder.Path() / "config").string());
+    WriteLoopbackSettings(configHome, port.port);
+    for (const std::filesystem::path &p : {folder.Path() / "config", folder.Path() / "config" / "ZK-470",
+                                           folder.Path() / "config" / "ZK-470" / "QX-ZK-470-GV1.00_GB2312.conf"})
+        test_child::GiveToTheUser(p);
+    QProcessEnvironment env = sway.Environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProgram(QString::fromStdString(program.string()));
+    Sway::Start(app, {});
+    const qint64 pid = app.processId();
+
+    struct Step {
+        const char *scale;  // sway's scale of the output; the window in its logical pixels
+        QSize window;
+    };
+    // At 2 the output is 960 x 540 of sway's pixels over 1920 x 1080 device pixels: the window takes
+    // 148/96 (1856 x 1078 device pixels). At 1 it is back at 1. At 1.5 sway asks for a buffer
+    // at 2 and shows it at 1.5: the window fits 1280 x 720 at its own size.
+    const Step steps[] = {{"2", {928, 539}}, {"1", {1204, 699}}, {"2", {928, 539}},
+                          {"1", {1204, 699}}, {"1.5", {1204, 699}}, {"1", {1204, 699}}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(std::string("scale ") + step.scale);
+        sway.SetScale(step.scale);
+        QRect window;
+        EXPECT_TRUE(WaitUntil([&] { return (window = sway.WindowOf(pid)).size() == step.window; }, 10000))
+            << window.width() << "x" << window.height() << " at " << window.x() << "," << window.y() << "; "
+            << app.readAllStandardError().toStdString();
+        const QRect output = sway.Output();
+        EXPECT_TRUE(output.contains(window)) << window.width() << "x" << window.height() << " at " << window.x() << ","
+                                             << window.y() << " on " << output.width() << "x" << output.height();
+    }
+    app.terminate();
+    if (!app.waitForFinished(10000))
+        app.kill();
+    app.waitForFinished(5000);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The screen-fit choice against a stand-in for Qt: each screen's ratio follows from what the
-// program tells Qt as Qt computes it (a factor of the screen's own, times the platform's ratio
-// beneath Qt; with Qt's scaling off the platform's ratio alone; else the desktop's DPI over 96),
-// and the program makes its application again at most twice. What counts is the ratio each
-// screen ends with and how often the application is made again.
+// program tells Qt as Qt computes it (the global factor times the screen's factor, which is its
+// entry in the screen factors once any entry is not 1, else the desktop's DPI over 96, times the
+// platform's ratio beneath Qt). What counts is the ratio each screen ends with, and that one
+// making is enough.
 #include "platform/qt/ScreenFit.h"
 
 #include <QList>
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -20,88 +20,103 @@ const QSize kWindow(1204, 699);
 struct FakeScreen {
     const char *name;
     QSize available;  // device pixels
-    double platform;  // the platform's own ratio beneath Qt's factor (Wayland's output scale), 1 on X11
-    double desktop;   // Qt's factor from the desktop's DPI when nothing is set
+    double platform;  // the platform's own ratio beneath Qt's factors (Wayland's output scale), 1 on X11
+    double dpi;       // Qt's factor from the desktop's DPI or QT_FONT_DPI (over 96)
 };
 
-// The ratios Qt gives the screens under an environment the program set.
-std::vector<CScreenFit::Screen> QtScreens(const std::vector<FakeScreen> &fakes, const CScreenFit::Environment &env)
+// The ratios Qt gives the screens under a global factor and screen factors, as Qt parses them.
+std::vector<CScreenFit::Screen> QtScreens(const std::vector<FakeScreen> &fakes, double global,
+                                          const QByteArray &screenFactors = {})
 {
-    std::map<QString, double> factors;
-    for (const QByteArray &pair : env.screenFactors.split(';')) {
-        const QList<QByteArray> kv = pair.split('=');
-        if (kv.size() == 2)
-            factors[QString::fromUtf8(kv[0])] = kv[1].toDouble();
+    std::vector<std::pair<QString, double>> entries;
+    bool anyNotOne = false;
+    for (const QByteArray &entry : screenFactors.split(';')) {
+        if (entry.isEmpty())
+            continue;
+        const qsizetype eq = entry.lastIndexOf('=');
+        entries.emplace_back(eq < 0 ? QString() : QString::fromUtf8(entry.left(eq)), entry.mid(eq + 1).toDouble());
+        anyNotOne = anyNotOne || std::abs(entries.back().second - 1) > 1e-9;
     }
     std::vector<CScreenFit::Screen> screens;
-    for (const FakeScreen &f : fakes) {
+    for (std::size_t i = 0; i < fakes.size(); ++i) {
+        const FakeScreen &f = fakes[i];
         const QString name = QString::fromUtf8(f.name);
-        const double qtFactor = factors.count(name) ? factors[name] : env.dpiScalingOff ? 1 : f.desktop;
-        screens.push_back({name, f.available, f.platform * qtFactor});
+        std::optional<double> own;
+        for (std::size_t e = 0; e < entries.size() && anyNotOne; ++e)
+            if (entries[e].first.isNull() ? e == i : entries[e].first == name)
+                own = entries[e].second;
+        screens.push_back({name, f.available, global * own.value_or(f.dpi) * f.platform, f.platform});
     }
     return screens;
 }
 
-TEST(ScreenFit, EachScreenEndsAtTheLargestRatioThatFitsTheWindowNeverBelowOne)
+TEST(ScreenFit, EachScreenEndsAtTheLargestRatioAtOrBelowTheUsersThatFitsTheWindowNeverBelowOne)
 {
     struct Case {
         const char *what;
-        bool wayland;
+        double global;  // the user's QT_SCALE_FACTOR
         std::vector<FakeScreen> screens;
         std::vector<double> ratios;  // what each screen ends with
-        int makings;                 // how often the application is made again
+        bool remade;                 // whether the application is made again
     };
     const Case cases[] = {
-        {"1920 x 1080 at 150 %: it fits", false, {{"DP-1", {1920, 1080}, 1, 1.5}}, {1.5}, 0},
-        {"3840 x 2160 at 200 %", false, {{"DP-1", {3840, 2160}, 1, 2}}, {2}, 0},
-        {"1204 x 699 exactly at 100 %", false, {{"DP-1", {1204, 699}, 1, 1}}, {1}, 0},
+        {"1920 x 1080 at 150 %: it fits", 1, {{"DP-1", {1920, 1080}, 1, 1.5}}, {1.5}, false},
+        {"3840 x 2160 at 200 %", 1, {{"DP-1", {3840, 2160}, 1, 2}}, {2}, false},
+        {"1204 x 699 exactly at 100 %", 1, {{"DP-1", {1204, 699}, 1, 1}}, {1}, false},
         // 2256 / 1204 = 1.874: the largest step of 1/96 below it.
-        {"2256 x 1504 at 200 %", false, {{"eDP-1", {2256, 1504}, 1, 2}}, {179.0 / 96}, 1},
-        {"1280 x 800 at 150 %", false, {{"eDP-1", {1280, 800}, 1, 1.5}}, {102.0 / 96}, 1},
+        {"2256 x 1504 at 200 %", 1, {{"eDP-1", {2256, 1504}, 1, 2}}, {179.0 / 96}, true},
+        {"1280 x 800 at 150 %", 1, {{"eDP-1", {1280, 800}, 1, 1.5}}, {102.0 / 96}, true},
         // Height decides: 1080 - 40 of a panel over 699.
-        {"2560 x 1040 available at 175 %", false, {{"DP-2", {2560, 1040}, 1, 1.75}}, {142.0 / 96}, 1},
-        // Never below 1, and 1 is Qt's scaling off, as no factor of 1 can say it.
-        {"1024 x 600 at 200 %", false, {{"LVDS-1", {1024, 600}, 1, 2}}, {1}, 1},
+        {"2560 x 1040 available at 175 %", 1, {{"DP-2", {2560, 1040}, 1, 1.75}}, {142.0 / 96}, true},
+        // QT_FONT_DPI=192 is a DPI factor of 2: 768 / 699 = 1.0987.
+        {"1366 x 768 with QT_FONT_DPI=192", 1, {{"screen", {1366, 768}, 1, 2}}, {105.0 / 96}, true},
+        {"1920 x 1080 with QT_FONT_DPI=1000", 1, {{"screen", {1920, 1080}, 1, 1000.0 / 96}}, {148.0 / 96}, true},
+        // Never below 1. A factor of 1 for every screen is no factor to Qt: the global factor
+        // carries the half.
+        {"1024 x 600 at 200 %", 1, {{"LVDS-1", {1024, 600}, 1, 2}}, {1}, true},
         {"a small screen beside a large one",
-         false,
+         1,
          {{"LVDS-1", {1024, 600}, 1, 2}, {"HDMI-1", {3840, 2160}, 1, 1.5}, {"DP-1", {1920, 1080}, 1, 1}},
          {1, 1.5, 1},
-         1},
+         true},
+        // The user's QT_SCALE_FACTOR stays the global factor; the screens' factors bring it down.
+        {"1366 x 768 with QT_SCALE_FACTOR=2", 2, {{"screen", {1366, 768}, 1, 1}}, {105.0 / 96}, true},
+        {"1280 x 720 with QT_SCALE_FACTOR=1.5", 1.5, {{"screen", {1280, 720}, 1, 1}}, {98.0 / 96}, true},
+        {"1024 x 600 with QT_SCALE_FACTOR=2", 2, {{"screen", {1024, 600}, 1, 1}}, {1}, true},
+        {"3840 x 2160 with QT_SCALE_FACTOR=1.5 at 125 %", 1.5, {{"DP-1", {3840, 2160}, 1, 1.25}}, {1.875}, false},
         // The compositor's scale of 2 beneath Qt: one step lower, where the window's 1204 x 699
         // come back whole through the platform's pixels.
-        {"2256 x 1504 at a platform scale of 2", true, {{"eDP-1", {2256, 1504}, 2, 1}}, {178.0 / 96}, 1},
-        // A desktop DPI above the platform's scale, which the first making takes for the platform's:
-        // the ratio that comes out shows the platform's own, and the second making corrects it.
-        {"a platform scale of 2 under 120 DPI", true, {{"eDP-1", {2256, 1504}, 2, 1.25}}, {178.0 / 96}, 2},
-        // A name the variable cannot carry is left as Qt gives it.
-        {"a screen named with '='", false, {{"a=b", {1024, 600}, 1, 2}}, {2}, 0},
+        {"2256 x 1504 at a platform scale of 2", 1, {{"eDP-1", {2256, 1504}, 2, 1}}, {178.0 / 96}, true},
+        {"1920 x 1080 at a platform scale of 2", 1, {{"HEADLESS-1", {1920, 1080}, 2, 1}}, {148.0 / 96}, true},
+        // Qt's factor of exactly 1 over a platform scale of 2 beneath a global factor of 2.
+        {"1920 x 1080 at a platform scale of 2 and QT_SCALE_FACTOR=2", 2, {{"HEADLESS-1", {1920, 1080}, 2, 1}},
+         {148.0 / 96}, true},
+        // A name the variable cannot carry is named by its place in the list.
+        {"a screen named with '=' after a large one",
+         1,
+         {{"DP-1", {3840, 2160}, 1, 2}, {"a=b", {1024, 600}, 1, 2}},
+         {2, 1},
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        CScreenFit fit(kWindow, c.wayland);
-        CScreenFit::Environment env;
-        std::vector<CScreenFit::Screen> screens = QtScreens(c.screens, env);
-        int makings = 0;
-        for (int pass = 0; pass < 2; ++pass) {  // as the program does
-            const CScreenFit::Environment next = fit.Next(screens);
-            if (next.Empty())
-                break;
-            env = next;
-            ++makings;
-            screens = QtScreens(c.screens, env);
-        }
-        EXPECT_EQ(makings, c.makings) << env.screenFactors.toStdString();
+        const std::vector<CScreenFit::Screen> first = QtScreens(c.screens, c.global);
+        const CScreenFit::Environment env = CScreenFit::Plan(kWindow, first, c.global);
+        EXPECT_EQ(!env.Empty(), c.remade) << env.screenFactors.toStdString();
+        const double global = env.Empty() ? c.global : env.scaleFactor.toDouble();
+        const std::vector<CScreenFit::Screen> screens = QtScreens(c.screens, global, env.screenFactors);
         ASSERT_EQ(screens.size(), c.ratios.size());
         for (std::size_t i = 0; i < screens.size(); ++i) {
-            EXPECT_NEAR(screens[i].ratio, c.ratios[i], 1e-6) << screens[i].name.toStdString();
-            // The window fits at the ratio, or the ratio is 1 (a name the variable cannot carry aside).
-            if (c.ratios[i] > 1 && !screens[i].name.contains(QLatin1Char('='))) {
+            EXPECT_NEAR(screens[i].ratio, c.ratios[i], 1e-9)
+                << screens[i].name.toStdString() << " with " << env.screenFactors.toStdString() << " under "
+                << global;
+            if (c.ratios[i] > 1) {
                 EXPECT_LE(std::ceil(kWindow.width() * screens[i].ratio - 1e-6), screens[i].available.width());
                 EXPECT_LE(std::ceil(kWindow.height() * screens[i].ratio - 1e-6), screens[i].available.height());
             }
         }
         // Once every screen has its ratio, nothing more is asked for.
-        EXPECT_TRUE(fit.Next(screens).Empty()) << env.screenFactors.toStdString();
+        EXPECT_TRUE(CScreenFit::Plan(kWindow, screens, global).Empty()) << env.screenFactors.toStdString();
     }
 }
 

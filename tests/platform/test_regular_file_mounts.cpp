@@ -402,3 +402,54 @@ TEST(SavesOnAFailingDisk, ASaveWhoseFolderSyncFailsIsDoneAndSaysSo)
     EXPECT_EQ(Saved(What::Preset, dir), "new bytes");
     EXPECT_EQ(Saved(What::Settings, dir), "English");
 }
+
+TEST(NewFilesOnFileSystems, ANewFileGetsTheModeOfAFileAnyProgramMakesThere)
+{
+    // A new preset and a new settings file get the permission bits that a file any program makes
+    // in that folder gets (touch, or the bits the settings ask for), under each umask: there the
+    // file system decides, by the umask, the folder's default ACL or a FUSE server's own umask.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root mounts file systems; CI runs this as root";
+    const std::optional<Kind> kinds[] = {std::nullopt, Kind::Tmpfs, Kind::Bindfs, Kind::BindfsOverAclFolder,
+                                         Kind::FuseWithItsOwnUmask, Kind::Sshfs};
+    for (const std::optional<Kind> kind : kinds) {
+        SCOPED_TRACE(kind ? test_mount::Name(*kind) : "the tests' folder");
+        test_child::ReachableFolder top;
+        std::optional<test_mount::CMount> mount;
+        if (kind) {
+            mount.emplace(*kind, top.Path());
+            ASSERT_TRUE(mount->Ok()) << mount->Error();
+        }
+        const fs::path dir = (kind ? mount->Point() : top.Path()) / "new";
+        fs::create_directories(dir);
+        test_child::GiveToTheUser(dir);
+        for (const mode_t umask : {077, 022, 002}) {
+            SCOPED_TRACE(testing::Message() << "umask " << std::oct << umask);
+            const test_child::Ended run = test_child::RunInChild(
+                [&] {
+                    ::umask(umask);
+                    const auto touch = [](const fs::path &path, mode_t mode) {
+                        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+                        return fd >= 0 && ::close(fd) == 0;
+                    };
+                    const bool preset = Save(What::Preset, dir, "new");
+                    const bool settings = Save(What::Settings, dir, "English");
+                    const bool touched = touch(dir / "touched.qxds", 0666) && touch(dir / "touched.conf", 0600);
+                    std::fprintf(stderr, "%s%s%s", preset ? "" : "preset not saved; ",
+                                 settings ? "" : "settings not saved; ", touched ? "" : "not touched; ");
+                    return preset && settings && touched ? 0 : 1;
+                },
+                TheUser());
+            ASSERT_EQ(run.Code(), 0) << run.said;
+            const auto mode = [](const fs::path &path) {
+                struct stat st {};
+                ::stat(path.c_str(), &st);
+                return st.st_mode & 07777;
+            };
+            EXPECT_EQ(mode(FileOf(What::Preset, dir)), mode(dir / "touched.qxds"));
+            EXPECT_EQ(mode(FileOf(What::Settings, dir)), mode(dir / "touched.conf"));
+            for (const auto &entry : fs::directory_iterator(dir))
+                fs::remove(entry.path());
+        }
+    }
+}

@@ -44,7 +44,7 @@ enum class Kind {
     NtfsFixedMode,          // ntfs-3g with fmask=0577: every file looks 0200
     ExfatFixedMode,         // exfat-fuse with fmask=0577: every file looks 0200, no attributes
     Sshfs,                  // sshfs: modes, no attributes, one link for a hard-linked file's first name
-    BindfsOverAclFolder,    // bindfs over a folder whose default ACL lets the group read and write
+    BindfsOverAclFolder,    // bindfs over a folder whose default ACL lets the group write and others read
     FuseWithItsOwnUmask,    // the tests' passthrough, whose server makes files under the umask 022
 };
 
@@ -230,9 +230,9 @@ public:
         }
         case Kind::BindfsOverAclFolder: {
             fs::create_directories(source);
-            // user::rw-, group::rw-, mask::rw-, other::r-- as the default ACL holds them.
-            const std::uint16_t entries[][4] = {{0x01, 6, 0xFFFF, 0xFFFF}, {0x04, 6, 0xFFFF, 0xFFFF},
-                                                {0x10, 6, 0xFFFF, 0xFFFF}, {0x20, 4, 0xFFFF, 0xFFFF}};
+            // user::rwx, group::rwx, mask::rwx, other::r-x as the default ACL holds them.
+            const std::uint16_t entries[][4] = {{0x01, 7, 0xFFFF, 0xFFFF}, {0x04, 7, 0xFFFF, 0xFFFF},
+                                                {0x10, 7, 0xFFFF, 0xFFFF}, {0x20, 5, 0xFFFF, 0xFFFF}};
             std::string acl("\x02\0\0\0", 4);
             acl.append(reinterpret_cast<const char *>(entries), sizeof entries);
             if (::setxattr(source.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {

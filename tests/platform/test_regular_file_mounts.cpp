@@ -411,7 +411,7 @@ TEST(NewFilesOnFileSystems, ANewFileGetsTheModeOfAFileAnyProgramMakesThere)
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root mounts file systems; CI runs this as root";
     const std::optional<Kind> kinds[] = {std::nullopt, Kind::Tmpfs, Kind::Bindfs, Kind::BindfsOverAclFolder,
-                                         Kind::FuseWithItsOwnUmask, Kind::Sshfs};
+                                         Kind::Sshfs};
     for (const std::optional<Kind> kind : kinds) {
         SCOPED_TRACE(kind ? test_mount::Name(*kind) : "the tests' folder");
         test_child::ReachableFolder top;

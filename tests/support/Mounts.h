@@ -43,15 +43,14 @@ enum class Kind {
     Ntfs,                   // ntfs-3g with its default options: no modes of its own, attributes
     NtfsFixedMode,          // ntfs-3g with fmask=0577: every file looks 0200
     ExfatFixedMode,         // exfat-fuse with fmask=0577: every file looks 0200, no attributes
-    Sshfs,                  // sshfs: modes, no attributes, one link for a hard-linked file's first name
+    Sshfs,                  // sshfs: modes, no attributes, one link for a hard-linked file's first name;
+                            // its server makes files under a umask of its own (022)
     BindfsOverAclFolder,    // bindfs over a folder whose default ACL lets the group write and others read
-    FuseWithItsOwnUmask,    // the tests' passthrough, whose server makes files under the umask 022
 };
 
 // Starts `argv` (found on PATH) with its output into `log`; the child's pid, -1 when it could not
 // be started.
-inline pid_t Start(const std::vector<std::string> &argv, const std::filesystem::path &log,
-                   std::optional<mode_t> umask = std::nullopt)
+inline pid_t Start(const std::vector<std::string> &argv, const std::filesystem::path &log)
 {
     std::vector<char *> args;
     for (const std::string &a : argv)
@@ -64,8 +63,6 @@ inline pid_t Start(const std::vector<std::string> &argv, const std::filesystem::
         // would otherwise hold its own mount, and the namespace, for good.
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
             ::_exit(126);
-        if (umask)
-            ::umask(*umask);
         const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (out >= 0) {
             ::dup2(out, STDOUT_FILENO);
@@ -219,7 +216,7 @@ public:
             // the files of the account a user names are.
             fs::create_directories(source);
             const fs::path server = where / "sftp-server";
-            std::ofstream(server) << "#!/bin/sh\nexec /usr/lib/openssh/sftp-server\n";
+            std::ofstream(server) << "#!/bin/sh\numask 022\nexec /usr/lib/openssh/sftp-server\n";
             fs::permissions(server, fs::perms::owner_all);
             Serve({"sshfs", "-f", "-o",
                    "allow_other,uid=" + std::to_string(test_child::kOtherUser) +
@@ -243,17 +240,6 @@ public:
                   "bindfs (Debian package bindfs) does not mount");
             break;
         }
-        case Kind::FuseWithItsOwnUmask: {
-#ifdef ZK_PASSTHROUGH_FS
-            fs::create_directories(source);
-            Serve({ZK_PASSTHROUGH_FS, source.string(), m_point.string(), "-f", "-s", "-o",
-                   "allow_other,default_permissions,fsname=zk470-passthrough"},
-                  log, "the tests' FUSE passthrough does not mount", 022);
-#else
-            m_error = "the tests were built without libfuse3-dev (make deps installs it)";
-#endif
-            break;
-        }
         }
     }
     ~CMount()
@@ -275,15 +261,14 @@ public:
     const std::filesystem::path &Point() const { return m_point; }
 
 private:
-    // Starts a FUSE server in the foreground (ntfs-3g with no_detach, exfat-fuse with -d), under
-    // the umask `umask` where one is given, and waits until its file system stands at the mount
-    // point (a minute at most: a loaded machine may be slow to start it).
-    void Serve(const std::vector<std::string> &argv, const std::filesystem::path &log, const std::string &what,
-               std::optional<mode_t> umask = std::nullopt)
+    // Starts a FUSE server in the foreground (ntfs-3g with no_detach, exfat-fuse with -d) and
+    // waits until its file system stands at the mount point (a minute at most: a loaded machine
+    // may be slow to start it).
+    void Serve(const std::vector<std::string> &argv, const std::filesystem::path &log, const std::string &what)
     {
         struct stat below {};
         ::stat(m_point.parent_path().c_str(), &below);
-        m_server = Start(argv, log, umask);
+        m_server = Start(argv, log);
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (m_server > 0 && std::chrono::steady_clock::now() < until) {
             struct stat now {};
@@ -330,8 +315,6 @@ inline const char *Name(Kind kind)
         return "sshfs";
     case Kind::BindfsOverAclFolder:
         return "bindfs over a folder with a default ACL";
-    case Kind::FuseWithItsOwnUmask:
-        return "a FUSE server with its own umask";
     }
     return "";
 }

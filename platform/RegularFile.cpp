@@ -182,10 +182,33 @@ std::string TemporaryStem(int dir, const std::string &name)
     return name.substr(0, cut);
 }
 
-// A fresh name for a temporary file of a save: `<stem>.tmp-` and twelve random hex digits.
+// The last six of the twelve hex digits of a temporary file's name: a check of the stem and the
+// first six, which are random.
+std::string NameCheck(std::string_view stem, std::string_view random)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+    for (const std::string_view part : {stem, std::string_view("\0", 1), random})
+        for (const char c : part)
+            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    char digits[7];
+    std::snprintf(digits, sizeof digits, "%06llx", static_cast<unsigned long long>((h ^ (h >> 32)) & 0xFFFFFF));
+    return digits;
+}
+
+// A fresh name for a temporary file of a save: `<stem>.tmp-`, six random hex digits and six that
+// check them (NameCheck).
 std::string TemporaryName(const std::string &stem)
 {
-    return stem + std::string(kTemporaryMark) + RandomHexDigits(kTemporaryDigits);
+    const std::string random = RandomHexDigits(kTemporaryDigits / 2);
+    return stem + std::string(kTemporaryMark) + random + NameCheck(stem, random);
+}
+
+// True when the digits of the temporary name `entry` of `stem` check (NameCheck): a name that a
+// save made, but for one in 16.7 million of the names that people and other programs give.
+bool IsCheckedName(std::string_view entry, std::string_view stem)
+{
+    const std::string_view digits = entry.substr(entry.size() - kTemporaryDigits);
+    return NameCheck(stem, digits.substr(0, kTemporaryDigits / 2)) == digits.substr(kTemporaryDigits / 2);
 }
 
 // True when `entry` is named as a temporary file of a save is named: `<stem>.tmp-` and twelve
@@ -605,6 +628,7 @@ public:
                 return false;
             }
             m_name = tmp;
+            Step(ReplaceStep::TemporaryMade);
             MarkAs(tmp);
             HoldLock(m_fd.get());
             // Another save may have taken it for a leftover before it was locked: a new one.
@@ -714,11 +738,12 @@ struct LeftoverOwners {
     bool Has(uid_t uid) const { return uid == self || (self == 0 && uid == newFileOwner); }
 };
 
-// Removes `entry` from `dir` when it is a temporary file that a save ended before its rename left:
-// a regular file of one name that bears one of the marks `marks` of that name, that no save holds,
-// and of a user whose leftovers this save may take. A file of the user's is never removed, whatever
-// its name and mode.
-void RemoveIfLeftOver(int dir, const std::string &entry, const LeftoverOwners &owners, unsigned marks)
+// Removes `entry` from `dir` when it is a temporary file of `stem` that a save ended before its
+// rename left: a regular file of one name that bears one of the marks `marks` of that name, or
+// an empty one without a mark at a name whose digits check, that no save holds, and of a user whose
+// leftovers this save may take. A file of the user's is never removed, whatever its name and mode.
+void RemoveIfLeftOver(int dir, const std::string &entry, const std::string &stem, const LeftoverOwners &owners,
+                      unsigned marks)
 {
     struct stat st {};
     if (::fstatat(dir, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
@@ -730,8 +755,12 @@ void RemoveIfLeftOver(int dir, const std::string &entry, const LeftoverOwners &o
     if (fd.get() < 0 && errno == EACCES)
         fd = Fd(::openat(dir, entry.c_str(), O_WRONLY | kFlags));
     struct stat held {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !SameFile(held, st) ||
-        MarksBorne(fd.get(), held, entry, marks) == kNoMark)
+    if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !SameFile(held, st))
+        return;
+    // A save killed in the step between making its file by name and marking it left it empty,
+    // unmarked, at a name whose digits check.
+    const bool killedBeforeItsMark = held.st_size == 0 && IsCheckedName(entry, stem);
+    if (MarksBorne(fd.get(), held, entry, marks) == kNoMark && !killedBeforeItsMark)
         return;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return;  // its save is still running
@@ -761,7 +790,7 @@ void RemoveLeftOverTemporaries(int dir, const std::string &stem, const LeftoverO
             found.emplace_back(entry->d_name);
     ::closedir(list);
     for (const std::string &entry : found)
-        RemoveIfLeftOver(dir, entry, owners, marks);
+        RemoveIfLeftOver(dir, entry, stem, owners, marks);
     errno = saved;
 }
 

@@ -167,6 +167,7 @@ TEST(RegularFile, AKilledSaveLeavesNothingPastTheNextSave)
     } cases[] = {
         {"unnamed, killed while writing", false, ReplaceStep::TemporaryOpen, false, false},
         {"unnamed, killed with the name given", false, ReplaceStep::TemporaryNamed, false, true},
+        {"named, killed before its mark", true, ReplaceStep::TemporaryMade, false, true},
         {"named, killed while writing", true, ReplaceStep::TemporaryOpen, false, true},
         {"named, killed before the rename", true, ReplaceStep::TemporaryNamed, false, true},
         {"a settings save, named, killed before the rename", true, ReplaceStep::TemporaryNamed, true, true},

@@ -297,14 +297,12 @@ TEST_P(SavesOnFileSystems, SavesKilledAtAnyMomentLeaveNothingPastTheNextSave)
 
         for (const What what : Saves(GetParam()))
             ASSERT_TRUE(SaveAsTheUser(what, m_dir, "after " + std::to_string(round)));
-        // A file made by name gets its mark in the step after the one that makes it: a kill
-        // between the two leaves an empty file without a mark, which stays. Nothing else does.
-        for (const std::string &name : Temporaries(m_dir)) {
-            if (!FixedMode(GetParam())) {
-                EXPECT_EQ(fs::file_size(m_dir / name), 0u) << name << ", round " << round;
-            }
-            fs::remove(m_dir / name);
+        // Where no mark is kept, what a kill left stays; it goes before the next round.
+        if (!FixedMode(GetParam())) {
+            EXPECT_EQ(Temporaries(m_dir), std::vector<std::string>{}) << "round " << round;
         }
+        for (const std::string &name : Temporaries(m_dir))
+            fs::remove(m_dir / name);
         for (const What what : Saves(GetParam())) {
             EXPECT_EQ(Saved(what, m_dir), "after " + std::to_string(round));
             EXPECT_FALSE(Sticky(FileOf(what, m_dir))) << round;

@@ -624,12 +624,12 @@ TEST(RegularFile, TheExitWaitsForTheFlushThatASaveLeftRunning)
     // A save into a folder the user may write into but not read flushes its file system on a
     // thread of its own. The program's exit waits for that flush, so a save it said was done is
     // on the disk when it is gone; a flush that never ends holds the exit only as long as asked.
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "the test gives the drop folder to root and saves as the user";
+    const bool root = ::geteuid() == 0;
     test_child::ReachableFolder top;
     const fs::path drop = top.Path() / "drop";
     fs::create_directories(drop);
-    ASSERT_EQ(::chmod(drop.c_str(), 0733), 0);
+    // Others may only write into it and search it; as a user, its owner neither.
+    ASSERT_EQ(::chmod(drop.c_str(), root ? 0733 : 0300), 0);
     for (const bool flushEnds : {true, false}) {
         SCOPED_TRACE(flushEnds ? "a flush that ends" : "a flush that never ends");
         const test_child::Ended run = test_child::RunInChild(

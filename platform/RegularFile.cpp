@@ -223,19 +223,22 @@ bool IsTemporaryNameOf(std::string_view entry, std::string_view stem)
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// How a temporary file of a save is told from a file of the user's that bears such a name: by a
-// mark that no user or program gives a file by accident, bound to the file's temporary name, and
-// given to it as soon as it has that name (in the next step after the one that makes it by name,
-// before an unnamed one is given its name). Where the file system keeps extended attributes
-// (ext4, XFS, Btrfs, tmpfs, NTFS through ntfs-3g, bindfs over any of them), the mark is the
-// attribute kMarkAttribute holding the name. Elsewhere (sshfs and other FUSE mounts without
-// attributes, tmpfs before Linux 6.6) it is the sticky bit, which means nothing on a regular file,
-// together with an access time that the name's digits give (MarkedAccessTime), which the writes of
-// a save leave as it is. A mark that does not read back as it was set is no mark: where the file
-// system keeps neither (FAT, exFAT, NTFS mounted with a fixed mode), no file is ever taken for a
-// temporary file of a save, and the save removes nothing. Saves check only the mark that their own
-// temporary file bore, so a file of the user's at such a name, of whatever mode, hard-linked or
-// not, at the very name of a removed leftover or in its inode, is never taken for one.
+// How a temporary file of a save is told from a file of the user's that bears such a name: by marks
+// that no user or program gives a file by accident, bound to the file's temporary name, which it
+// gets as soon as it has that name (in the step after the one that makes it by name, before an
+// unnamed one is given its name): the extended attribute kMarkAttribute holding the name, where
+// the file system keeps one (ext4, XFS, Btrfs, tmpfs since Linux 6.6, NTFS through ntfs-3g, bindfs
+// over any of them), and the sticky bit, which means nothing on a regular file and which it is made
+// with, together with an access time that the name's digits give (MarkedAccessTime), which the
+// writes of a save leave as they are (sshfs and other FUSE mounts without attributes keep these).
+// A mark that does not read back as it was set is no mark: where the file system keeps none (FAT,
+// exFAT, NTFS mounted with a fixed mode, where the files cannot even be read), no file is ever
+// taken for a temporary file of a save, and the save removes nothing. A save checks only the marks
+// that its own temporary file kept, so a file of the user's at such a name, of whatever mode,
+// hard-linked or not, at the very name of a removed leftover or in its inode, is never taken for
+// one. A kill in the step between making a file by name and marking it leaves it empty and
+// unmarked; its name tells it then (IsCheckedName), which no name that a person gives does but by
+// a chance of one in 16.7 million.
 // The marks a temporary file may bear; a save checks those that its own temporary file kept.
 enum Mark : unsigned {
     kNoMark = 0,

@@ -91,17 +91,18 @@ FileReadStatus ReadRegularFileAt(int dir, const std::string &name, std::size_t l
 // folder, synced and given the file's name by a rename, so a failed save leaves the old file whole;
 // then the folder is synced, so that a save that says it is done outlives a power loss. The new
 // file has no name while it is written where the file system allows it (O_TMPFILE); it is named
-// (`<name>.tmp-` and twelve random hex digits) only when whole, just before the rename. A new file
-// is made as any program makes one, and gets the permission bits that the file system's umask and
-// the folder's default ACL give it. A temporary file bears a mark bound to its name whenever it has
-// that name, from the step after the one that names it until the rename (an extended attribute,
-// or where the file system keeps none, the sticky bit with an access time its name gives), and
-// holds an flock on itself while its writer lives. Every save of `name` removes the temporary files
-// of earlier saves of `name` that were killed before their rename: those that bear the mark that
-// its own temporary file bore there, of the running user (as root, also of the user the new file
-// goes to), that no writer holds. A file of the user's, which bears no such mark, is never removed,
-// whatever its name and mode; where a file system keeps no mark as it was set (FAT, exFAT, NTFS
-// mounted with a fixed mode), no save removes anything, and a killed save's temporary file stays.
+// (`<name>.tmp-`, six random hex digits and six that check them) only when whole, just before the
+// rename. A new file is made as any program makes one, and gets the permission bits that the file
+// system's umask and the folder's default ACL (or a FUSE server) give it. A temporary file bears
+// marks bound to its name from the step after the one that names it until the rename (an extended
+// attribute, and the sticky bit with an access time its name gives), and holds an flock on itself
+// while its writer lives. Every save of `name` removes the temporary files of earlier saves of
+// `name` that were killed before their rename: those that bear a mark that its own temporary file
+// kept there (or, killed before their mark, are empty at a name whose digits check), of the running
+// user (as root, also of the user the new file goes to), that no writer holds. A file of the
+// user's, which bears no such mark, is never removed, whatever its name and mode; where a file
+// system keeps no mark as it was set (FAT, exFAT, NTFS mounted with a fixed mode), no save removes
+// anything, and a killed save's temporary file stays.
 enum class ReplaceStatus {
     Ok,
     ReadOnly,  // the file's owner has taken its write permission away: it is left as it is

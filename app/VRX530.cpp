@@ -16,6 +16,7 @@
 #include "model/InitGlobalData.h"
 #include "model/LinkGroups.h"
 #include "platform/GlobalData.h"
+#include "platform/RegularFile.h"
 #include "platform/Settings.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/QtGlobals.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <clocale>
 #include <optional>
 #include <csignal>
@@ -208,6 +210,10 @@ int CVRX530App::ExitInstance(int code)
     m_view = nullptr;
     m_doc.reset();
     g_menuSpeakerType.DestroyMenu();
+    // A save into a folder the user may not read flushes its file system on a thread of its own:
+    // the program ends once that is done (a few seconds at most), so that what it said it saved
+    // is on the disk.
+    WaitForFileSystemSyncs(std::chrono::seconds(5));
     return code;
 }
 

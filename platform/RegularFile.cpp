@@ -6,11 +6,14 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <string_view>
 #include <system_error>
@@ -18,7 +21,6 @@
 #include <utility>
 #include <vector>
 #include <dirent.h>
-#include <endian.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -180,14 +182,37 @@ std::string TemporaryStem(int dir, const std::string &name)
     return name.substr(0, cut);
 }
 
-// A fresh name for a temporary file of a save: `<stem>.tmp-` and twelve random hex digits.
+// The last six of the twelve hex digits of a temporary file's name: a check of the stem and the
+// first six, which are random.
+std::string NameCheck(std::string_view stem, std::string_view random)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+    for (const std::string_view part : {stem, std::string_view("\0", 1), random})
+        for (const char c : part)
+            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    char digits[7];
+    std::snprintf(digits, sizeof digits, "%06llx", static_cast<unsigned long long>((h ^ (h >> 32)) & 0xFFFFFF));
+    return digits;
+}
+
+// A fresh name for a temporary file of a save: `<stem>.tmp-`, six random hex digits and six that
+// check them (NameCheck).
 std::string TemporaryName(const std::string &stem)
 {
-    return stem + std::string(kTemporaryMark) + RandomHexDigits(kTemporaryDigits);
+    const std::string random = RandomHexDigits(kTemporaryDigits / 2);
+    return stem + std::string(kTemporaryMark) + random + NameCheck(stem, random);
+}
+
+// True when the digits of the temporary name `entry` of `stem` check (NameCheck): a name that a
+// save made, but for one in 16.7 million of the names that people and other programs give.
+bool IsCheckedName(std::string_view entry, std::string_view stem)
+{
+    const std::string_view digits = entry.substr(entry.size() - kTemporaryDigits);
+    return NameCheck(stem, digits.substr(0, kTemporaryDigits / 2)) == digits.substr(kTemporaryDigits / 2);
 }
 
 // True when `entry` is named as a temporary file of a save is named: `<stem>.tmp-` and twelve
-// lowercase hex digits. Whether it is one, its mark tells (IsMarkedTemporary).
+// lowercase hex digits. Whether it is one, its mark tells (MarksBorne).
 bool IsTemporaryNameOf(std::string_view entry, std::string_view stem)
 {
     if (entry.size() != stem.size() + kTemporaryMark.size() + kTemporaryDigits || !entry.starts_with(stem) ||
@@ -198,78 +223,56 @@ bool IsTemporaryNameOf(std::string_view entry, std::string_view stem)
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// How a temporary file of a save is told from a file of the user's that bears such a name: by its
-// mode, which a file keeps on every file system that keeps modes at all, whatever numbers it gives
-// its files (a FUSE server may number them itself, a new number for each name) and whether or not
-// it keeps their birth time. A temporary file made by name gets its owner's write bit alone
-// (kWritingMode) in the very step that makes it, and keeps it while it is written; before it gets
-// the permission bits of the file it replaces it gets the sticky bit, which means nothing on a
-// regular file, and keeps that until its rename, after which the save clears it. No user or
-// program gives a file either mark, so a file of the user's at such a name, even at the very name
-// of a removed leftover and in its inode, is never taken for a leftover. An unnamed file
-// (O_TMPFILE) gets the sticky bit before it gets a name.
-constexpr mode_t kWritingMode = S_IWUSR;
+// How a temporary file of a save is told from a file of the user's that bears such a name: by marks
+// that no user or program gives a file by accident, bound to the file's temporary name, which it
+// gets as soon as it has that name (in the step after the one that makes it by name, before an
+// unnamed one is given its name): the extended attribute kMarkAttribute holding the name, where
+// the file system keeps one (ext4, XFS, Btrfs, tmpfs since Linux 6.6, NTFS through ntfs-3g, bindfs
+// over any of them), and the sticky bit, which means nothing on a regular file and which it is made
+// with, together with an access time that the name's digits give (MarkedAccessTime), which the
+// writes of a save leave as they are (sshfs and other FUSE mounts without attributes keep these).
+// A mark that does not read back as it was set is no mark: where the file system keeps none (FAT,
+// exFAT, NTFS mounted with a fixed mode, where the files cannot even be read), no file is ever
+// taken for a temporary file of a save, and the save removes nothing. A save checks only the marks
+// that its own temporary file kept, so a file of the user's at such a name, of whatever mode,
+// hard-linked or not, at the very name of a removed leftover or in its inode, is never taken for
+// one. A kill in the step between making a file by name and marking it leaves it empty and
+// unmarked; its name tells it then (IsCheckedName), which no name that a person gives does but by
+// a chance of one in 16.7 million.
+// The marks a temporary file may bear; a save checks those that its own temporary file kept.
+enum Mark : unsigned {
+    kNoMark = 0,
+    kAttributeMark = 1,  // kMarkAttribute holds the temporary name
+    kStickyMark = 2,     // the sticky bit and MarkedAccessTime
+};
+constexpr const char *kMarkAttribute = "user.zk470.save";
 
-bool IsMarkedTemporary(mode_t mode)
+// The access time (whole seconds, what sshfs and FAT keep) that the sticky mark of a temporary
+// file named `name` carries: a second between 2000 and 2017 given by its digits, so a file read
+// since, on a file system that then sets its access time, loses it rather than keeps it.
+std::int64_t MarkedAccessTime(std::string_view name)
 {
-    return (mode & S_ISVTX) != 0 || (mode & 0777) == kWritingMode;
+    std::uint64_t digits = 0;
+    for (const char c : name.substr(name.size() - std::min(name.size(), kTemporaryDigits)))
+        digits = digits * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+    constexpr std::int64_t kYear2000 = 946684800;
+    return kYear2000 + static_cast<std::int64_t>(digits % (std::uint64_t{1} << 29));
 }
 
-// The umask of this process, read without changing it where /proc tells it.
-mode_t CurrentUmask()
+// The marks of `marks` that the file open as `fd`, with the status `st`, bears as the temporary
+// file `name`.
+unsigned MarksBorne(int fd, const struct stat &st, const std::string &name, unsigned marks)
 {
-    if (std::FILE *status = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        unsigned mask = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, status) != nullptr)
-            found = std::sscanf(line, "Umask: %o", &mask) == 1;
-        std::fclose(status);
-        if (found)
-            return static_cast<mode_t>(mask & 0777);
+    unsigned borne = kNoMark;
+    if ((marks & kStickyMark) != 0 && (st.st_mode & S_ISVTX) != 0 && st.st_atim.tv_sec == MarkedAccessTime(name))
+        borne |= kStickyMark;
+    if ((marks & kAttributeMark) != 0) {
+        std::array<char, NAME_MAX + 1> value{};
+        const ssize_t n = ::fgetxattr(fd, kMarkAttribute, value.data(), value.size());
+        if (n >= 0 && std::string_view(value.data(), static_cast<std::size_t>(n)) == name)
+            borne |= kAttributeMark;
     }
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
-}
-
-// The permission bits that a file made with `mode` in the open folder `dir` would get: what the
-// folder's default ACL allows its owner, group class and others, where it has one; else what the
-// umask leaves. A temporary file made with its mark gets them once it is written.
-mode_t NewFileMode(int dir, mode_t mode)
-{
-    // The ACL as its attribute holds it, little-endian: a version, then entries of a tag,
-    // permissions and an id.
-    struct AclEntry {
-        std::uint16_t tag, perm;
-        std::uint32_t id;
-    };
-    constexpr std::uint16_t kOwner = 0x01, kGroup = 0x04, kMask = 0x10, kOthers = 0x20;
-    const std::string folder = "/proc/self/fd/" + std::to_string(dir);
-    constexpr const char *kDefaultAcl = "system.posix_acl_default";
-    const ssize_t size = ::getxattr(folder.c_str(), kDefaultAcl, nullptr, 0);
-    std::vector<unsigned char> acl(size > 0 ? static_cast<std::size_t>(size) : 0);
-    const ssize_t n = acl.empty() ? -1 : ::getxattr(folder.c_str(), kDefaultAcl, acl.data(), acl.size());
-    if (n < 4 || (n - 4) % static_cast<ssize_t>(sizeof(AclEntry)) != 0)
-        return mode & ~CurrentUmask() & 0777;
-    unsigned owner = 7, group = 7, mask = 7, others = 7;
-    bool masked = false;
-    for (ssize_t at = 4; at < n; at += static_cast<ssize_t>(sizeof(AclEntry))) {
-        AclEntry e;
-        std::memcpy(&e, acl.data() + at, sizeof e);
-        const unsigned tag = le16toh(e.tag), perm = le16toh(e.perm) & 7u;
-        if (tag == kOwner) {
-            owner = perm;
-        } else if (tag == kGroup) {
-            group = perm;
-        } else if (tag == kMask) {
-            mask = perm;
-            masked = true;
-        } else if (tag == kOthers) {
-            others = perm;
-        }
-    }
-    return mode & ((owner << 6) | ((masked ? mask : group) << 3) | others);
+    return borne;
 }
 
 // True when what stands at path (not followed) belongs to uid; for nothing there yet, when the
@@ -335,19 +338,42 @@ void SayNotDurable(const std::string &path, int error)
                  path.c_str(), std::strerror(error));
 }
 
+// The syncs of whole file systems that run on threads of their own, for the program's exit to wait
+// for (WaitForFileSystemSyncs). Never destroyed: a thread may still run when the process exits.
+struct AsideSyncs {
+    std::mutex mutex;
+    std::condition_variable done;
+    int running = 0;
+};
+AsideSyncs &Aside()
+{
+    static AsideSyncs *const syncs = new AsideSyncs;
+    return *syncs;
+}
+
 // Syncs the whole file system that `fd` lies on, on a thread of its own: the caller (the
 // interface's thread) never waits for other programs' data to be written. Takes the descriptor.
 void SyncFileSystemAside(Fd fd, std::string path)
 {
+    AsideSyncs &syncs = Aside();
+    {
+        const std::lock_guard lock(syncs.mutex);
+        ++syncs.running;
+    }
     try {
-        std::thread([fd = std::move(fd), path = std::move(path)] {
+        std::thread([fd = std::move(fd), path = std::move(path), &syncs] {
             if (::syncfs(fd.get()) == 0)
                 Synced(fd.get());
             else
                 SayNotDurable(path, errno);
+            const std::lock_guard lock(syncs.mutex);
+            --syncs.running;
+            syncs.done.notify_all();
         }).detach();
     } catch (const std::system_error &) {
         // No thread to be had: the file's own sync stands.
+        const std::lock_guard lock(syncs.mutex);
+        --syncs.running;
     }
 }
 
@@ -573,9 +599,9 @@ private:
 // ---- the temporary file of a save ---------------------------------------------------------------
 
 // The new file of a save, from its making to its rename. It holds an flock on itself from before
-// it has a name until it is renamed or removed, and bears its mark (IsMarkedTemporary) whenever it
-// has a temporary name, so another save never takes it for a leftover: a leftover is a marked
-// temporary file that nobody holds.
+// it has a name until it is renamed or removed, and bears its mark (MarksBorne) from the step after
+// the one that gives it its temporary name, so another save never takes it for a leftover: a
+// leftover is a marked temporary file that nobody holds.
 class CTemporary {
 public:
     CTemporary(int dir, const std::string &stem) : m_dir(dir), m_stem(stem) {}
@@ -583,12 +609,13 @@ public:
     CTemporary(const CTemporary &) = delete;
     CTemporary &operator=(const CTemporary &) = delete;
 
-    // Opens it unnamed with the permission bits `mode` (false where the file system has no unnamed
-    // files), or by a fresh name and marked from the start.
+    // Opens it unnamed (false where the file system has no unnamed files), or by a fresh name and
+    // marked. It is made as any program makes a file, with the permission bits `mode`, of which
+    // the file system keeps what its umask and the folder's default ACL allow.
     bool Open(mode_t mode, bool unnamed)
     {
         if (unnamed) {
-            m_fd = Fd(::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+            m_fd = Fd(::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode | S_ISVTX));
             if (m_fd.get() < 0)
                 return false;
             HoldLock(m_fd.get());
@@ -597,17 +624,15 @@ public:
         for (int attempt = 0; attempt < 16; ++attempt) {
             const std::string tmp = TemporaryName(m_stem);
             m_fd = Fd(::openat(m_dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                               kWritingMode | S_ISVTX));
+                               mode | S_ISVTX));
             if (m_fd.get() < 0) {
                 if (errno == EEXIST)
                     continue;
                 return false;
             }
             m_name = tmp;
-            // A umask or default ACL that takes the owner's write bit away leaves it unmarked.
-            struct stat st {};
-            if (::fstat(m_fd.get(), &st) == 0 && !IsMarkedTemporary(st.st_mode))
-                (void)::fchmod(m_fd.get(), kWritingMode | S_ISVTX);
+            Step(ReplaceStep::TemporaryMade);
+            MarkAs(tmp);
             HoldLock(m_fd.get());
             // Another save may have taken it for a leftover before it was locked: a new one.
             if (NamesFile(m_dir, m_name, m_fd.get()))
@@ -619,15 +644,22 @@ public:
     }
 
     int Descriptor() const { return m_fd.get(); }
+    // The marks it bears, those that the file system kept as they were set.
+    unsigned Marks() const { return m_marks; }
 
-    // Gives it the permission bits `mode`, and its mark until the rename where the file system
-    // keeps a sticky bit. False when it does not have them.
+    // Gives it the permission bits `mode`, keeping its sticky bit. A file system that keeps no
+    // modes of its own (FAT, exFAT, NTFS) may refuse other bits than it gives every file: then it
+    // must have those bits already. False when it does not have them.
     bool SetMode(mode_t mode)
     {
-        return ::fchmod(m_fd.get(), mode | S_ISVTX) == 0 || ::fchmod(m_fd.get(), mode) == 0;
+        struct stat st {};
+        if (::fstat(m_fd.get(), &st) != 0)
+            return false;
+        return ::fchmod(m_fd.get(), mode | (st.st_mode & S_ISVTX)) == 0 || (st.st_mode & 0777) == mode;
     }
 
-    // Gives an unnamed file its temporary name; a named one has it already.
+    // Gives an unnamed file its temporary name, marked before it has it; a named one has it
+    // already.
     bool Name()
     {
         if (!m_name.empty())
@@ -635,6 +667,7 @@ public:
         const std::string proc = "/proc/self/fd/" + std::to_string(m_fd.get());
         for (int attempt = 0; attempt < 16; ++attempt) {
             const std::string tmp = TemporaryName(m_stem);
+            MarkAs(tmp);
             // Through /proc for everyone; by the descriptor itself where /proc is missing, which
             // only root may.
             if (::linkat(AT_FDCWD, proc.c_str(), m_dir, tmp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
@@ -649,16 +682,38 @@ public:
     }
     const std::string &NameNow() const { return m_name; }
 
-    // The rename is done: the name is the file's own, and the mark goes.
+    // The rename is done: the name is the file's own, and the marks go.
     void Renamed()
     {
         m_name.clear();
+        const int fd = m_fd.get();
+        if (m_attributeSet)
+            (void)::fremovexattr(fd, kMarkAttribute);
         struct stat st {};
-        if (::fstat(m_fd.get(), &st) == 0 && (st.st_mode & S_ISVTX) != 0)
-            (void)::fchmod(m_fd.get(), st.st_mode & 0777);
+        if (::fstat(fd, &st) == 0 && (st.st_mode & S_ISVTX) != 0)
+            (void)::fchmod(fd, st.st_mode & 0777);
+        if (m_timeSet) {
+            const struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+            (void)::futimens(fd, now);
+        }
     }
 
 private:
+    // Marks it as the temporary file `name`: it was made with the sticky bit, and gets the
+    // attribute and the access time, the attribute first (where the file system has none, the
+    // kernel says so at once). Keeps in m_marks those that read back as they were set.
+    void MarkAs(const std::string &name)
+    {
+        const int saved = errno;
+        const int fd = m_fd.get();
+        m_attributeSet = ::fsetxattr(fd, kMarkAttribute, name.data(), name.size(), 0) == 0;
+        const struct timespec times[2] = {{static_cast<time_t>(MarkedAccessTime(name)), 0}, {0, UTIME_OMIT}};
+        m_timeSet = ::futimens(fd, times) == 0;
+        struct stat st {};
+        m_marks = ::fstat(fd, &st) == 0 ? MarksBorne(fd, st, name, kAttributeMark | kStickyMark) : kNoMark;
+        errno = saved;
+    }
+
     void Discard()
     {
         const int saved = errno;
@@ -673,6 +728,9 @@ private:
     std::string m_stem;  // what its names begin with (TemporaryStem)
     Fd m_fd;
     std::string m_name;  // empty while unnamed
+    unsigned m_marks = kNoMark;
+    bool m_attributeSet = false;
+    bool m_timeSet = false;
 };
 
 // Whose leftovers a save may remove: the running user's own, and, run as root, those of the user
@@ -683,11 +741,12 @@ struct LeftoverOwners {
     bool Has(uid_t uid) const { return uid == self || (self == 0 && uid == newFileOwner); }
 };
 
-// Removes `entry` from `dir` when it is a temporary file that a save ended before its rename left:
-// a regular file of one name that bears the mark of one (IsMarkedTemporary), that no save holds,
-// and of a user whose leftovers this save may take. A file of the user's is never removed,
-// whatever its name.
-void RemoveIfLeftOver(int dir, const std::string &entry, const LeftoverOwners &owners)
+// Removes `entry` from `dir` when it is a temporary file of `stem` that a save ended before its
+// rename left: a regular file of one name that bears one of the marks `marks` of that name, or
+// an empty one without a mark at a name whose digits check, that no save holds, and of a user whose
+// leftovers this save may take. A file of the user's is never removed, whatever its name and mode.
+void RemoveIfLeftOver(int dir, const std::string &entry, const std::string &stem, const LeftoverOwners &owners,
+                      unsigned marks)
 {
     struct stat st {};
     if (::fstatat(dir, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
@@ -699,7 +758,12 @@ void RemoveIfLeftOver(int dir, const std::string &entry, const LeftoverOwners &o
     if (fd.get() < 0 && errno == EACCES)
         fd = Fd(::openat(dir, entry.c_str(), O_WRONLY | kFlags));
     struct stat held {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !SameFile(held, st) || !IsMarkedTemporary(held.st_mode))
+    if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !SameFile(held, st))
+        return;
+    // A save killed in the step between making its file by name and marking it left it empty,
+    // unmarked, at a name whose digits check.
+    const bool killedBeforeItsMark = held.st_size == 0 && IsCheckedName(entry, stem);
+    if (MarksBorne(fd.get(), held, entry, marks) == kNoMark && !killedBeforeItsMark)
         return;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return;  // its save is still running
@@ -708,9 +772,12 @@ void RemoveIfLeftOver(int dir, const std::string &entry, const LeftoverOwners &o
 }
 
 // Removes the temporary files named from `stem` that saves left in `dir` when they ended before
-// their rename (RemoveIfLeftOver). Where the folder cannot be listed, nothing.
-void RemoveLeftOverTemporaries(int dir, const std::string &stem, const LeftoverOwners &owners)
+// their rename (RemoveIfLeftOver), by the marks `marks` that this save's own temporary file kept
+// there. Where the file system kept none, or the folder cannot be listed, nothing.
+void RemoveLeftOverTemporaries(int dir, const std::string &stem, const LeftoverOwners &owners, unsigned marks)
 {
+    if (marks == kNoMark)
+        return;
     const int saved = errno;
     const int listed = ::openat(dir, ".", kReadFolderFlags);
     DIR *list = listed >= 0 ? ::fdopendir(listed) : nullptr;
@@ -726,7 +793,7 @@ void RemoveLeftOverTemporaries(int dir, const std::string &stem, const LeftoverO
             found.emplace_back(entry->d_name);
     ::closedir(list);
     for (const std::string &entry : found)
-        RemoveIfLeftOver(dir, entry, owners);
+        RemoveIfLeftOver(dir, entry, stem, owners, marks);
     errno = saved;
 }
 
@@ -755,6 +822,13 @@ std::string RandomHexDigits(std::size_t count)
 void SetReplaceFileSteps(const ReplaceFileSteps *steps)
 {
     g_steps.store(steps);
+}
+
+bool WaitForFileSystemSyncs(std::chrono::milliseconds limit)
+{
+    AsideSyncs &syncs = Aside();
+    std::unique_lock lock(syncs.mutex);
+    return syncs.done.wait_for(lock, limit, [&] { return syncs.running == 0; });
 }
 
 CFileAt::CFileAt(int folder, std::string name) : m_folder(folder), m_name(std::move(name)) {}
@@ -889,13 +963,15 @@ ReplaceStatus ReplaceFileAt(int dir, const std::string &name, std::string_view b
     const bool toFolderOwner = !replacing && options.newFileToFolderOwner && Privileged() && ds.st_uid != 0;
     const uid_t newFileOwner = replacing ? old.st_uid : toFolderOwner ? ds.st_uid : ::geteuid();
     const std::string stem = TemporaryStem(dir, name);
-    RemoveLeftOverTemporaries(dir, stem, LeftoverOwners{::geteuid(), newFileOwner});
+    // The new file is made with the bits it will have, and never more than the file it replaces
+    // had, so nobody reads it meanwhile who may not read that file.
+    const mode_t makeMode = static_cast<mode_t>(replacing ? old.st_mode & 0777 : options.newMode & 0777);
 
     const ReplaceFileSteps *steps = g_steps.load();
     bool unnamed = steps == nullptr || !steps->namedTemporary;
     for (;;) {
         CTemporary tmp(dir, stem);
-        if (!tmp.Open(static_cast<mode_t>(options.newMode & 0777), unnamed)) {
+        if (!tmp.Open(makeMode, unnamed)) {
             if (!unnamed)
                 return ReplaceStatus::Failed;
             unnamed = false;  // no unnamed files on this file system
@@ -910,14 +986,10 @@ ReplaceStatus ReplaceFileAt(int dir, const std::string &name, std::string_view b
             if (made.st_uid != old.st_uid || made.st_gid != old.st_gid)
                 ok = ::fchown(fd, old.st_uid, old.st_gid) == 0;
             ok = ok && tmp.SetMode(old.st_mode & 0777);
-        } else if (ok) {
-            if (toFolderOwner)
-                ok = ::fchown(fd, ds.st_uid, ds.st_gid) == 0;
-            // The bits a new file gets here; a file system that keeps no modes of its own (FAT)
-            // refuses to change them, and its files have the bits it gives them.
-            const mode_t mode = unnamed ? made.st_mode & 0777 : NewFileMode(dir, options.newMode & 0777);
-            ok = ok && (tmp.SetMode(mode) || (::fstat(fd, &made) == 0 && (made.st_mode & 0777) != kWritingMode));
+        } else if (ok && toFolderOwner) {
+            ok = ::fchown(fd, ds.st_uid, ds.st_gid) == 0;
         }
+        // A new file keeps the bits the file system gave it, as a file any program makes there.
         ok = ok && ::fsync(fd) == 0 && Synced(fd) && ::fstat(fd, &made) == 0;
         if (!ok)
             return ReplaceStatus::Failed;
@@ -945,6 +1017,9 @@ ReplaceStatus ReplaceFileAt(int dir, const std::string &name, std::string_view b
             else
                 written->reset();
         }
+        // What saves of this file that were killed before their rename left, told by the mark
+        // that this save's own temporary file bore here.
+        RemoveLeftOverTemporaries(dir, stem, LeftoverOwners{::geteuid(), newFileOwner}, tmp.Marks());
         return ReplaceStatus::Ok;
     }
 }

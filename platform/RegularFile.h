@@ -5,6 +5,7 @@
 // neither hang the program nor make it read gigabytes. Symbolic links are followed: users may
 // keep their files anywhere.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -90,16 +91,18 @@ FileReadStatus ReadRegularFileAt(int dir, const std::string &name, std::size_t l
 // folder, synced and given the file's name by a rename, so a failed save leaves the old file whole;
 // then the folder is synced, so that a save that says it is done outlives a power loss. The new
 // file has no name while it is written where the file system allows it (O_TMPFILE); it is named
-// (`<name>.tmp-` and twelve random hex digits) only when whole, just before the rename. A new file
-// made by name is made with its owner's write bit alone and no other permission; before the file's
-// own bits it gets the sticky bit, which it keeps until the rename and loses just after it: a
-// temporary file bears one of these marks whenever it has a temporary name, and holds an flock on
-// itself while its writer lives. Every save of `name` removes the temporary files of earlier saves
-// of `name` that were killed before their rename: those that bear the mark, of the running user (as
-// root, also of the user the new file goes to), that no writer holds. A file of the user's, which
-// bears neither mark, is never removed, whatever its name; where a file system keeps no modes of
-// its own (FAT, some network mounts), nothing tells a temporary file from it, and a killed save's
-// temporary file stays there.
+// (`<name>.tmp-`, six random hex digits and six that check them) only when whole, just before the
+// rename. A new file is made as any program makes one, and gets the permission bits that the file
+// system's umask and the folder's default ACL (or a FUSE server) give it. A temporary file bears
+// marks bound to its name from the step after the one that names it until the rename (an extended
+// attribute, and the sticky bit with an access time its name gives), and holds an flock on itself
+// while its writer lives. Every save of `name` removes the temporary files of earlier saves of
+// `name` that were killed before their rename: those that bear a mark that its own temporary file
+// kept there (or, killed before their mark, are empty at a name whose digits check), of the running
+// user (as root, also of the user the new file goes to), that no writer holds. A file of the
+// user's, which bears no such mark, is never removed, whatever its name and mode; where a file
+// system keeps no mark as it was set (FAT, exFAT, NTFS mounted with a fixed mode), no save removes
+// anything, and a killed save's temporary file stays.
 enum class ReplaceStatus {
     Ok,
     ReadOnly,  // the file's owner has taken its write permission away: it is left as it is
@@ -120,7 +123,7 @@ struct ReplaceOptions {
 // (ReadOnly: EACCES). Once renamed the file holds the new bytes and the save is Ok: a folder sync
 // that fails after the rename is said on stderr. Where the folder may not be read, the new file is
 // synced again and the whole file system is synced on a thread of its own, which the save does not
-// wait for.
+// wait for (the program's exit does: WaitForFileSystemSyncs).
 ReplaceStatus ReplaceFile(const std::string &path, std::string_view bytes, const ReplaceOptions &options = {},
                           std::optional<FileStamp> *written = nullptr);
 // The same for the file `name` in the open folder `dir` (OpenFileAt): the folder is the one the
@@ -155,3 +158,8 @@ bool MakeFolders(const std::string &dir);
 // a link of another user is followed only to what that user owns (a file, or for a file not made
 // yet the folder that will hold it), so a user's link cannot make root write over a file of root's.
 std::optional<std::string> FollowFileLinks(std::string path);
+
+// Waits, `limit` at most, until the syncs of whole file systems that saves left running on threads
+// of their own (a folder the user may not read) are done: the program's exit waits for them, so
+// that a save it said was done is on the disk. True when none is left running.
+bool WaitForFileSystemSyncs(std::chrono::milliseconds limit);

@@ -6,9 +6,10 @@
 #include <functional>
 
 enum class ReplaceStep {
+    TemporaryMade,   // made by name, not marked yet (never for an unnamed one)
     TemporaryOpen,   // the temporary file is open and locked, nothing written yet
     TemporaryNamed,  // it is whole and has its name: the rename over the file follows
-    Renamed,         // it is the file now, still with the mark of a temporary file (the sticky bit)
+    Renamed,         // it is the file now, still with the marks of a temporary file
 };
 
 struct ReplaceFileSteps {

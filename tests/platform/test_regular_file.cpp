@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <fcntl.h>
@@ -78,32 +79,17 @@ using test_child::kOtherGroup;
 using test_child::kOtherUser;
 using test_child::TheUser;
 
-// The kernel's protection of links in sticky folders that everyone may write to
-// (fs.protected_symlinks), on while it lives and then as it was.
-class CProtectedLinks {
-public:
-    CProtectedLinks()
-    {
-        std::ifstream(kSetting) >> m_was;
-        std::ofstream(kSetting) << "1\n";
-        std::string now;
-        std::ifstream(kSetting) >> now;
-        m_ok = !m_was.empty() && now == "1";
-    }
-    ~CProtectedLinks()
-    {
-        if (!m_was.empty())
-            std::ofstream(kSetting) << m_was << "\n";
-    }
-    CProtectedLinks(const CProtectedLinks &) = delete;
-    CProtectedLinks &operator=(const CProtectedLinks &) = delete;
-    bool Ok() const { return m_ok; }
-
-private:
-    static constexpr const char *kSetting = "/proc/sys/fs/protected_symlinks";
-    std::string m_was;
-    bool m_ok = false;
-};
+// The machine's rule for links in sticky folders that everyone may write to
+// (fs.protected_symlinks): on, off, or nullopt when it cannot be read. Tests read it and never
+// change it: no namespace isolates it, so every other process would run under the changed rule.
+std::optional<bool> LinksProtected()
+{
+    std::string value;
+    std::ifstream("/proc/sys/fs/protected_symlinks") >> value;
+    if (value.empty())
+        return std::nullopt;
+    return value != "0";
+}
 
 }  // namespace
 
@@ -181,6 +167,7 @@ TEST(RegularFile, AKilledSaveLeavesNothingPastTheNextSave)
     } cases[] = {
         {"unnamed, killed while writing", false, ReplaceStep::TemporaryOpen, false, false},
         {"unnamed, killed with the name given", false, ReplaceStep::TemporaryNamed, false, true},
+        {"named, killed before its mark", true, ReplaceStep::TemporaryMade, false, true},
         {"named, killed while writing", true, ReplaceStep::TemporaryOpen, false, true},
         {"named, killed before the rename", true, ReplaceStep::TemporaryNamed, false, true},
         {"a settings save, named, killed before the rename", true, ReplaceStep::TemporaryNamed, true, true},
@@ -632,17 +619,74 @@ TEST(RegularFile, ASaveIsDurableWhenItSaysItIsDone)
     }
 }
 
-TEST(RegularFile, AUsersSaveFollowsTheLinksOfOtherUsersAsTheKernelDoes)
+TEST(RegularFile, TheExitWaitsForTheFlushThatASaveLeftRunning)
 {
+    // A save into a folder the user may write into but not read flushes its file system on a
+    // thread of its own. The program's exit waits for that flush, so a save it said was done is
+    // on the disk when it is gone; a flush that never ends holds the exit only as long as asked.
+    const bool root = ::geteuid() == 0;
+    test_child::ReachableFolder top;
+    const fs::path drop = top.Path() / "drop";
+    fs::create_directories(drop);
+    // Others may only write into it and search it; as a user, its owner neither.
+    ASSERT_EQ(::chmod(drop.c_str(), root ? 0733 : 0300), 0);
+    for (const bool flushEnds : {true, false}) {
+        SCOPED_TRACE(flushEnds ? "a flush that ends" : "a flush that never ends");
+        const test_child::Ended run = test_child::RunInChild(
+            [&] {
+                std::mutex mutex;
+                std::condition_variable changed;
+                bool returned = false, flushed = false;
+                const std::thread::id saving = std::this_thread::get_id();
+                ReplaceFileSteps steps;
+                steps.synced = [&](int) {
+                    if (std::this_thread::get_id() == saving)
+                        return;
+                    std::unique_lock lock(mutex);
+                    // The flush ends only once the save has returned, or never.
+                    changed.wait(lock, [&] { return returned && flushEnds; });
+                    flushed = true;
+                };
+                SetReplaceFileSteps(&steps);
+                const bool saved = ReplaceFile((drop / "car.qxds").string(), "saved") == ReplaceStatus::Ok;
+                {
+                    const std::lock_guard lock(mutex);
+                    returned = true;
+                }
+                changed.notify_all();
+                const bool waited = WaitForFileSystemSyncs(flushEnds ? std::chrono::minutes(1)
+                                                                     : std::chrono::milliseconds(200));
+                const std::lock_guard lock(mutex);
+                std::fprintf(stderr, "saved %d, all flushed %d, flushed %d\n", saved, waited, flushed);
+                std::fflush(stderr);
+                ::_exit(0);  // the flush that never ends goes with the process
+                return 0;
+            },
+            TheUser());
+        EXPECT_EQ(run.said, flushEnds ? "saved 1, all flushed 1, flushed 1\n" : "saved 1, all flushed 0, flushed 0\n");
+        EXPECT_EQ(Slurp(drop / "car.qxds"), "saved");
+    }
+}
+
+class LinksOfOtherUsers : public testing::TestWithParam<bool> {};
+
+TEST_P(LinksOfOtherUsers, AUsersSaveFollowsThemAsTheKernelDoes)
+{
+    // The user saves through links that another account (not root) made: wherever the kernel lets
+    // the user follow them, so does the save, and the settings store says nothing of them. Where
+    // the machine protects links (fs.protected_symlinks, Debian's default), the kernel protects the
+    // user from such a link in a sticky folder everyone may write to where it is the last part of
+    // a path, not where it is a folder on the way; where it does not, it follows it. The case runs
+    // under the rule the machine has.
+    const bool protectedLinks = GetParam();
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can make a link that is another user's";
-    // The user saves through links that another account (not root) made: wherever the kernel lets
-    // the user follow them, so does the save, and the settings store says nothing of them. In a
-    // sticky folder everyone may write to, the kernel protects the user from such a link where it
-    // is the last part of a path, not where it is a folder on the way (Debian's default, which
-    // the test sets for its run).
-    const CProtectedLinks protectedLinks;
-    ASSERT_TRUE(protectedLinks.Ok()) << "fs.protected_symlinks cannot be set";
+    const std::optional<bool> machine = LinksProtected();
+    if (!machine)
+        GTEST_SKIP() << "/proc/sys/fs/protected_symlinks cannot be read";
+    if (*machine != protectedLinks)
+        GTEST_SKIP() << "this machine's fs.protected_symlinks is " << (*machine ? "on" : "off")
+                     << ", and a test never changes a setting of the whole machine";
     test_child::ReachableFolder top;
     constexpr uid_t kAdmin = kOtherUser + 1;
     const fs::path home = top.Path() / "user", configs = top.Path() / "configs" / "user";
@@ -672,7 +716,7 @@ TEST(RegularFile, AUsersSaveFollowsTheLinksOfOtherUsersAsTheKernelDoes)
         {"~/.config in a sticky folder, a link the other account made to the user's folder", sticky / ".config",
          stickyConfigs, sticky / ".config" / "ZK-470" / "app.conf", true, false, true},
         {"a link in a sticky folder to the user's file", sticky / "drop.qxds", home / "own.qxds", sticky / "drop.qxds",
-         false, true, false},
+         false, true, !protectedLinks},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -701,3 +745,9 @@ TEST(RegularFile, AUsersSaveFollowsTheLinksOfOtherUsersAsTheKernelDoes)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rules, LinksOfOtherUsers, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "WhereTheMachineProtectsLinks"
+                                                           : "WhereTheMachineDoesNotProtectLinks");
+                         });

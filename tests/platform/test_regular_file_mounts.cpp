@@ -1,8 +1,10 @@
 // Saves on the file systems a desktop user meets beside the local disk, mounted for real: ext4
-// without birth times, where a freed inode comes straight back for the next file; bindfs, a FUSE
-// mount with the folder's own inode numbers and no unnamed files; and a FUSE passthrough that
-// numbers inodes itself, a new number for each name, as many network mounts do. Mounting needs
-// root; CI runs these as root.
+// without birth times, where a freed inode comes straight back for the next file; tmpfs; bindfs, a
+// FUSE mount with the folder's own inode numbers and no unnamed files; a FUSE passthrough that
+// numbers inodes itself, a new number for each name, as many network mounts do, and keeps no
+// extended attributes; sshfs; NTFS through ntfs-3g, with its default options (no modes of its
+// own) and with a fixed mode for every file; and exFAT with a fixed mode. Mounting needs root; CI
+// runs these as root.
 #include "platform/RegularFile.h"
 #include "platform/ReplaceFileSteps.h"
 #include "platform/Settings.h"
@@ -100,14 +102,39 @@ bool Sticky(const fs::path &path)
     return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) != 0;
 }
 
+// True where every file is of mode 0200: the settings file cannot be read there, and no mark of a
+// temporary file reads back as it was set (an attribute needs a file that can be read), so no save
+// tells its temporary files there, and a killed save's stays.
+bool FixedMode(std::optional<Kind> kind)
+{
+    return kind == Kind::NtfsFixedMode || kind == Kind::ExfatFixedMode;
+}
+
+// What the user saves on a file system: a preset, and the settings where they can be read.
+std::vector<What> Saves(std::optional<Kind> kind)
+{
+    if (FixedMode(kind))
+        return {What::Preset};
+    return {What::Preset, What::Settings};
+}
+
 // What makes the file system the case it stands for: no birth times on the ext4 image, another
-// inode number for a second name on the renumbering passthrough.
+// inode number for a second name on the renumbering passthrough, every file of mode 0200 where the
+// mode is fixed, one link for a hard-linked file's first name on sshfs.
 void ExpectItIsWhatItStandsFor(Kind kind, const fs::path &dir)
 {
     const fs::path a = dir / "probe-a", b = dir / "probe-b";
     std::ofstream(a) << "probe";
     struct statx sx {};
     ASSERT_EQ(::statx(AT_FDCWD, a.c_str(), 0, STATX_INO | STATX_BTIME, &sx), 0);
+    if (kind == Kind::NtfsFixedMode || kind == Kind::ExfatFixedMode) {
+        EXPECT_EQ(sx.stx_mode & 07777, 0200) << "a new file is not of mode 0200";
+    }
+    if (kind == Kind::Sshfs) {
+        fs::create_hard_link(a, b);
+        EXPECT_EQ(fs::hard_link_count(a), 1u) << "sshfs says how many links a file has";
+        fs::remove(b);
+    }
     if (kind == Kind::Ext4WithoutBirthTimes) {
         EXPECT_EQ(sx.stx_mask & STATX_BTIME, 0u) << "the image keeps birth times";
     }
@@ -172,6 +199,8 @@ TEST_P(SavesOnFileSystems, AKilledSaveLeavesNothingPastTheNextSave)
         {What::Settings, ReplaceStep::TemporaryNamed}, {What::Settings, ReplaceStep::Renamed},
     };
     for (const auto &c : cases) {
+        if (FixedMode(GetParam()) && c.what == What::Settings)
+            continue;
         SCOPED_TRACE(testing::Message() << (c.what == What::Preset ? "a preset" : "the settings")
                                         << ", killed at step " << static_cast<int>(c.killedAt));
         ASSERT_TRUE(SaveAsTheUser(c.what, m_dir, "before"));
@@ -191,10 +220,13 @@ TEST_P(SavesOnFileSystems, AKilledSaveLeavesNothingPastTheNextSave)
         EXPECT_EQ(Saved(c.what, m_dir), c.killedAt == ReplaceStep::Renamed ? "killed" : "before");
         EXPECT_LE(Temporaries(m_dir).size(), 1u);
 
+        const std::vector<std::string> left = Temporaries(m_dir);
         ASSERT_TRUE(SaveAsTheUser(c.what, m_dir, "next"));
-        EXPECT_EQ(Temporaries(m_dir), std::vector<std::string>{});
+        EXPECT_EQ(Temporaries(m_dir), FixedMode(GetParam()) ? left : std::vector<std::string>{});
         EXPECT_EQ(Saved(c.what, m_dir), "next");
         EXPECT_FALSE(Sticky(FileOf(c.what, m_dir)));
+        for (const std::string &name : Temporaries(m_dir))
+            fs::remove(m_dir / name);
     }
 }
 
@@ -203,7 +235,7 @@ TEST_P(SavesOnFileSystems, AFileOfTheUsersAtTheNameOfARemovedLeftoverStays)
     // A killed save's temporary file, removed by hand; then the user writes a file of their own
     // at its name, which may get the same inode (ext4 hands a freed one straight back) or the same
     // number (a passthrough that numbers names). The next save keeps it.
-    for (const What what : {What::Preset, What::Settings}) {
+    for (const What what : Saves(GetParam())) {
         SCOPED_TRACE(what == What::Preset ? "a preset" : "the settings");
         ASSERT_TRUE(SaveAsTheUser(what, m_dir, "before"));
         const test_child::Ended killed = test_child::RunInChild(
@@ -247,10 +279,9 @@ TEST_P(SavesOnFileSystems, SavesKilledAtAnyMomentLeaveNothingPastTheNextSave)
                 ::close(ready[0]);
                 char byte = 1;
                 (void)!::write(ready[1], &byte, 1);
-                for (int n = 0;; ++n) {
-                    Save(What::Preset, m_dir, "preset " + std::to_string(n));
-                    Save(What::Settings, m_dir, "settings " + std::to_string(n));
-                }
+                for (int n = 0;; ++n)
+                    for (const What what : Saves(GetParam()))
+                        Save(what, m_dir, "saved " + std::to_string(n));
                 return 0;
             },
             TheUser());
@@ -264,24 +295,81 @@ TEST_P(SavesOnFileSystems, SavesKilledAtAnyMomentLeaveNothingPastTheNextSave)
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
 
-        ASSERT_TRUE(SaveAsTheUser(What::Preset, m_dir, "after " + std::to_string(round)));
-        ASSERT_TRUE(SaveAsTheUser(What::Settings, m_dir, "after " + std::to_string(round)));
-        EXPECT_EQ(Temporaries(m_dir), std::vector<std::string>{}) << "round " << round;
-        EXPECT_FALSE(Sticky(FileOf(What::Preset, m_dir)) || Sticky(FileOf(What::Settings, m_dir))) << round;
+        for (const What what : Saves(GetParam()))
+            ASSERT_TRUE(SaveAsTheUser(what, m_dir, "after " + std::to_string(round)));
+        // Where no mark is kept, what a kill left stays; it goes before the next round.
+        if (!FixedMode(GetParam())) {
+            EXPECT_EQ(Temporaries(m_dir), std::vector<std::string>{}) << "round " << round;
+        }
+        for (const std::string &name : Temporaries(m_dir))
+            fs::remove(m_dir / name);
+        for (const What what : Saves(GetParam())) {
+            EXPECT_EQ(Saved(what, m_dir), "after " + std::to_string(round));
+            EXPECT_FALSE(Sticky(FileOf(what, m_dir))) << round;
+        }
     }
 }
 
+TEST_P(SavesOnFileSystems, NoSaveRemovesAFileOfTheUsersWhateverItsMode)
+{
+    // Files of the user's named as the temporary files of the settings and of a preset are named,
+    // of every mode (where the file system keeps it), empty or not, hard-linked or not; the user
+    // saves both twice (a language switch writes the settings). Every one of them stays.
+    const struct {
+        const char *suffix;
+        mode_t mode;
+        bool empty;
+        bool linked;  // a second name elsewhere in the folder
+    } files[] = {
+        {".tmp-00000000a200", 0200, false, false}, {".tmp-0000000a1200", 01200, false, false},
+        {".tmp-0000000a1600", 01600, false, false}, {".tmp-0000000a1644", 01644, false, false},
+        {".tmp-00000000a600", 0600, false, false}, {".tmp-00000000a644", 0644, false, false},
+        {".tmp-0000e0000200", 0200, true, false},  {".tmp-00001100a200", 0200, false, true},
+        {".tmp-0000110a1644", 01644, false, true},
+    };
+    std::vector<fs::path> made;
+    for (const What what : {What::Preset, What::Settings}) {  // the settings' names even where they are not saved
+        for (const auto &f : files) {
+            const fs::path path = m_dir / (FileOf(what, m_dir).filename().string() + f.suffix);
+            WriteAsTheUser(path, f.empty ? "" : "mine");
+            // A file system with a mode of its own for every file keeps that one.
+            (void)::chmod(path.c_str(), f.mode);
+            if (f.linked)
+                (void)::link(path.c_str(), (path.string() + "-linked").c_str());
+            made.push_back(path);
+        }
+    }
+    for (const char *language : {"English", "Chinese"})
+        for (const What what : Saves(GetParam()))
+            ASSERT_TRUE(SaveAsTheUser(what, m_dir, language));
+    for (std::size_t i = 0; i < made.size(); ++i)
+        EXPECT_TRUE(fs::exists(made[i]) && Slurp(made[i]) == (files[i % std::size(files)].empty ? "" : "mine")) << made[i];
+    for (const What what : Saves(GetParam()))
+        EXPECT_EQ(Saved(what, m_dir), "Chinese");
+}
+
 INSTANTIATE_TEST_SUITE_P(FileSystems, SavesOnFileSystems,
-                         testing::Values(std::nullopt, Kind::Ext4WithoutBirthTimes, Kind::Bindfs,
-                                         Kind::RenumberingFuse),
+                         testing::Values(std::nullopt, Kind::Ext4WithoutBirthTimes, Kind::Tmpfs, Kind::Bindfs,
+                                         Kind::RenumberingFuse, Kind::Sshfs, Kind::Ntfs, Kind::NtfsFixedMode,
+                                         Kind::ExfatFixedMode),
                          [](const testing::TestParamInfo<std::optional<Kind>> &info) -> std::string {
                              if (!info.param)
                                  return "TheTestsFolder";
                              switch (*info.param) {
                              case Kind::Ext4WithoutBirthTimes:
                                  return "Ext4WithoutBirthTimes";
+                             case Kind::Tmpfs:
+                                 return "Tmpfs";
                              case Kind::Bindfs:
                                  return "Bindfs";
+                             case Kind::Sshfs:
+                                 return "Sshfs";
+                             case Kind::Ntfs:
+                                 return "Ntfs";
+                             case Kind::NtfsFixedMode:
+                                 return "NtfsWithAFixedMode";
+                             case Kind::ExfatFixedMode:
+                                 return "ExfatWithAFixedMode";
                              default:
                                  return "FuseThatNumbersInodesItself";
                              }
@@ -311,4 +399,55 @@ TEST(SavesOnAFailingDisk, ASaveWhoseFolderSyncFailsIsDoneAndSaysSo)
                             FileOf(What::Settings, dir).string() + notConfirmed + "preset saved, settings saved\n");
     EXPECT_EQ(Saved(What::Preset, dir), "new bytes");
     EXPECT_EQ(Saved(What::Settings, dir), "English");
+}
+
+TEST(NewFilesOnFileSystems, ANewFileGetsTheModeOfAFileAnyProgramMakesThere)
+{
+    // A new preset and a new settings file get the permission bits that a file any program makes
+    // in that folder gets (touch, or the bits the settings ask for), under each umask: there the
+    // file system decides, by the umask, the folder's default ACL or a FUSE server's own umask.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root mounts file systems; CI runs this as root";
+    const std::optional<Kind> kinds[] = {std::nullopt, Kind::Tmpfs, Kind::Bindfs, Kind::BindfsOverAclFolder,
+                                         Kind::Sshfs};
+    for (const std::optional<Kind> kind : kinds) {
+        SCOPED_TRACE(kind ? test_mount::Name(*kind) : "the tests' folder");
+        test_child::ReachableFolder top;
+        std::optional<test_mount::CMount> mount;
+        if (kind) {
+            mount.emplace(*kind, top.Path());
+            ASSERT_TRUE(mount->Ok()) << mount->Error();
+        }
+        const fs::path dir = (kind ? mount->Point() : top.Path()) / "new";
+        fs::create_directories(dir);
+        test_child::GiveToTheUser(dir);
+        for (const mode_t umask : {077, 022, 002}) {
+            SCOPED_TRACE(testing::Message() << "umask " << std::oct << umask);
+            const test_child::Ended run = test_child::RunInChild(
+                [&] {
+                    ::umask(umask);
+                    const auto touch = [](const fs::path &path, mode_t mode) {
+                        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+                        return fd >= 0 && ::close(fd) == 0;
+                    };
+                    const bool preset = Save(What::Preset, dir, "new");
+                    const bool settings = Save(What::Settings, dir, "English");
+                    const bool touched = touch(dir / "touched.qxds", 0666) && touch(dir / "touched.conf", 0600);
+                    std::fprintf(stderr, "%s%s%s", preset ? "" : "preset not saved; ",
+                                 settings ? "" : "settings not saved; ", touched ? "" : "not touched; ");
+                    return preset && settings && touched ? 0 : 1;
+                },
+                TheUser());
+            ASSERT_EQ(run.Code(), 0) << run.said;
+            const auto mode = [](const fs::path &path) {
+                struct stat st {};
+                ::stat(path.c_str(), &st);
+                return st.st_mode & 07777;
+            };
+            EXPECT_EQ(mode(FileOf(What::Preset, dir)), mode(dir / "touched.qxds"));
+            EXPECT_EQ(mode(FileOf(What::Settings, dir)), mode(dir / "touched.conf"));
+            for (const auto &entry : fs::directory_iterator(dir))
+                fs::remove(entry.path());
+        }
+    }
 }

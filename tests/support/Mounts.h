@@ -1,9 +1,13 @@
 #pragma once
 // File systems a test mounts for itself, as root: an ext4 image with 128-byte inodes (no birth
-// times), bindfs (FUSE, the folder's own inode numbers) and the tests' own FUSE passthrough that
-// numbers inodes itself (tests/support/passthrough). They are mounted in a mount namespace of the
-// test process's own, so they go with it whatever way it ends, and each is unmounted (lazily) and
-// its server ended when it goes out of scope, also when the test fails.
+// times), tmpfs, bindfs (FUSE, the folder's own inode numbers), the tests' own FUSE passthrough
+// that numbers inodes itself (tests/support/passthrough), NTFS through ntfs-3g, exFAT through
+// exfat-fuse and sshfs over a local sftp-server. They are mounted in a mount namespace of the test
+// process's own, so they go with it whatever way it ends, and each is unmounted (lazily) and its
+// server ended when it goes out of scope, also when the test fails. A loop device that a FUSE
+// server holds is let go as soon as the server has it, so it is freed when the server ends. The
+// files on NTFS, exFAT and sshfs are the test's other user's (test_child::TheUser), as a desktop
+// mounts them for the user who plugged the disk in or named the server.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/xattr.h>
 #include <thread>
 #include <vector>
 #include <fcntl.h>
@@ -25,6 +30,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/ChildProcess.h"
+
 namespace test_mount {
 
 enum class Kind {
@@ -32,6 +39,13 @@ enum class Kind {
     Bindfs,                 // bindfs over a folder: real inode numbers, no unnamed files
     RenumberingFuse,        // the tests' passthrough: a new inode number for each name
     FailingFolderSyncs,     // the same, where every sync of a folder fails (EIO)
+    Tmpfs,                  // unnamed files, extended attributes since Linux 6.6
+    Ntfs,                   // ntfs-3g with its default options: no modes of its own, attributes
+    NtfsFixedMode,          // ntfs-3g with fmask=0577: every file looks 0200
+    ExfatFixedMode,         // exfat-fuse with fmask=0577: every file looks 0200, no attributes
+    Sshfs,                  // sshfs: modes, no attributes, one link for a hard-linked file's first name;
+                            // its server makes files under a umask of its own (022)
+    BindfsOverAclFolder,    // bindfs over a folder whose default ACL lets the group write and others read
 };
 
 // Starts `argv` (found on PATH) with its output into `log`; the child's pid, -1 when it could not
@@ -88,6 +102,16 @@ inline bool Run(const std::vector<std::string> &argv, const std::filesystem::pat
         return false;
     }
     return true;
+}
+
+// The first line that `argv` printed, run to its end; empty when it failed (`error` says why).
+inline std::string Output(const std::vector<std::string> &argv, const std::filesystem::path &log, std::string &error)
+{
+    std::filesystem::remove(log);
+    if (!Run(argv, log, error))
+        return {};
+    std::string said = Said(log);
+    return said.substr(0, said.find('\n'));
 }
 
 // Mounts from here on are this process's and its children's alone.
@@ -148,6 +172,74 @@ public:
 #endif
             break;
         }
+        case Kind::Tmpfs:
+            if (!Run({"mount", "-t", "tmpfs", "-o", "size=32m", "zk470-test", m_point.string()}, log, m_error))
+                return;
+            m_mounted = true;
+            break;
+        case Kind::Ntfs:
+        case Kind::NtfsFixedMode: {
+            const fs::path image = where / "ntfs.img";
+            std::ofstream(image).close();
+            fs::resize_file(image, 32 << 20);
+            std::string options = "uid=" + std::to_string(test_child::kOtherUser) +
+                                  ",gid=" + std::to_string(test_child::kOtherGroup);
+            if (kind == Kind::NtfsFixedMode)
+                options += ",fmask=0577,dmask=0077";
+            if (!Run({"mkntfs", "-q", "-F", "-f", image.string()}, log, m_error))
+                return;
+            Serve({"ntfs-3g", "-o", "no_detach,allow_other," + options, image.string(), m_point.string()}, log,
+                  "ntfs-3g (Debian package ntfs-3g) does not mount");
+            break;
+        }
+        case Kind::ExfatFixedMode: {
+            const fs::path image = where / "exfat.img";
+            std::ofstream(image).close();
+            fs::resize_file(image, 32 << 20);
+            if (!Run({"mkfs.exfat", image.string()}, log, m_error))
+                return;
+            // exfat-fuse reads a block device: a loop device, let go once the server holds it.
+            const std::string device = Output({"losetup", "-f", "--show", image.string()}, where / "losetup.log", m_error);
+            if (device.empty())
+                return;
+            Serve({"mount.exfat-fuse", "-d", "-o",
+                   "allow_other,fmask=0577,dmask=0077,uid=" + std::to_string(test_child::kOtherUser) +
+                       ",gid=" + std::to_string(test_child::kOtherGroup),
+                   device, m_point.string()},
+                  log, "exfat-fuse (Debian package exfat-fuse) does not mount");
+            std::string ignored;
+            Run({"losetup", "-d", device}, where / "losetup.log", ignored);
+            break;
+        }
+        case Kind::Sshfs: {
+            // The sftp server runs here, without an ssh daemon; what it holds is the user's, as
+            // the files of the account a user names are.
+            fs::create_directories(source);
+            const fs::path server = where / "sftp-server";
+            std::ofstream(server) << "#!/bin/sh\numask 022\nexec /usr/lib/openssh/sftp-server\n";
+            fs::permissions(server, fs::perms::owner_all);
+            Serve({"sshfs", "-f", "-o",
+                   "allow_other,uid=" + std::to_string(test_child::kOtherUser) +
+                       ",gid=" + std::to_string(test_child::kOtherGroup) + ",ssh_command=" + server.string(),
+                   "localhost:" + source.string(), m_point.string()},
+                  log, "sshfs (Debian packages sshfs, openssh-sftp-server) does not mount");
+            break;
+        }
+        case Kind::BindfsOverAclFolder: {
+            fs::create_directories(source);
+            // user::rwx, group::rwx, mask::rwx, other::r-x as the default ACL holds them.
+            const std::uint16_t entries[][4] = {{0x01, 7, 0xFFFF, 0xFFFF}, {0x04, 7, 0xFFFF, 0xFFFF},
+                                                {0x10, 7, 0xFFFF, 0xFFFF}, {0x20, 5, 0xFFFF, 0xFFFF}};
+            std::string acl("\x02\0\0\0", 4);
+            acl.append(reinterpret_cast<const char *>(entries), sizeof entries);
+            if (::setxattr(source.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+                m_error = std::string("no default ACL on the folder: ") + std::strerror(errno);
+                return;
+            }
+            Serve({"bindfs", "-f", source.string(), m_point.string()}, log,
+                  "bindfs (Debian package bindfs) does not mount");
+            break;
+        }
         }
     }
     ~CMount()
@@ -169,8 +261,9 @@ public:
     const std::filesystem::path &Point() const { return m_point; }
 
 private:
-    // Starts a FUSE server in the foreground and waits until its file system stands at the mount
-    // point (a minute at most: a loaded machine may be slow to start it).
+    // Starts a FUSE server in the foreground (ntfs-3g with no_detach, exfat-fuse with -d) and
+    // waits until its file system stands at the mount point (a minute at most: a loaded machine
+    // may be slow to start it).
     void Serve(const std::vector<std::string> &argv, const std::filesystem::path &log, const std::string &what)
     {
         struct stat below {};
@@ -210,6 +303,18 @@ inline const char *Name(Kind kind)
         return "a FUSE passthrough that numbers inodes itself";
     case Kind::FailingFolderSyncs:
         return "a FUSE passthrough whose folder syncs fail";
+    case Kind::Tmpfs:
+        return "tmpfs";
+    case Kind::Ntfs:
+        return "NTFS (ntfs-3g)";
+    case Kind::NtfsFixedMode:
+        return "NTFS (ntfs-3g) with fmask=0577";
+    case Kind::ExfatFixedMode:
+        return "exFAT (exfat-fuse) with fmask=0577";
+    case Kind::Sshfs:
+        return "sshfs";
+    case Kind::BindfsOverAclFolder:
+        return "bindfs over a folder with a default ACL";
     }
     return "";
 }

@@ -1,6 +1,6 @@
 #include "controls/DialogPlacement.h"
 
-#include "controls/WindowPlace.h"
+#include "platform/qt/WindowPlace.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -128,6 +128,7 @@ struct NativePlace {
     xcb_window_t root = 0;
     bool framed = false;  // put into a window manager's frame
     int frameBorder = 0;  // the X border of the frame's window, part of `frame`
+    bool frameKnown = true;  // false while the window manager is still making its frame
 };
 
 std::optional<NativePlace> QueryPlace(xcb_connection_t *c, xcb_window_t window)
@@ -177,8 +178,14 @@ std::optional<NativePlace> QueryPlace(xcb_connection_t *c, xcb_window_t window)
                 const int border = outer->border_width;
                 place.frameBorder = border;
                 const QRect frame(outer->x, outer->y, outer->width + 2 * border, outer->height + 2 * border);
-                place.frame = QMargins(place.client.left() - frame.left(), place.client.top() - frame.top(),
+                const QMargins margins(place.client.left() - frame.left(), place.client.top() - frame.top(),
                                        frame.right() - place.client.right(), frame.bottom() - place.client.bottom());
+                // A frame that does not hold the window yet is one the window manager is still
+                // making (kwin's is a pixel square when the window is first shown).
+                if (margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0)
+                    place.frame = margins;
+                else
+                    place.frameKnown = false;
             }
             break;
         }
@@ -244,6 +251,7 @@ WindowPlace ReportedPlace(const QWidget &widget)
     place.client = QRect(FromNative(native->client.topLeft(), screen), top.size());
     place.frame = QMargins(scaled(native->frame.left()), scaled(native->frame.top()), scaled(native->frame.right()),
                            scaled(native->frame.bottom()));
+    place.frameKnown = native->frameKnown;
     return place;
 }
 

@@ -23,6 +23,7 @@ class QWidget;
 struct WindowPlace {
     QRect client;
     QMargins frame;
+    bool frameKnown = true;  // false while the window manager is still making the frame (none given)
     QRect FrameRect() const { return client.marginsAdded(frame); }
 };
 

@@ -186,6 +186,7 @@ private:
     QPoint m_ptDragPress;  // the press on the screen
     QPoint m_ptDragInWindow;  // the press, relative to the main window's client area
     QPoint m_ptDragHandedAt;  // the frame's top left corner when the move was handed over
+    QPoint m_ptDragPressFrame;  // the frame's top left corner at the press
     QTimer *m_dragWatch = nullptr;  // WatchHandedOverDrag's
     int m_nDragWatchTicks = 0;
     int m_nDragCorrections = 0;

@@ -517,6 +517,7 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
         m_bDragMoving = false;
         m_bDragHandedOver = true;
         m_ptDragHandedAt = (pointer && placeable ? frame : pressFrame).topLeft();
+        m_ptDragPressFrame = pressFrame.topLeft();
         if (!m_dragWatch) {
             m_dragWatch = new QTimer(this);
             m_dragWatch->setInterval(40);
@@ -588,13 +589,20 @@ void CVRX530View::WatchHandedOverDrag()
         SettleDragAt(pointer->at);
         return;
     }
-    // Its move is over. One that took no step (the release came with the last motion) left the
-    // window where it was handed over: the press point goes under the pointer.
+    // A move that took no step left the window where it stood when the move was handed over (or,
+    // where the window manager has not read the view's own placing yet, where it stood at the
+    // press). Either the release came with the last motion, or the window manager has not read
+    // the request yet (a busy or stalled one) and would start a move with no button held once it
+    // does: the view ends that move ahead (its cancel and release queue up behind the request)
+    // and puts the press point under the pointer, where it may already be. A move that took
+    // steps is over and stays where the window manager's rules left it.
     m_bDragHandedOver = false;
-    m_dragWatch->stop();
     const QPoint stands = ReportedPlace(*this).FrameRect().topLeft();
-    if (Near(stands, m_ptDragHandedAt) && !Near(stands, pointer->at - m_ptDragStart))
-        MoveWindowTo(*this, pointer->at - m_ptDragStart);
+    if (Near(stands, m_ptDragHandedAt) || Near(stands, m_ptDragPressFrame)) {
+        SettleDragAt(pointer->at);
+        return;
+    }
+    m_dragWatch->stop();
 }
 
 // ---- link state of the outputs and device-derived state ------------------------------------------

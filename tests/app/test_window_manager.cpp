@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -32,6 +33,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -111,6 +113,7 @@ struct Desktop {
     QSize screen;
     bool panel = false;  // it shows a panel that takes room at a screen's edge (icewm's task bar)
     bool ewmh = true;  // it names itself on the root window (twm does not)
+    const char *kwinrc = nullptr;  // kwin's settings, in a settings folder of its own
 };
 
 // Xvfb on a display it picks, a window manager managing it, and the X tools run against it.
@@ -267,6 +270,15 @@ private:
         m_display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
         env.insert(QStringLiteral("DISPLAY"), m_display);
         m_env = env;
+        m_wmConfig.reset();
+        if (desktop.kwinrc) {
+            m_wmConfig = std::make_unique<QTemporaryDir>();
+            QFile rc(m_wmConfig->filePath(QStringLiteral("kwinrc")));
+            if (!m_wmConfig->isValid() || !rc.open(QIODevice::WriteOnly) || rc.write(desktop.kwinrc) < 0) {
+                error = QStringLiteral("no settings folder for the window manager");
+                return false;
+            }
+        }
         const QString wm = desktop.windowManager.first();
         if (!StartWindowManager(m_wm, desktop.windowManager)) {
             error = QStringLiteral("%1 does not start (make deps installs it)").arg(wm);
@@ -307,6 +319,8 @@ private:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         for (const char *var : {"KDE_FULL_SESSION", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"})
             env.remove(QLatin1String(var));
+        if (m_wmConfig)
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_wmConfig->path());
         child.Process().setProcessChannelMode(QProcess::MergedChannels);
         return child.Start(command.first(), command.mid(1), env);
     }
@@ -320,6 +334,7 @@ private:
     }
 
     Child m_server, m_wm, m_other;
+    std::unique_ptr<QTemporaryDir> m_wmConfig;
     QString m_display;
     QProcessEnvironment m_env;
 };
@@ -568,7 +583,9 @@ TEST_P(WindowManager, DialogsAndBoxesBelongToTheMainWindowAndStandCentredOnIt)
     const struct {
         const char *name;
         std::function<std::optional<qulonglong>()> open;
-    } rows[] = {{"exit question", [this] { return OpenExitQuestion(); }}, {"help box", [this] { return OpenHelpBox(); }}};
+    } rows[] = {{"exit question", [this] { return OpenExitQuestion(); }},
+                {"help box", [this] { return OpenHelpBox(); }},
+                {"factory-reset question", [this] { return OpenFactoryResetQuestion(); }}};
     for (const auto &row : rows) {
         for (const char *showing : {"first", "second"}) {
             const std::optional<qulonglong> shown = row.open();
@@ -589,6 +606,8 @@ const Desktop kIcewm2{"Icewm", {"icewm"}, 2, {3200, 2000}, true};
 // xfwm4 and kwin keep their settings on the session bus.
 const Desktop kXfwm1{"Xfwm", {"dbus-run-session", "xfwm4", "--compositor=off"}, 1, {1600, 1000}};
 const Desktop kKwin1{"Kwin", {"dbus-run-session", "kwin_x11", "--replace"}, 1, {1600, 1000}};
+const Desktop kKwinBare1{"KwinUndecorated", {"dbus-run-session", "kwin_x11", "--replace"}, 1, {1600, 1000}, false, true,
+                         "[org.kde.kdecoration2]\nNoPlugin=true\n"};
 const Desktop kTwm1{"Twm", {"twm"}, 1, {1600, 1000}, false, false};
 const Desktop kTwm2{"Twm", {"twm"}, 2, {3200, 2000}, false, false};
 
@@ -603,8 +622,8 @@ std::string DesktopName(const ::testing::TestParamInfo<Desktop> &info)
     return std::string(info.param.name) + "Scale" + std::to_string(info.param.scale);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WindowManager, ::testing::Values(kOpenbox1, kOpenbox2, kMetacity1, kIcewm1, kXfwm1, kKwin1),
-                         DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowManager,
+                         ::testing::Values(kOpenbox1, kOpenbox2, kMetacity1, kIcewm1, kXfwm1, kKwin1, kKwinBare1), DesktopName);
 
 // Under a window manager that keeps a window a program places inside the screen (metacity), a
 // drag into the screen's edges takes the window as far as the window manager lets its user take
@@ -654,7 +673,8 @@ TEST_P(ScreenEdges, ADragIntoTheEdgeAndBackMovesTheWindowByTheSecondDragsDistanc
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ScreenEdges, ::testing::Values(kMetacity1, kMetacity2), DesktopName);
 
-// Under icewm, whose frames are taller at the top than at the bottom: the firmware dialog stands
+// Under icewm, whose frames are taller at the top than at the bottom, and kwin with and without
+// its decorations (its frames are made after the window shows): the firmware dialog stands
 // centred on the main window, its Browse dialog on the firmware dialog's frame, and the box that
 // says a typed file is not there on the Browse dialog's frame.
 using FramedDialogs = WindowManager;
@@ -663,6 +683,9 @@ TEST_P(FramedDialogs, ADialogsDialogsAndBoxesStandCentredOnItsFrame)
     const std::optional<qulonglong> firmware = OpenFirmwareDialog();
     ASSERT_TRUE(firmware) << "the firmware dialog does not open";
     ExpectCentredOn(*firmware, MainFrame(), "the firmware dialog");
+    // kwin told to draw no decorations frames a dialog with no edges.
+    if (GetParam().kwinrc)
+        EXPECT_EQ(x.Frame(*firmware), x.Geometry(*firmware)) << "kwin decorates the firmware dialog";
     const auto frameOf = [this](qulonglong id) { return [this, id] { return x.Frame(id); }; };
 
     // Its Browse button: 296, 24 (84 x 24) in the dialog.
@@ -681,7 +704,7 @@ TEST_P(FramedDialogs, ADialogsDialogsAndBoxesStandCentredOnItsFrame)
     EXPECT_TRUE(EscapeCloses(*browse));
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, FramedDialogs, ::testing::Values(kIcewm1, kIcewm2, kKwin1), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, FramedDialogs, ::testing::Values(kIcewm1, kIcewm2, kKwin1, kKwinBare1), DesktopName);
 
 // Every core busy, as long as the test needs it: one thread spinning on each.
 class BusyCores {

@@ -8,6 +8,10 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev l
             libudev-dev libfontconfig-dev libxlsxwriter-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev \
             qt6-translations-l10n fonts-liberation fonts-wqy-microhei clang \
             xvfb openbox metacity icewm xdotool x11-utils desktop-file-utils bindfs libfuse3-dev
+# More window managers for the window-manager tests, installed without what they recommend
+# (kwin-x11 would bring a whole desktop): kwin's window decorations come with kwin-style-breeze,
+# dbus-run-session with dbus-daemon.
+WM_PACKAGES := xfwm4 twm kwin-x11 kwin-style-breeze dbus-daemon
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps configure build run test bench gallery install clean
@@ -17,6 +21,11 @@ deps:
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:" $$missing; \
 	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing; \
+	fi
+	@missing=$$(for p in $(WM_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
 	fi
 
 configure: deps

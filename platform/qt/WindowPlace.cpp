@@ -358,15 +358,14 @@ bool PointerHeldElsewhere(const QWidget &widget)
     const xcb_window_t window = XWindowOf(widget);
     if (!c || !window)
         return false;
-    // A grab of the program's own is refused while another client holds the pointer.
-    Reply<xcb_grab_pointer_reply_t> grab(xcb_grab_pointer_reply(
-        c, xcb_grab_pointer(c, 0, window, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME), nullptr));
-    if (!grab)
-        return false;
-    if (grab->status == XCB_GRAB_STATUS_SUCCESS) {
-        xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-        xcb_flush(c);
-        return false;
-    }
-    return grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    // A grab of the program's own is refused while another client holds the pointer. The grab is
+    // let go in the same breath (the release is queued before the answer is read): held while
+    // this program waits for the answer, on a busy machine for many milliseconds, it would make a
+    // window manager's own grab fail as its move starts, and the move would go on without one.
+    const auto grabAsked =
+        xcb_grab_pointer(c, 0, window, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    Reply<xcb_grab_pointer_reply_t> grab(xcb_grab_pointer_reply(c, grabAsked, nullptr));
+    return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
 }

@@ -764,7 +764,7 @@ TEST_P(QuickDrags, MoveTheWindowByTheirDistanceOnABusyMachine)
         QElapsedTimer still;
         still.start();
         while (still.elapsed() < 400) {
-            EXPECT_EQ(x.Geometry(main).topLeft(), stands) << "the window follows the pointer after drag " << i;
+            EXPECT_EQ(x.Geometry(main).topLeft(), stands) << "the window follows the pointer after " << (stalled ? "stalled " : "") << "drag " << i;
             if (x.Geometry(main).topLeft() != stands)
                 break;
         }

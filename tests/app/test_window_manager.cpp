@@ -138,7 +138,8 @@ public:
     // The window manager's own process (under dbus-run-session, its child).
     pid_t WindowManagerPid() const
     {
-        const QString child = Run({"pgrep", "-P", QString::number(m_wm.Pid())}).section('\n', 0, 0).trimmed();
+        // The session's bus daemon is its child too: the window manager's is the one of its name.
+        const QString child = Run({"pgrep", "-P", QString::number(m_wm.Pid()), "-x", m_wmName.left(15)}).section('\n', 0, 0).trimmed();
         return child.isEmpty() ? pid_t(m_wm.Pid()) : pid_t(child.toInt());
     }
     // Killed (SIGKILL): its properties stay on the root window.
@@ -280,6 +281,7 @@ private:
             }
         }
         const QString wm = desktop.windowManager.first();
+        m_wmName = desktop.windowManager.value(wm == QLatin1String("dbus-run-session") ? 1 : 0);
         if (!StartWindowManager(m_wm, desktop.windowManager)) {
             error = QStringLiteral("%1 does not start (make deps installs it)").arg(wm);
             return false;
@@ -335,6 +337,7 @@ private:
 
     Child m_server, m_wm, m_other;
     std::unique_ptr<QTemporaryDir> m_wmConfig;
+    QString m_wmName;  // the window manager's program
     QString m_display;
     QProcessEnvironment m_env;
 };

@@ -13,7 +13,6 @@
 #include "controls/EnTabCtrl.h"
 #include "controls/GradientProgressCtrl.h"
 #include "controls/Show_Link.h"
-#include "controls/WindowPlace.h"
 #include "controls/XPButton.h"
 #include "link/LinkState.h"
 #include "model/DeviceImage.h"
@@ -29,6 +28,7 @@
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/WindowMessages.h"
+#include "platform/qt/WindowPlace.h"
 #include "res/Skins.h"
 
 #include <QApplication>
@@ -39,6 +39,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 #include <mutex>
 
@@ -428,18 +429,21 @@ void CVRX530View::mousePressEvent(QMouseEvent *e)
 {
     // The whole client area, as it is now: the frame sizes the view after the initial update.
     m_rcDrag = rect();
-    if (e->button() == Qt::LeftButton)
+    if (e->button() == Qt::LeftButton) {
         m_bDragHandedOver = false;
+        m_bDragSettling = false;
+        if (m_dragWatch)
+            m_dragWatch->stop();
+    }
     if (e->button() == Qt::LeftButton && m_rcDrag.contains(e->position().toPoint())) {
-        // A press alone moves nothing: a click or a tap leaves the window where it is. The drag
-        // starts when the mouse moves with the button held (mouseMoveEvent).
+        // A press alone moves nothing and asks the window system nothing: a click or a tap leaves
+        // the window where it is. The drag starts when the mouse moves with the button held
+        // (mouseMoveEvent); the press is kept on the screen and in the window, which is where it
+        // stands against the window wherever the window really is.
         m_bDragging = true;
         m_bDragMoving = false;
-        // The window's frame where the window system has it: a window manager may have kept the
-        // window elsewhere than the program last asked.
-        m_rcDragFrame = ReportedPlace(*this).FrameRect();
         m_ptDragPress = e->globalPosition().toPoint();
-        m_ptDragStart = m_ptDragPress - m_rcDragFrame.topLeft();
+        m_ptDragInWindow = mapTo(window(), e->position()).toPoint();
     }
     QWidget::mousePressEvent(e);
 }
@@ -458,14 +462,16 @@ void CVRX530View::mouseMoveEvent(QMouseEvent *e)
 void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton && m_bDragHandedOver) {
-        // The button came up before the window manager took the pointer: its move, started
-        // with no button held, would otherwise follow the pointer until the next click.
-        m_bDragHandedOver = false;
-        CancelWindowManagerMove(*this);
+        // The button came up before the window manager took the pointer: a move it starts now
+        // has no button to end it, and one it started may be put back by its cancel. The view
+        // ends it and places the window where the drag ended.
+        SettleDragAt(e->globalPosition().toPoint());
     }
     if (e->button() == Qt::LeftButton && m_bDragging) {
-        if (m_bDragMoving)
+        if (m_bDragMoving) {
+            MoveWindowTo(*this, e->globalPosition().toPoint() - m_ptDragStart);
             releaseMouse();
+        }
         m_bDragging = false;
         m_bDragMoving = false;
     }
@@ -476,37 +482,127 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
 {
     if (m_bDragMoving) {
         // The press point under the mouse.
-        window()->move(globalPos - m_ptDragStart);
+        MoveWindowTo(*this, globalPos - m_ptDragStart);
         return;
     }
     m_bDragMoving = true;
+    // The press relative to the window's frame, as the window system frames it now: the press is
+    // where it was in the window, and the window has not moved since.
+    const WindowPlace place = ReportedPlace(*this);
+    m_ptDragStart = m_ptDragInWindow + QPoint(place.frame.left(), place.frame.top());
+    const QRect pressFrame(m_ptDragPress - m_ptDragStart, place.FrameRect().size());
     // The window manager moves the window from here, by its own rules: some keep a window that a
     // program places inside the screen, but not one their user drags. Its move keeps the window
     // where it stands against the grip. The pointer may be further on than this event: the
     // window goes where the pointer is now. Inside the screen's free area, where every window
     // manager lets a program place its window, the press point is put under the pointer first,
     // the pointer the grip; elsewhere the window stays and the press is the grip, so that the
-    // window manager's first step brings the press point under the pointer. Not once the button
-    // is up: the release on its way ends the drag the view does itself. (Under Wayland, where the
-    // pointer cannot be asked, the compositor moves the window from the pointer where it is.)
+    // window manager's first step brings the press point under the pointer. Once the button is
+    // up (its release still on its way) nothing is handed over: the view puts the press point
+    // under the pointer itself. (Under Wayland, where the pointer cannot be asked, the
+    // compositor moves the window from the pointer where it is.)
     const std::optional<PointerPlace> pointer = ReportedPointer(*this);
     const QPoint at = pointer ? pointer->at : globalPos;
-    const QRect frame = m_rcDragFrame.translated(at - m_ptDragPress);
+    if (pointer && !pointer->leftHeld) {
+        MoveWindowTo(*this, at - m_ptDragStart);
+        return;
+    }
+    const QRect frame = pressFrame.translated(at - m_ptDragPress);
     const QScreen *screen = QGuiApplication::screenAt(frame.center());
     const bool placeable = screen && screen->availableGeometry().contains(frame);
-    if (!pointer || pointer->leftHeld) {
-        if (pointer && placeable)
-            window()->move(frame.topLeft());
-        if (HandMoveToWindowManager(*this, placeable ? at : m_ptDragPress)) {
-            m_bDragging = false;
-            m_bDragMoving = false;
-            m_bDragHandedOver = true;
-            return;
+    if (pointer && placeable)
+        MoveWindowTo(*this, frame.topLeft());
+    if (HandMoveToWindowManager(*this, placeable ? at : m_ptDragPress)) {
+        m_bDragging = false;
+        m_bDragMoving = false;
+        m_bDragHandedOver = true;
+        m_ptDragHandedAt = (pointer && placeable ? frame : pressFrame).topLeft();
+        m_ptDragPressFrame = pressFrame.topLeft();
+        if (!m_dragWatch) {
+            m_dragWatch = new QTimer(this);
+            m_dragWatch->setInterval(40);
+            connect(m_dragWatch, &QTimer::timeout, this, [this] { WatchHandedOverDrag(); });
         }
+        m_nDragWatchTicks = 0;
+        m_dragWatch->start();
+        return;
     }
     // None takes the move: the view moves the window as the mouse goes.
-    window()->move(globalPos - m_ptDragStart);
+    MoveWindowTo(*this, at - m_ptDragStart);
     grabMouse();
+}
+
+namespace {
+
+// Two places of a window, in logical pixels, that the window system's device pixels round to the
+// same: within a pixel of each other.
+bool Near(QPoint a, QPoint b)
+{
+    return std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1;
+}
+
+}  // namespace
+
+void CVRX530View::SettleDragAt(const QPoint &globalPos)
+{
+    m_bDragHandedOver = false;
+    m_bDragSettling = true;
+    m_ptDragSettled = globalPos - m_ptDragStart;
+    m_nDragWatchTicks = 0;
+    m_nDragCorrections = 0;
+    EndWindowManagerMove(*this);
+    MoveWindowTo(*this, m_ptDragSettled);
+    if (m_dragWatch)
+        m_dragWatch->start();
+}
+
+void CVRX530View::WatchHandedOverDrag()
+{
+    const std::optional<PointerPlace> pointer = ReportedPointer(*this);
+    if (!pointer || (!m_bDragHandedOver && !m_bDragSettling)) {
+        m_dragWatch->stop();
+        return;
+    }
+    ++m_nDragWatchTicks;
+    if (m_bDragSettling) {
+        // The window manager may take the end of its move a moment late (the cancel put its
+        // window back, or the move went on without a button): the window goes where the drag
+        // ended once more. A second or so of quiet ends the watch.
+        if (pointer->leftHeld || m_nDragWatchTicks > 25) {
+            m_bDragSettling = false;
+            m_dragWatch->stop();
+            return;
+        }
+        const QPoint stands = ReportedPlace(*this).FrameRect().topLeft();
+        if ((!Near(stands, m_ptDragSettled) && m_nDragCorrections < 3) || PointerHeldElsewhere(*this)) {
+            ++m_nDragCorrections;
+            EndWindowManagerMove(*this);
+            MoveWindowTo(*this, m_ptDragSettled);
+        }
+        return;
+    }
+    if (pointer->leftHeld)
+        return;  // the window manager moves the window
+    // The button is up. A window manager that still holds the pointer started its move after the
+    // release (its release event may not have reached the view yet): the view ends it.
+    if (PointerHeldElsewhere(*this)) {
+        SettleDragAt(pointer->at);
+        return;
+    }
+    // A move that took no step left the window where it stood when the move was handed over (or,
+    // where the window manager has not read the view's own placing yet, where it stood at the
+    // press). Either the release came with the last motion, or the window manager has not read
+    // the request yet (a busy or stalled one) and would start a move with no button held once it
+    // does: the view ends that move ahead (its cancel and release queue up behind the request)
+    // and puts the press point under the pointer, where it may already be. A move that took
+    // steps is over and stays where the window manager's rules left it.
+    m_bDragHandedOver = false;
+    const QPoint stands = ReportedPlace(*this).FrameRect().topLeft();
+    if (Near(stands, m_ptDragHandedAt) || Near(stands, m_ptDragPressFrame)) {
+        SettleDragAt(pointer->at);
+        return;
+    }
+    m_dragWatch->stop();
 }
 
 // ---- link state of the outputs and device-derived state ------------------------------------------

@@ -1,6 +1,6 @@
 #include "controls/DialogPlacement.h"
 
-#include "controls/WindowPlace.h"
+#include "platform/qt/WindowPlace.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -99,8 +100,9 @@ private:
         dialog->setAttribute(Qt::WA_Moved, false);
     }
 
-    // A placed window is up: its frame is known now. The next window of its kind takes that
-    // frame at once; this one is placed again where its frame differs from the one assumed.
+    // A placed window is up: its frame is known now, or once the window manager has made it. The
+    // next window of its kind takes that frame at once; this one is placed again where its frame
+    // differs from the one assumed.
     static void Exposed(QWindow &window)
     {
         const QVariant assumed = window.property(kAssumedFrame);
@@ -108,18 +110,26 @@ private:
             return;
         window.setProperty(kAssumedFrame, QVariant());
         QPointer<QWidget> w = QWidget::find(window.winId());
-        const QMargins frame = w ? ReportedPlace(*w).frame : window.frameMargins();
-        KnownFrames().insert(int(window.type()), frame);
-        if (frame == assumed.value<QMargins>())
-            return;
         // Not from inside the window system's event: the move is one of its own.
         QMetaObject::invokeMethod(
-            qApp,
-            [w] {
-                if (w && w->isVisible())
-                    CentreOnOwner(*w);
-            },
-            Qt::QueuedConnection);
+            qApp, [w, frame = assumed.value<QMargins>()] { FrameKnown(w, frame, 0); }, Qt::QueuedConnection);
+    }
+
+    static void FrameKnown(const QPointer<QWidget> &w, QMargins assumed, int tries)
+    {
+        if (!w || !w->isVisible())
+            return;
+        const WindowPlace place = ReportedPlace(*w);
+        // kwin frames a window a moment after it shows: its frame is looked at again shortly, for
+        // a second at most.
+        constexpr int kTries = 40, kIntervalMs = 25;
+        if (!place.frameKnown && tries < kTries) {
+            QTimer::singleShot(kIntervalMs, qApp, [w, assumed, tries] { FrameKnown(w, assumed, tries + 1); });
+            return;
+        }
+        KnownFrames().insert(int(w->windowType()), place.frame);
+        if (place.frame != assumed)
+            CentreOnOwner(*w);
     }
 };
 

@@ -333,7 +333,9 @@ TEST_F(ViewSurface, DraggingTheTitleStripMovesTheWindow)
     ASSERT_EQ(view->childAt(start), nullptr);
     QTest::mousePress(view.get(), Qt::LeftButton, {}, start);
     QTest::mouseMove(view.get(), start + QPoint(40, 25));
-    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, start + QPoint(40, 25));
+    // The release where the pointer is: over the press point, which the window brought with it
+    // (QTest places an event by the widget where it stands now).
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, start);
     EXPECT_EQ(view->pos(), QPoint(140, 125));
     // After the release moves do nothing.
     QTest::mouseMove(view.get(), start + QPoint(90, 90));

@@ -1,6 +1,8 @@
 // The program itself under a real X server and window manager, at the scales 1 and 2: a click on
 // the title strip leaves the window where it is and a drag moves it with the mouse (openbox,
-// metacity, icewm); a drag into the screen's edge and back under a window manager that keeps a
+// metacity, icewm, xfwm4, kwin); quick drags with every core busy and with the window manager held
+// up move the window by their distance and leave it still; under twm, and after a window manager
+// was killed, a drag keeps the press point under the pointer to the pixel; a drag into the screen's edge and back under a window manager that keeps a
 // window a program places inside the screen (metacity); the exit question, the help box and the
 // factory-reset question transient for the main window and centred on it, and the dialogs and
 // boxes of a framed dialog centred on its frame (icewm, whose frames are taller at the top). Each
@@ -20,16 +22,20 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <sys/prctl.h>
@@ -76,6 +82,12 @@ public:
         return m_process.waitForStarted(kDeadlineMs);
     }
     bool Running() const { return m_process.state() == QProcess::Running; }
+    // Ends it at once, with no chance to tidy up (what it left on the root window stays).
+    void Kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(-1);
+    }
     qint64 Pid() const { return m_process.processId(); }
     void Stop()
     {
@@ -100,6 +112,8 @@ struct Desktop {
     int scale;
     QSize screen;
     bool panel = false;  // it shows a panel that takes room at a screen's edge (icewm's task bar)
+    bool ewmh = true;  // it names itself on the root window (twm does not)
+    const char *kwinrc = nullptr;  // kwin's settings, in a settings folder of its own
 };
 
 // Xvfb on a display it picks, a window manager managing it, and the X tools run against it.
@@ -120,6 +134,22 @@ public:
     }
 
     const QProcessEnvironment &Environment() const { return m_env; }
+
+    // The window manager's own process (under dbus-run-session, its child).
+    pid_t WindowManagerPid() const
+    {
+        // The session's bus daemon is its child too: the window manager's is the one of its name.
+        const QString child = Run({"pgrep", "-P", QString::number(m_wm.Pid()), "-x", m_wmName.left(15)}).section('\n', 0, 0).trimmed();
+        return child.isEmpty() ? pid_t(m_wm.Pid()) : pid_t(child.toInt());
+    }
+    // Killed (SIGKILL): its properties stay on the root window.
+    void KillWindowManager()
+    {
+        ::kill(WindowManagerPid(), SIGKILL);
+        m_wm.Kill();
+    }
+    // Another window manager on the same display.
+    bool StartAnotherWindowManager(const QStringList &command) { return StartWindowManager(m_other, command); }
 
     // A tool's standard output; empty when it fails.
     QString Run(const QStringList &command) const
@@ -166,6 +196,13 @@ public:
             return std::nullopt;
         // Left, right, top, bottom.
         return client.adjusted(-m.captured(1).toInt(), -m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
+    }
+    // Whether a window manager put the window into a frame of its own.
+    bool Framed(qulonglong id) const
+    {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Parent window id: \\S+ ([^\\n]*)"))
+                                              .match(Run({"xwininfo", "-tree", "-id", QString::number(id)}));
+        return m.hasMatch() && !m.captured(1).contains(QLatin1String("the root window"));
     }
     qulonglong TransientFor(qulonglong id) const
     {
@@ -234,14 +271,24 @@ private:
         m_display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
         env.insert(QStringLiteral("DISPLAY"), m_display);
         m_env = env;
-        m_wm.Process().setProcessChannelMode(QProcess::MergedChannels);
+        m_wmConfig.reset();
+        if (desktop.kwinrc) {
+            m_wmConfig = std::make_unique<QTemporaryDir>();
+            QFile rc(m_wmConfig->filePath(QStringLiteral("kwinrc")));
+            if (!m_wmConfig->isValid() || !rc.open(QIODevice::WriteOnly) || rc.write(desktop.kwinrc) < 0) {
+                error = QStringLiteral("no settings folder for the window manager");
+                return false;
+            }
+        }
         const QString wm = desktop.windowManager.first();
-        if (!m_wm.Start(wm, desktop.windowManager.mid(1), env)) {
+        m_wmName = desktop.windowManager.value(wm == QLatin1String("dbus-run-session") ? 1 : 0);
+        if (!StartWindowManager(m_wm, desktop.windowManager)) {
             error = QStringLiteral("%1 does not start (make deps installs it)").arg(wm);
             return false;
         }
-        // Managing once it names its check window on the root window.
-        if (!Eventually([&] { return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id #"); }, kDeadlineMs / 3)) {
+        // Managing once it names its check window on the root window (twm: once it frames the
+        // program's window, which the test waits for).
+        if (desktop.ewmh && !Eventually([&] { return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id #"); }, kDeadlineMs / 3)) {
             error = QStringLiteral("%1 (%2) does not manage the display %3: %4")
                         .arg(wm, m_wm.Running() ? QStringLiteral("running") : QStringLiteral("ended"), m_display,
                              QString::fromLocal8Bit(m_wm.Process().readAll()));
@@ -267,6 +314,19 @@ private:
         return values.size() >= 4 ? values[3].trimmed().toInt() : 0;
     }
 
+    bool StartWindowManager(Child &child, const QStringList &command)
+    {
+        // kwin is a Qt program: on X11, and not taking the test's own settings.
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        for (const char *var : {"KDE_FULL_SESSION", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"})
+            env.remove(QLatin1String(var));
+        if (m_wmConfig)
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_wmConfig->path());
+        child.Process().setProcessChannelMode(QProcess::MergedChannels);
+        return child.Start(command.first(), command.mid(1), env);
+    }
+
     bool Do(const QStringList &command) const
     {
         QProcess p;
@@ -275,7 +335,9 @@ private:
         return p.waitForFinished(kDeadlineMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
-    Child m_server, m_wm;
+    Child m_server, m_wm, m_other;
+    std::unique_ptr<QTemporaryDir> m_wmConfig;
+    QString m_wmName;  // the window manager's program
     QString m_display;
     QProcessEnvironment m_env;
 };
@@ -339,6 +401,9 @@ protected:
             }
             return false;
         })) << "the main window does not show";
+        // twm names itself nowhere: it runs once it put the main window into its frame.
+        if (!GetParam().ewmh)
+            ASSERT_TRUE(Eventually([&] { return x.Framed(main); })) << "twm does not frame the main window";
         // Connected, and the first transfer over: the device is asked for its status, and the
         // transfer popup came and went. The program shows it at the connection (for a second at
         // least, with its closing text) and disables the view while it is up, so a press on the
@@ -521,7 +586,9 @@ TEST_P(WindowManager, DialogsAndBoxesBelongToTheMainWindowAndStandCentredOnIt)
     const struct {
         const char *name;
         std::function<std::optional<qulonglong>()> open;
-    } rows[] = {{"exit question", [this] { return OpenExitQuestion(); }}, {"help box", [this] { return OpenHelpBox(); }}};
+    } rows[] = {{"exit question", [this] { return OpenExitQuestion(); }},
+                {"help box", [this] { return OpenHelpBox(); }},
+                {"factory-reset question", [this] { return OpenFactoryResetQuestion(); }}};
     for (const auto &row : rows) {
         for (const char *showing : {"first", "second"}) {
             const std::optional<qulonglong> shown = row.open();
@@ -539,6 +606,13 @@ const Desktop kMetacity1{"Metacity", {"metacity", "--sm-disable", "--no-composit
 const Desktop kMetacity2{"Metacity", {"metacity", "--sm-disable", "--no-composite"}, 2, {3840, 2160}};
 const Desktop kIcewm1{"Icewm", {"icewm"}, 1, {1600, 1000}, true};
 const Desktop kIcewm2{"Icewm", {"icewm"}, 2, {3200, 2000}, true};
+// xfwm4 and kwin keep their settings on the session bus.
+const Desktop kXfwm1{"Xfwm", {"dbus-run-session", "xfwm4", "--compositor=off"}, 1, {1600, 1000}};
+const Desktop kKwin1{"Kwin", {"dbus-run-session", "kwin_x11", "--replace"}, 1, {1600, 1000}};
+const Desktop kKwinBare1{"KwinUndecorated", {"dbus-run-session", "kwin_x11", "--replace"}, 1, {1600, 1000}, false, true,
+                         "[org.kde.kdecoration2]\nNoPlugin=true\n"};
+const Desktop kTwm1{"Twm", {"twm"}, 1, {1600, 1000}, false, false};
+const Desktop kTwm2{"Twm", {"twm"}, 2, {3200, 2000}, false, false};
 
 void PrintTo(const Desktop &desktop, std::ostream *os)
 {
@@ -551,7 +625,8 @@ std::string DesktopName(const ::testing::TestParamInfo<Desktop> &info)
     return std::string(info.param.name) + "Scale" + std::to_string(info.param.scale);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WindowManager, ::testing::Values(kOpenbox1, kOpenbox2, kMetacity1, kIcewm1), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowManager,
+                         ::testing::Values(kOpenbox1, kOpenbox2, kMetacity1, kIcewm1, kXfwm1, kKwin1, kKwinBare1), DesktopName);
 
 // Under a window manager that keeps a window a program places inside the screen (metacity), a
 // drag into the screen's edges takes the window as far as the window manager lets its user take
@@ -601,7 +676,8 @@ TEST_P(ScreenEdges, ADragIntoTheEdgeAndBackMovesTheWindowByTheSecondDragsDistanc
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ScreenEdges, ::testing::Values(kMetacity1, kMetacity2), DesktopName);
 
-// Under icewm, whose frames are taller at the top than at the bottom: the firmware dialog stands
+// Under icewm, whose frames are taller at the top than at the bottom, and kwin with and without
+// its decorations (its frames are made after the window shows): the firmware dialog stands
 // centred on the main window, its Browse dialog on the firmware dialog's frame, and the box that
 // says a typed file is not there on the Browse dialog's frame.
 using FramedDialogs = WindowManager;
@@ -610,6 +686,9 @@ TEST_P(FramedDialogs, ADialogsDialogsAndBoxesStandCentredOnItsFrame)
     const std::optional<qulonglong> firmware = OpenFirmwareDialog();
     ASSERT_TRUE(firmware) << "the firmware dialog does not open";
     ExpectCentredOn(*firmware, MainFrame(), "the firmware dialog");
+    // kwin told to draw no decorations frames a dialog with no edges.
+    if (GetParam().kwinrc)
+        EXPECT_EQ(x.Frame(*firmware), x.Geometry(*firmware)) << "kwin decorates the firmware dialog";
     const auto frameOf = [this](qulonglong id) { return [this, id] { return x.Frame(id); }; };
 
     // Its Browse button: 296, 24 (84 x 24) in the dialog.
@@ -628,6 +707,118 @@ TEST_P(FramedDialogs, ADialogsDialogsAndBoxesStandCentredOnItsFrame)
     EXPECT_TRUE(EscapeCloses(*browse));
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, FramedDialogs, ::testing::Values(kIcewm1, kIcewm2), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, FramedDialogs, ::testing::Values(kIcewm1, kIcewm2, kKwin1, kKwinBare1), DesktopName);
+
+// Every core busy, as long as the test needs it: one thread spinning on each.
+class BusyCores {
+public:
+    BusyCores()
+    {
+        for (unsigned i = 0, n = std::max(1u, std::thread::hardware_concurrency()); i < n; ++i)
+            m_threads.emplace_back([this] {
+                volatile unsigned long spin = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~BusyCores()
+    {
+        m_stop = true;
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+// Quick drags (a press, a move of 30 x 20 pixels and a release in one go) with every core busy
+// move the window by their distance, and none leaves it following the pointer. So when the window
+// manager is held up while the button comes up (its process stopped from the press to after the
+// release): the release then comes before it takes the pointer, and the move it starts with no
+// button held is ended (icewm and xfwm4 take no cancel; openbox and kwin put the window back at
+// it).
+using QuickDrags = WindowManager;
+TEST_P(QuickDrags, MoveTheWindowByTheirDistanceOnABusyMachine)
+{
+    const auto dragOnce = [&](int i, bool stalled) {
+        const QPoint from = x.Geometry(main).topLeft();
+        const QPoint by = (i % 2 ? QPoint(-30, -20) : QPoint(30, 20));
+        const QPoint strip = At(EmptyTitleStripPoint());
+        const pid_t wm = x.WindowManagerPid();
+        if (stalled) {
+            ASSERT_TRUE(x.Press(strip));
+            ::kill(wm, SIGSTOP);
+            const bool moved = x.MouseTo(strip + by) && x.Release();
+            // Long enough for the program to take the motion and the release, whatever the load.
+            QThread::msleep(300);
+            ::kill(wm, SIGCONT);
+            ASSERT_TRUE(moved);
+        } else {
+            ASSERT_TRUE(x.QuickDrag(strip, strip + by));
+        }
+        QPoint stands;
+        EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == from + by; }, 10000))
+            << (stalled ? "stalled " : "") << "drag " << i << " by " << by.x() << ", " << by.y() << " moved the window by "
+            << (stands - from).x() << ", " << (stands - from).y();
+        // The pointer goes on alone: a window glued to it would follow.
+        ASSERT_TRUE(x.MouseTo(strip + by + QPoint(57, 41)));
+        QElapsedTimer still;
+        still.start();
+        while (still.elapsed() < 400) {
+            EXPECT_EQ(x.Geometry(main).topLeft(), stands) << "the window follows the pointer after " << (stalled ? "stalled " : "") << "drag " << i;
+            if (x.Geometry(main).topLeft() != stands)
+                break;
+        }
+    };
+    {
+        BusyCores busy;
+        for (int i = 0; i < 10; ++i)
+            dragOnce(i, false);
+    }
+    for (int i = 0; i < 4; ++i)
+        dragOnce(i, true);
+    // The close button's click reaches the program: no window manager kept the pointer.
+    ASSERT_TRUE(OpenExitQuestion()) << "the click on the close button did not reach the program";
+    EXPECT_TRUE(EscapeClosesIt());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, QuickDrags, ::testing::Values(kOpenbox2, kXfwm1, kIcewm2, kMetacity1, kKwin1), DesktopName);
+
+// A drag in steps leaves the press point under the pointer, to the pixel: under twm, whose frame
+// has an X border of 2 pixels, and after the window manager was killed (it leaves its
+// _NET_SUPPORTED, naming _NET_WM_MOVERESIZE, on the root window), with none and then with twm.
+using ExactDrags = WindowManager;
+TEST_P(ExactDrags, KeepThePressPointUnderThePointer)
+{
+    const auto drags = [&](const char *under) {
+        const QPoint steps[] = {{300, 0}, {-150, 0}, {40, 120}};
+        for (const QPoint step : steps) {
+            const QPoint by = step * scale;
+            const QPoint from = x.Geometry(main).topLeft();
+            const QPoint grip = At(EmptyTitleStripPoint());
+            ASSERT_TRUE(x.Press(grip) && x.MoveThrough(grip, grip + by, 10 * scale) && x.Release());
+            QPoint stands;
+            EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == from + by; }, 10000))
+                << under << ": the drag by " << by.x() << ", " << by.y() << " moved the window by " << (stands - from).x() << ", "
+                << (stands - from).y();
+        }
+    };
+    // A window manager's own move has rules of its own (icewm and xfwm4 snap a window to what
+    // it comes near): only twm, which leaves the move to the program, is held to the pixel.
+    if (!GetParam().ewmh) {
+        drags("twm");
+        return;
+    }
+    x.KillWindowManager();
+    ASSERT_TRUE(Eventually([&] { return !x.Framed(main); })) << "the killed window manager's frame stays";
+    drags("no window manager, after one was killed");
+    ASSERT_TRUE(x.StartAnotherWindowManager({"twm"}));
+    ASSERT_TRUE(Eventually([&] { return x.Framed(main); })) << "twm does not frame the main window";
+    drags("twm, after a window manager was killed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ExactDrags, ::testing::Values(kTwm1, kTwm2, kIcewm1, kMetacity1, kXfwm1), DesktopName);
 
 }  // namespace

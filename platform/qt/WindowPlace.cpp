@@ -1,0 +1,371 @@
+#include "platform/qt/WindowPlace.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace {
+
+struct FreeReply {
+    void operator()(void *p) const { std::free(p); }
+};
+template <class T> using Reply = std::unique_ptr<T, FreeReply>;
+
+// The X server of the application's windows; null on other platforms.
+xcb_connection_t *X11Connection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The atoms these functions use, interned once for the application's connection (all requests
+// first, then their replies: one round trip).
+struct Atoms {
+    xcb_atom_t frameExtents = XCB_ATOM_NONE;
+    xcb_atom_t supported = XCB_ATOM_NONE;
+    xcb_atom_t supportingCheck = XCB_ATOM_NONE;
+    xcb_atom_t moveResize = XCB_ATOM_NONE;
+};
+
+const Atoms &AtomsOf(xcb_connection_t *c)
+{
+    static xcb_connection_t *of = nullptr;
+    static Atoms atoms;
+    if (of == c)
+        return atoms;
+    of = c;
+    static const char *const names[] = {"_NET_FRAME_EXTENTS", "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_MOVERESIZE"};
+    xcb_atom_t *const into[] = {&atoms.frameExtents, &atoms.supported, &atoms.supportingCheck, &atoms.moveResize};
+    xcb_intern_atom_cookie_t cookies[4];
+    for (int i = 0; i < 4; ++i)
+        cookies[i] = xcb_intern_atom(c, 0, uint16_t(std::strlen(names[i])), names[i]);
+    for (int i = 0; i < 4; ++i) {
+        Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
+        *into[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    return atoms;
+}
+
+// The one window a property names (a WINDOW property of format 32); 0 for none.
+xcb_window_t WindowProperty(const xcb_get_property_reply_t *r)
+{
+    if (!r || r->format != 32 || r->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(r) < 4)
+        return 0;
+    return *static_cast<const xcb_window_t *>(xcb_get_property_value(r));
+}
+
+xcb_get_property_cookie_t AskCheckWindow(xcb_connection_t *c, xcb_window_t window)
+{
+    return xcb_get_property(c, 0, window, AtomsOf(c).supportingCheck, XCB_ATOM_WINDOW, 0, 1);
+}
+
+// Whether an EWMH window manager runs: the root's _NET_SUPPORTING_WM_CHECK names a window that is
+// there and names itself. A window manager that was killed leaves the root's properties behind.
+bool WindowManagerRuns(xcb_connection_t *c, xcb_get_property_cookie_t rootCheck)
+{
+    Reply<xcb_get_property_reply_t> named(xcb_get_property_reply(c, rootCheck, nullptr));
+    const xcb_window_t check = WindowProperty(named.get());
+    if (!check)
+        return false;
+    // A window that is gone gives an error, not a reply.
+    Reply<xcb_get_property_reply_t> own(xcb_get_property_reply(c, AskCheckWindow(c, check), nullptr));
+    return WindowProperty(own.get()) == check;
+}
+
+// The X window of a top-level widget that has one; 0 before its window is made (asking for it
+// would make one).
+xcb_window_t XWindowOf(const QWidget &widget)
+{
+    const QWidget *top = widget.window();
+    const QWindow *handle = top->testAttribute(Qt::WA_WState_Created) ? top->windowHandle() : nullptr;
+    return handle ? xcb_window_t(handle->winId()) : 0;
+}
+
+// Qt's global coordinates are the X server's pixels divided by the screen's scale, counted from
+// the screen's top left corner, which both share.
+QScreen *ScreenOfNative(QPoint native)
+{
+    for (QScreen *s : QGuiApplication::screens()) {
+        const QRect g = s->geometry();
+        if (QRect(g.topLeft(), (QSizeF(g.size()) * s->devicePixelRatio()).toSize()).contains(native))
+            return s;
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+QPoint FromNative(QPoint native, const QScreen *screen)
+{
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1;
+    return origin + (QPointF(native - origin) / ratio).toPoint();
+}
+
+QPoint ToNative(QPoint logical)
+{
+    const QScreen *screen = QGuiApplication::screenAt(logical);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1;
+    return origin + (QPointF(logical - origin) * ratio).toPoint();
+}
+
+// The client area of an X window in the server's pixels, and its frame: the extents a running
+// window manager states (_NET_FRAME_EXTENTS, top and bottom as they are), else the window it was
+// put into, border included, else none. Nothing when the window is gone.
+struct NativePlace {
+    QRect client;
+    QMargins frame;
+    xcb_window_t root = 0;
+    bool framed = false;  // put into a window manager's frame
+    int frameBorder = 0;  // the X border of the frame's window, part of `frame`
+    bool frameKnown = true;  // false while the window manager is still making its frame
+};
+
+std::optional<NativePlace> QueryPlace(xcb_connection_t *c, xcb_window_t window)
+{
+    const Atoms &atoms = AtomsOf(c);
+    const auto geometryAsked = xcb_get_geometry(c, window);
+    const auto treeAsked = xcb_query_tree(c, window);
+    const auto extentsAsked = xcb_get_property(c, 0, window, atoms.frameExtents, XCB_ATOM_CARDINAL, 0, 4);
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryAsked, nullptr));
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, treeAsked, nullptr));
+    Reply<xcb_get_property_reply_t> stated(xcb_get_property_reply(c, extentsAsked, nullptr));
+    if (!geometry || !tree)
+        return std::nullopt;
+    const auto translateAsked = xcb_translate_coordinates(c, window, geometry->root, 0, 0);
+    const bool framed = tree->parent != geometry->root;
+    const bool extents = framed && stated && stated->format == 32 && xcb_get_property_value_length(stated.get()) == 16;
+    std::optional<xcb_get_property_cookie_t> rootCheck;
+    if (extents)
+        rootCheck = AskCheckWindow(c, geometry->root);
+    Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, translateAsked, nullptr));
+    if (!origin)
+        return std::nullopt;
+    NativePlace place;
+    place.root = geometry->root;
+    place.client = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    place.framed = framed;
+    if (!framed)
+        return place;  // no window manager frames it (none runs, or the one that did has gone)
+    // Extents left behind by a window manager that has gone say nothing of the frame now.
+    if (extents && WindowManagerRuns(c, *rootCheck)) {
+        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(stated.get()));
+        // Left, right, top, bottom.
+        place.frame = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+        return place;
+    }
+    // The frame is the window's ancestor on the root, its X border included: a window's position
+    // is its border's outer corner, and a frame is placed by that corner (twm's frames have a
+    // border of 2 pixels).
+    xcb_window_t at = tree->parent;
+    for (int depth = 0; depth < 16; ++depth) {
+        Reply<xcb_query_tree_reply_t> up(xcb_query_tree_reply(c, xcb_query_tree(c, at), nullptr));
+        if (!up || up->parent == XCB_WINDOW_NONE)
+            break;
+        if (up->parent == up->root) {
+            Reply<xcb_get_geometry_reply_t> outer(xcb_get_geometry_reply(c, xcb_get_geometry(c, at), nullptr));
+            if (outer) {
+                const int border = outer->border_width;
+                place.frameBorder = border;
+                const QRect frame(outer->x, outer->y, outer->width + 2 * border, outer->height + 2 * border);
+                const QMargins margins(place.client.left() - frame.left(), place.client.top() - frame.top(),
+                                       frame.right() - place.client.right(), frame.bottom() - place.client.bottom());
+                // A frame that does not hold the window yet is one the window manager is still
+                // making (kwin's is a pixel square when the window is first shown).
+                if (margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0)
+                    place.frame = margins;
+                else
+                    place.frameKnown = false;
+            }
+            break;
+        }
+        at = up->parent;
+    }
+    return place;
+}
+
+// Whether a running window manager says it takes this request (_NET_SUPPORTED).
+bool WindowManagerSupports(xcb_connection_t *c, xcb_window_t root, xcb_atom_t atom)
+{
+    const Atoms &atoms = AtomsOf(c);
+    const auto checkAsked = AskCheckWindow(c, root);
+    const auto supportedAsked = xcb_get_property(c, 0, root, atoms.supported, XCB_ATOM_ATOM, 0, 4096);
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c, supportedAsked, nullptr));
+    if (!WindowManagerRuns(c, checkAsked) || !r || r->format != 32)
+        return false;
+    const auto *list = static_cast<const xcb_atom_t *>(xcb_get_property_value(r.get()));
+    const int n = xcb_get_property_value_length(r.get()) / 4;
+    return atom != XCB_ATOM_NONE && std::find(list, list + n, atom) != list + n;
+}
+
+// _NET_WM_MOVERESIZE's directions.
+constexpr uint32_t kMoveResizeMove = 8, kMoveResizeCancel = 11;
+
+void SendMoveResize(xcb_connection_t *c, xcb_window_t window, xcb_window_t root, QPoint native, uint32_t direction)
+{
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = window;
+    ev.type = AtomsOf(c).moveResize;
+    ev.data.data32[0] = uint32_t(native.x());
+    ev.data.data32[1] = uint32_t(native.y());
+    ev.data.data32[2] = direction;
+    ev.data.data32[3] = XCB_BUTTON_INDEX_1;
+    ev.data.data32[4] = 1;  // from an application
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&ev));
+    xcb_flush(c);
+}
+
+}  // namespace
+
+WindowPlace ReportedPlace(const QWidget &widget)
+{
+    const QWidget &top = *widget.window();
+    WindowPlace qt{top.geometry(), QMargins()};
+    const QRect frame = top.frameGeometry();
+    qt.frame = QMargins(qt.client.left() - frame.left(), qt.client.top() - frame.top(), frame.right() - qt.client.right(),
+                        frame.bottom() - qt.client.bottom());
+    xcb_connection_t *c = X11Connection();
+    const xcb_window_t window = XWindowOf(top);
+    if (!c || !window)
+        return qt;
+    const std::optional<NativePlace> native = QueryPlace(c, window);
+    if (!native)
+        return qt;
+    const QScreen *screen = ScreenOfNative(native->client.center());
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1;
+    const auto scaled = [ratio](int v) { return qRound(v / ratio); };
+    WindowPlace place;
+    place.client = QRect(FromNative(native->client.topLeft(), screen), top.size());
+    place.frame = QMargins(scaled(native->frame.left()), scaled(native->frame.top()), scaled(native->frame.right()),
+                           scaled(native->frame.bottom()));
+    place.frameKnown = native->frameKnown;
+    return place;
+}
+
+void MoveWindowTo(QWidget &widget, QPoint frameTopLeft)
+{
+    QWidget &top = *widget.window();
+    xcb_connection_t *c = X11Connection();
+    const xcb_window_t window = XWindowOf(top);
+    if (!c || !window) {
+        top.move(frameTopLeft);
+        return;
+    }
+    const auto hintsAsked = xcb_get_property(c, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18);
+    const std::optional<NativePlace> native = QueryPlace(c, window);
+    Reply<xcb_get_property_reply_t> hints(xcb_get_property_reply(c, hintsAsked, nullptr));
+    if (!native) {
+        top.move(frameTopLeft);
+        return;
+    }
+    // A window manager takes the position asked of a framed window by its window gravity: north-west
+    // (also where none is given) places the frame's corner inside its X border there (twm draws its
+    // border of 2 pixels around that), static the client area's own corner (which Qt asks for once
+    // the program moved the window).
+    constexpr uint32_t kWinGravityGiven = 1u << 9;
+    bool staticGravity = false;
+    if (hints && hints->format == 32 && xcb_get_property_value_length(hints.get()) >= 18 * 4) {
+        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(hints.get()));
+        staticGravity = (v[0] & kWinGravityGiven) && v[17] == XCB_GRAVITY_STATIC;
+    }
+    QPoint asked = ToNative(frameTopLeft);
+    if (native->framed && staticGravity)
+        asked += QPoint(native->frame.left(), native->frame.top());
+    else if (native->framed)
+        asked += QPoint(native->frameBorder, native->frameBorder);
+    const uint32_t values[] = {uint32_t(int32_t(asked.x())), uint32_t(int32_t(asked.y()))};
+    xcb_configure_window(c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(c);
+}
+
+std::optional<PointerPlace> ReportedPointer(const QWidget &widget)
+{
+    xcb_connection_t *c = X11Connection();
+    const xcb_window_t window = XWindowOf(widget);
+    if (!c || !window)
+        return std::nullopt;
+    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr));
+    if (!pointer)
+        return std::nullopt;
+    const QPoint native(pointer->root_x, pointer->root_y);
+    return PointerPlace{FromNative(native, ScreenOfNative(native)), (pointer->mask & XCB_BUTTON_MASK_1) != 0};
+}
+
+bool HandMoveToWindowManager(QWidget &widget, QPoint grip)
+{
+    QWidget &top = *widget.window();
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        QWindow *handle = top.windowHandle();
+        return handle && handle->startSystemMove();
+    }
+    xcb_connection_t *c = X11Connection();
+    const xcb_window_t window = XWindowOf(top);
+    if (!c || !window)
+        return false;
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    if (!geometry || !WindowManagerSupports(c, geometry->root, AtomsOf(c).moveResize))
+        return false;
+    // The window manager grabs the pointer for the move: the press's grab must go first.
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    SendMoveResize(c, window, geometry->root, ToNative(grip), kMoveResizeMove);
+    return true;
+}
+
+void EndWindowManagerMove(QWidget &widget)
+{
+    xcb_connection_t *c = X11Connection();
+    const xcb_window_t window = XWindowOf(widget);
+    if (!c || !window)
+        return;
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    if (!tree)
+        return;
+    SendMoveResize(c, window, tree->root, QPoint(), kMoveResizeCancel);
+    // The release a move ends at, sent to the root, where window managers take their events.
+    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, tree->root), nullptr));
+    xcb_button_release_event_t release{};
+    release.response_type = XCB_BUTTON_RELEASE;
+    release.detail = XCB_BUTTON_INDEX_1;
+    release.time = XCB_CURRENT_TIME;
+    release.root = tree->root;
+    release.event = tree->root;
+    if (pointer) {
+        release.root_x = release.event_x = pointer->root_x;
+        release.root_y = release.event_y = pointer->root_y;
+    }
+    release.state = XCB_BUTTON_MASK_1;
+    release.same_screen = 1;
+    xcb_send_event(c, 1, tree->root, XCB_EVENT_MASK_BUTTON_RELEASE, reinterpret_cast<const char *>(&release));
+    xcb_flush(c);
+}
+
+bool PointerHeldElsewhere(const QWidget &widget)
+{
+    xcb_connection_t *c = X11Connection();
+    const xcb_window_t window = XWindowOf(widget);
+    if (!c || !window)
+        return false;
+    // A grab of the program's own is refused while another client holds the pointer. The grab is
+    // let go in the same breath (the release is queued before the answer is read): held while
+    // this program waits for the answer, on a busy machine for many milliseconds, it would make a
+    // window manager's own grab fail as its move starts, and the move would go on without one.
+    const auto grabAsked =
+        xcb_grab_pointer(c, 0, window, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    Reply<xcb_grab_pointer_reply_t> grab(xcb_grab_pointer_reply(c, grabAsked, nullptr));
+    return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}

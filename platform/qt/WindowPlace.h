@@ -1,0 +1,71 @@
+#pragma once
+// Where a top-level window really stands, as the window system reports it, and window moves
+// handed to the window manager.
+//
+// Qt keeps its own idea of a top-level's position: the one the program last asked for, until the
+// window system says otherwise. Window managers that keep a window inside the screen (metacity,
+// mutter, kwin, icewm, xfwm4 under its panel) may place it elsewhere and say nothing, so that idea
+// goes stale. Under X11 these functions ask the X server instead; elsewhere (Wayland, the
+// offscreen platform) they give Qt's geometry, which is all a program can know there.
+
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+
+#include <optional>
+
+class QWidget;
+
+// A top-level window as the window system shows it, in Qt's global (logical) coordinates: its
+// client area and the frame the window manager put around it. The frame is the whole of it, an X
+// border included: a position asked for a top-level (QWidget::move) is where the frame's outer
+// corner goes.
+struct WindowPlace {
+    QRect client;
+    QMargins frame;
+    bool frameKnown = true;  // false while the window manager is still making the frame (none given)
+    QRect FrameRect() const { return client.marginsAdded(frame); }
+};
+
+// Where the window of `widget` stands now; its Qt geometry where no window system can be asked or
+// the window is not made yet. The frame is the one a running window manager states
+// (_NET_FRAME_EXTENTS), else the window the window is framed in, else none; what a window manager
+// that has gone left behind counts for nothing.
+WindowPlace ReportedPlace(const QWidget &widget);
+
+// Moves the window of `widget` so that its frame's outer corner stands at `frameTopLeft` (a global
+// point), the frame as ReportedPlace gives it. Under X11 the X server is asked for the window's
+// frame and for how its window manager takes a position (the window gravity in its size hints),
+// and the move goes to the X server itself: Qt's move takes the frame by Qt's own idea of it,
+// which misses a frame's X border (twm's) and keeps a frame that a window manager that has gone
+// left behind. Elsewhere it is Qt's move.
+void MoveWindowTo(QWidget &widget, QPoint frameTopLeft);
+
+// The pointer as the window system has it now, which may be ahead of the events the program has
+// read: where it is and whether the left button is held. Nothing where the window system cannot
+// be asked (Wayland, the offscreen platform) or the window of `widget` is not made yet.
+struct PointerPlace {
+    QPoint at;
+    bool leftHeld = false;
+};
+std::optional<PointerPlace> ReportedPointer(const QWidget &widget);
+
+// Hands a move of the window of `widget` to the window manager (X11's _NET_WM_MOVERESIZE): from
+// here on the window moves as the pointer does from `grip` (a global point), by the window
+// manager's own rules, until the left button is released. The program's pointer grab is given
+// up. False where no running window manager takes such a move (then nothing was sent): one that
+// has gone may have left its _NET_SUPPORTED on the root window, which counts only while the
+// window it names in _NET_SUPPORTING_WM_CHECK is there and names itself. Under Wayland the
+// compositor's move (QWindow::startSystemMove) takes the pointer where it is as the grip.
+bool HandMoveToWindowManager(QWidget &widget, QPoint grip);
+
+// Ends a move handed over that the window manager started with no button held (the release came
+// before it took the pointer), which would otherwise follow the pointer until the next click:
+// openbox, metacity and kwin end it at _NET_WM_MOVERESIZE_CANCEL (openbox and kwin putting the
+// window back where the move started), icewm and xfwm4 at a button's release. The window stays
+// wherever that leaves it; the caller places it.
+void EndWindowManagerMove(QWidget &widget);
+
+// Whether another client holds the pointer (a window manager's move that is still on). False
+// where the window system cannot be asked.
+bool PointerHeldElsewhere(const QWidget &widget);

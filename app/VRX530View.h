@@ -22,6 +22,7 @@
 #include "link/UsbMonitor.h"
 #include "platform/ViewServices.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QWidget>
 
@@ -188,7 +189,7 @@ private:
     QPoint m_ptDragHandedAt;  // the frame's top left corner when the move was handed over
     QPoint m_ptDragPressFrame;  // the frame's top left corner at the press
     QTimer *m_dragWatch = nullptr;  // WatchHandedOverDrag's
-    int m_nDragWatchTicks = 0;
+    QElapsedTimer m_dragQuiet;  // since the view last placed the window at the drag's end
     int m_nDragCorrections = 0;
     bool m_bDragSettling = false;  // the view placed the window at the drag's end and sees it stays
     QPoint m_ptDragSettled;  // where the frame's top left corner goes then

@@ -523,7 +523,6 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
             m_dragWatch->setInterval(40);
             connect(m_dragWatch, &QTimer::timeout, this, [this] { WatchHandedOverDrag(); });
         }
-        m_nDragWatchTicks = 0;
         m_dragWatch->start();
         return;
     }
@@ -548,10 +547,10 @@ void CVRX530View::SettleDragAt(const QPoint &globalPos)
     m_bDragHandedOver = false;
     m_bDragSettling = true;
     m_ptDragSettled = globalPos - m_ptDragStart;
-    m_nDragWatchTicks = 0;
     m_nDragCorrections = 0;
     EndWindowManagerMove(*this);
     MoveWindowTo(*this, m_ptDragSettled);
+    m_dragQuiet.start();
     if (m_dragWatch)
         m_dragWatch->start();
 }
@@ -563,12 +562,12 @@ void CVRX530View::WatchHandedOverDrag()
         m_dragWatch->stop();
         return;
     }
-    ++m_nDragWatchTicks;
     if (m_bDragSettling) {
         // The window manager may take the end of its move a moment late (the cancel put its
         // window back, or the move went on without a button): the window goes where the drag
-        // ended once more. A second or so of quiet ends the watch.
-        if (pointer->leftHeld || m_nDragWatchTicks > 25) {
+        // ended once more. Two seconds of quiet by the clock, however late a busy machine runs
+        // the timer, end the watch.
+        if (pointer->leftHeld || m_dragQuiet.elapsed() > 2000) {
             m_bDragSettling = false;
             m_dragWatch->stop();
             return;
@@ -578,6 +577,7 @@ void CVRX530View::WatchHandedOverDrag()
             ++m_nDragCorrections;
             EndWindowManagerMove(*this);
             MoveWindowTo(*this, m_ptDragSettled);
+            m_dragQuiet.start();
         }
         return;
     }

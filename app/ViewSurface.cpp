@@ -565,9 +565,9 @@ void CVRX530View::WatchHandedOverDrag()
     if (m_bDragSettling) {
         // The window manager may take the end of its move a moment late (the cancel put its
         // window back, or the move went on without a button): the window goes where the drag
-        // ended once more. Two seconds of quiet by the clock, however late a busy machine runs
-        // the timer, end the watch.
-        if (pointer->leftHeld || m_dragQuiet.elapsed() > 2000) {
+        // ended once more. A new press ends the watch; so do two seconds of quiet by the clock
+        // (however late a busy machine runs the timer), after a last look at the window.
+        if (pointer->leftHeld) {
             m_bDragSettling = false;
             m_dragWatch->stop();
             return;
@@ -578,6 +578,11 @@ void CVRX530View::WatchHandedOverDrag()
             EndWindowManagerMove(*this);
             MoveWindowTo(*this, m_ptDragSettled);
             m_dragQuiet.start();
+            return;
+        }
+        if (m_dragQuiet.elapsed() > 2000) {
+            m_bDragSettling = false;
+            m_dragWatch->stop();
         }
         return;
     }

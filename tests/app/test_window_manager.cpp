@@ -286,9 +286,14 @@ private:
             error = QStringLiteral("%1 does not start (make deps installs it)").arg(wm);
             return false;
         }
-        // Managing once it names its check window on the root window (twm: once it frames the
-        // program's window, which the test waits for).
-        if (desktop.ewmh && !Eventually([&] { return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id #"); }, kDeadlineMs / 3)) {
+        // Managing once it names its check window on the root window; twm, which names itself
+        // nowhere, once it has set up its screen (it puts its colour priorities on the root
+        // window then), so that the program's window is mapped into a frame of its.
+        const auto managing = [&] {
+            return desktop.ewmh ? Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id #")
+                                : Run({"xprop", "-root", "_MIT_PRIORITY_COLORS"}).contains("CARDINAL");
+        };
+        if (!Eventually(managing, kDeadlineMs / 3)) {
             error = QStringLiteral("%1 (%2) does not manage the display %3: %4")
                         .arg(wm, m_wm.Running() ? QStringLiteral("running") : QStringLiteral("ended"), m_display,
                              QString::fromLocal8Bit(m_wm.Process().readAll()));

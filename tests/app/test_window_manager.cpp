@@ -359,9 +359,10 @@ QPoint TemplateControl(int x, int y, QPoint into)
     const DialogUnits units = DialogUnitsOf(MakePointFont(QStringLiteral("Arial"), 80));
     return ViewOrigin() + DluRect(x, y, 1, 1, units).topLeft() + into;
 }
-// The close button (2773, 18 pixels square) and the Options button (8802).
+// The close button (2773, 18 pixels square), the Options button (8802) and the Mixer button.
 QPoint CloseButtonCentre() { return TemplateControl(780, 3, QPoint(9, 9)); }
 QPoint OptionsButton() { return TemplateControl(92, 4, QPoint(16, 10)); }
+QPoint MixerButton() { return TemplateControl(198, 4, QPoint(16, 10)); }
 
 class WindowManager : public ::testing::TestWithParam<Desktop> {
 protected:
@@ -603,6 +604,11 @@ TEST_P(WindowManager, DialogsAndBoxesBelongToTheMainWindowAndStandCentredOnIt)
             EXPECT_TRUE(EscapeClosesIt()) << row.name << ", " << showing;
         }
     }
+    // The mixer, last: its keys are its own (Escape does not close it), and the test's end does.
+    const std::optional<qulonglong> mixer = Opened(x.Click(At(MixerButton())));
+    ASSERT_TRUE(mixer) << "the mixer does not open";
+    EXPECT_EQ(x.TransientFor(*mixer), main) << "mixer";
+    ExpectCentredOn(*mixer, MainFrame(), "mixer");
 }
 
 const Desktop kOpenbox1{"Openbox", {"openbox", "--sm-disable"}, 1, {1600, 1000}};

@@ -529,6 +529,15 @@ TEST(RegularFile, SettingsAndSavesPassThroughAFolderTheUserMayOnlySearch)
     }
 }
 
+// What a save on one thread and the flush it leaves on another share in a test: the saving
+// thread, whether the save has returned and whether the flush ran.
+struct SaveAndFlush {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool returned = false, flushed = false;
+    const std::thread::id saving = std::this_thread::get_id();
+};
+
 TEST(RegularFile, ASaveIsDurableWhenItSaysItIsDone)
 {
     // What each save syncs, in order: the new file before its rename, then the folder that holds
@@ -574,10 +583,7 @@ TEST(RegularFile, ASaveIsDurableWhenItSaysItIsDone)
             [&] {
                 // The flush of a whole file system comes on a thread of its own; it waits here
                 // until the save has returned, which it never would if the save waited for it.
-                std::mutex mutex;
-                std::condition_variable changed;
-                bool returned = false, flushed = false;
-                const std::thread::id saving = std::this_thread::get_id();
+                SaveAndFlush w;
                 std::string seen;
                 ReplaceFileSteps steps;
                 steps.synced = [&](int fd) {
@@ -592,24 +598,24 @@ TEST(RegularFile, ASaveIsDurableWhenItSaysItIsDone)
                     std::string now;
                     if (ReadRegularFile(c.written.string(), 4096, now) == FileReadStatus::Ok && now == bytes)
                         what += " after the rename";
-                    std::unique_lock lock(mutex);
-                    if (std::this_thread::get_id() != saving) {
-                        const bool after = changed.wait_for(lock, std::chrono::minutes(1), [&] { return returned; });
+                    std::unique_lock lock(w.mutex);
+                    if (std::this_thread::get_id() != w.saving) {
+                        const bool after = w.changed.wait_for(lock, std::chrono::minutes(1), [&] { return w.returned; });
                         what = std::string("the file system on another thread ") +
                                (after ? "after the save returned" : "while the save waited for it");
-                        flushed = true;
-                        changed.notify_all();
+                        w.flushed = true;
+                        w.changed.notify_all();
                     }
                     seen += (seen.empty() ? "" : ", ") + what;
                 };
                 SetReplaceFileSteps(&steps);
                 const bool saved = c.settings ? CFileSettings(c.path.string()).Write("DspMcu", "Language", "English")
                                               : ReplaceFile(c.path.string(), bytes) == ReplaceStatus::Ok;
-                std::unique_lock lock(mutex);
-                returned = true;
-                changed.notify_all();
+                std::unique_lock lock(w.mutex);
+                w.returned = true;
+                w.changed.notify_all();
                 if (c.flushesAside)
-                    changed.wait_for(lock, std::chrono::minutes(1), [&] { return flushed; });
+                    w.changed.wait_for(lock, std::chrono::minutes(1), [&] { return w.flushed; });
                 SetReplaceFileSteps(nullptr);
                 std::fprintf(stderr, "%s%s", saved ? "" : "not saved; ", seen.c_str());
                 return 0;
@@ -634,30 +640,27 @@ TEST(RegularFile, TheExitWaitsForTheFlushThatASaveLeftRunning)
         SCOPED_TRACE(flushEnds ? "a flush that ends" : "a flush that never ends");
         const test_child::Ended run = test_child::RunInChild(
             [&] {
-                std::mutex mutex;
-                std::condition_variable changed;
-                bool returned = false, flushed = false;
-                const std::thread::id saving = std::this_thread::get_id();
+                SaveAndFlush w;
                 ReplaceFileSteps steps;
                 steps.synced = [&](int) {
-                    if (std::this_thread::get_id() == saving)
+                    if (std::this_thread::get_id() == w.saving)
                         return;
-                    std::unique_lock lock(mutex);
+                    std::unique_lock lock(w.mutex);
                     // The flush ends only once the save has returned, or never.
-                    changed.wait(lock, [&] { return returned && flushEnds; });
-                    flushed = true;
+                    w.changed.wait(lock, [&] { return w.returned && flushEnds; });
+                    w.flushed = true;
                 };
                 SetReplaceFileSteps(&steps);
                 const bool saved = ReplaceFile((drop / "car.qxds").string(), "saved") == ReplaceStatus::Ok;
                 {
-                    const std::lock_guard lock(mutex);
-                    returned = true;
+                    const std::lock_guard lock(w.mutex);
+                    w.returned = true;
                 }
-                changed.notify_all();
+                w.changed.notify_all();
                 const bool waited = WaitForFileSystemSyncs(flushEnds ? std::chrono::minutes(1)
                                                                      : std::chrono::milliseconds(200));
-                const std::lock_guard lock(mutex);
-                std::fprintf(stderr, "saved %d, all flushed %d, flushed %d\n", saved, waited, flushed);
+                const std::lock_guard lock(w.mutex);
+                std::fprintf(stderr, "saved %d, all flushed %d, flushed %d\n", saved, waited, w.flushed);
                 std::fflush(stderr);
                 ::_exit(0);  // the flush that never ends goes with the process
                 return 0;

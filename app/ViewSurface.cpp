@@ -564,16 +564,21 @@ void CVRX530View::WatchHandedOverDrag()
     }
     if (m_bDragSettling) {
         // The window manager may take the end of its move a moment late (the cancel put its
-        // window back, or the move went on without a button): the window goes where the drag
-        // ended once more. A new press ends the watch; so do two seconds of quiet by the clock
-        // (however late a busy machine runs the timer), after a last look at the window.
+        // window back, or the move went on without a button), or not have read the view's
+        // placing yet (a busy or stalled one): the window goes where the drag ended once more,
+        // a quarter of a second after the last time at the soonest, so that a window manager
+        // that keeps the window elsewhere by its own rules is not asked forever. A new press
+        // ends the watch; so do two seconds of quiet by the clock (however late a busy machine
+        // runs the timer), after a last look at the window.
         if (pointer->leftHeld) {
             m_bDragSettling = false;
             m_dragWatch->stop();
             return;
         }
+        constexpr int kMaxCorrections = 20;
         const QPoint stands = ReportedPlace(*this).FrameRect().topLeft();
-        if ((!Near(stands, m_ptDragSettled) && m_nDragCorrections < 3) || PointerHeldElsewhere(*this)) {
+        const bool away = !Near(stands, m_ptDragSettled) && m_nDragCorrections < kMaxCorrections && m_dragQuiet.elapsed() >= 250;
+        if (away || PointerHeldElsewhere(*this)) {
             ++m_nDragCorrections;
             EndWindowManagerMove(*this);
             MoveWindowTo(*this, m_ptDragSettled);

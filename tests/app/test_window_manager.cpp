@@ -65,6 +65,9 @@ public:
     {
         const pid_t parent = ::getpid();
         m_process.setChildProcessModifier([parent] {
+            // A process group of its own, so that what it starts (the session bus daemon of
+            // dbus-run-session, a window manager's helpers) ends with it.
+            ::setpgid(0, 0);
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != parent)
                 ::_exit(1);
@@ -79,29 +82,45 @@ public:
     {
         m_process.setProcessEnvironment(env);
         m_process.start(program, args);
-        return m_process.waitForStarted(kDeadlineMs);
+        if (!m_process.waitForStarted(kDeadlineMs))
+            return false;
+        m_group = pid_t(m_process.processId());
+        return true;
     }
     bool Running() const { return m_process.state() == QProcess::Running; }
-    // Ends it at once, with no chance to tidy up (what it left on the root window stays).
+    // Ends it at once, with no chance to tidy up (what it left on the root window stays), and
+    // whatever it started.
     void Kill()
     {
+        Signal(SIGKILL);
         m_process.kill();
         m_process.waitForFinished(-1);
     }
     qint64 Pid() const { return m_process.processId(); }
     void Stop()
     {
-        if (m_process.state() == QProcess::NotRunning)
+        if (m_process.state() == QProcess::NotRunning) {
+            Signal(SIGKILL);  // what it started and left behind
             return;
-        m_process.terminate();
+        }
+        Signal(SIGTERM);
         if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
+            Signal(SIGKILL);
             m_process.waitForFinished(-1);
         }
+        Signal(SIGKILL);
     }
 
 private:
+    // A signal to its whole process group, while it has one.
+    void Signal(int sig) const
+    {
+        if (m_group > 0)
+            ::kill(-m_group, sig);
+    }
+
     QProcess m_process;
+    pid_t m_group = 0;
 };
 
 // A screen of this many device pixels, managed by this window manager, with the program at this

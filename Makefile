@@ -21,12 +21,19 @@ PROGRAM_TARGETS := zk470 zk470-icon-pngs
 
 .PHONY: deps deps-test configure configure-test build build-test run test bench gallery install clean
 
+# Another package manager (a desktop's first updates, say) may hold dpkg's lock: apt-get waits up to
+# LOCK_WAIT seconds for it, and the holder is named first.
+LOCK_WAIT ?= 1800
+APT_GET  := $(SUDO) apt-get -q -o DPkg::Lock::Timeout=$(LOCK_WAIT)
+
 # Installs whichever of $(1) is missing, with the options $(2).
 define install_missing
 	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:" $$missing; \
-	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $(2) $$missing; \
+	  lslocks -n -o COMMAND,PID,PATH 2>/dev/null | awk '$$3 ~ /^\/var\/lib\/(dpkg\/lock|apt\/lists\/lock)/ && !seen[$$2]++ { \
+	    printf "Waiting (up to %d s) for %s, process %s, to release %s\n", $(LOCK_WAIT), $$1, $$2, $$3 }'; \
+	  $(APT_GET) update && DEBIAN_FRONTEND=noninteractive $(APT_GET) install -y $(2) $$missing; \
 	fi
 endef
 

@@ -14,7 +14,7 @@ file(CHMOD "${OUT}/bin/apt-get" "${OUT}/bin/sudo" "${OUT}/bin/lslocks" PERMISSIO
 
 function(run_deps packages)
   file(REMOVE "${OUT}/apt-calls")
-  execute_process(COMMAND env "PATH=${OUT}/bin:$ENV{PATH}" make --no-print-directory -C "${SOURCE}" deps
+  execute_process(COMMAND env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL "PATH=${OUT}/bin:$ENV{PATH}" make --no-print-directory -C "${SOURCE}" deps
                           "PROGRAM_PACKAGES=${packages}" LOCK_WAIT=600
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)

@@ -692,8 +692,8 @@ public:
         struct stat st {};
         if (::fstat(fd, &st) == 0 && (st.st_mode & S_ISVTX) != 0)
             (void)::fchmod(fd, st.st_mode & 0777);
-        if (m_timeSet) {
-            const struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+        if (m_timeSet && ::fstat(fd, &st) == 0) {
+            const struct timespec now[2] = {{0, UTIME_NOW}, st.st_mtim};
             (void)::futimens(fd, now);
         }
     }
@@ -707,9 +707,15 @@ private:
         const int saved = errno;
         const int fd = m_fd.get();
         m_attributeSet = ::fsetxattr(fd, kMarkAttribute, name.data(), name.size(), 0) == 0;
-        const struct timespec times[2] = {{static_cast<time_t>(MarkedAccessTime(name)), 0}, {0, UTIME_OMIT}};
-        m_timeSet = ::futimens(fd, times) == 0;
+        // Both times are set, the modification time to what it is: a FUSE file system made with
+        // libfuse 2's high-level interface (fusepy's, fusefat) passes a change of the access time
+        // alone on to none that has not said it takes UTIME_OMIT, and answers 0.
         struct stat st {};
+        m_timeSet = false;
+        if (::fstat(fd, &st) == 0) {
+            const struct timespec times[2] = {{static_cast<time_t>(MarkedAccessTime(name)), 0}, st.st_mtim};
+            m_timeSet = ::futimens(fd, times) == 0;
+        }
         m_marks = ::fstat(fd, &st) == 0 ? MarksBorne(fd, st, name, kAttributeMark | kStickyMark) : kNoMark;
         errno = saved;
     }
@@ -760,9 +766,11 @@ void RemoveIfLeftOver(int dir, const std::string &entry, const std::string &stem
     struct stat held {};
     if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !SameFile(held, st))
         return;
-    // A save killed in the step between making its file by name and marking it left it empty,
-    // unmarked, at a name whose digits check.
-    const bool killedBeforeItsMark = held.st_size == 0 && IsCheckedName(entry, stem);
+    // A save killed in the step between making its file by name and marking it left it empty, at a
+    // name whose digits check, with the sticky bit it was made with and no other mark. An empty
+    // file of the user's at such a name has no sticky bit and stays.
+    const bool killedBeforeItsMark =
+        held.st_size == 0 && (held.st_mode & S_ISVTX) != 0 && IsCheckedName(entry, stem);
     if (MarksBorne(fd.get(), held, entry, marks) == kNoMark && !killedBeforeItsMark)
         return;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)

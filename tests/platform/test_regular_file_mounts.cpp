@@ -103,6 +103,14 @@ bool Sticky(const fs::path &path)
     return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) != 0;
 }
 
+// True when a saved file still bears a mark of a temporary file: the sticky bit, or an access
+// time before 2018 (the marks' are between 2000 and 2017).
+bool BearsAMark(const fs::path &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 || (st.st_mode & S_ISVTX) != 0 || st.st_atim.tv_sec < 1514764800;
+}
+
 // True when a file the user makes in `dir` with the sticky bit has it (bindfs and ntfs-3g drop it).
 bool NewFilesKeepTheStickyBit(const fs::path &dir)
 {
@@ -272,8 +280,8 @@ TEST_P(SavesOnFileSystems, AKilledSaveLeavesNothingPastTheNextSave)
         const std::vector<std::string> left = Temporaries(m_dir);
         ASSERT_TRUE(SaveAsTheUser(c.what, m_dir, "next"));
         EXPECT_EQ(Temporaries(m_dir), KeepsNoMark(GetParam()) ? left : std::vector<std::string>{});
+        EXPECT_FALSE(BearsAMark(FileOf(c.what, m_dir)));  // before a read sets the access time
         EXPECT_EQ(Saved(c.what, m_dir), "next");
-        EXPECT_FALSE(Sticky(FileOf(c.what, m_dir)));
         for (const std::string &name : Temporaries(m_dir))
             fs::remove(m_dir / name);
     }
@@ -371,8 +379,8 @@ TEST_P(SavesOnFileSystems, SavesKilledAtAnyMomentLeaveNothingPastTheNextSave)
         for (const std::string &name : Temporaries(m_dir))
             fs::remove(m_dir / name);
         for (const What what : Saves(GetParam())) {
+            EXPECT_FALSE(BearsAMark(FileOf(what, m_dir))) << round;  // before a read sets the access time
             EXPECT_EQ(Saved(what, m_dir), "after " + std::to_string(round));
-            EXPECT_FALSE(Sticky(FileOf(what, m_dir))) << round;
         }
     }
 }

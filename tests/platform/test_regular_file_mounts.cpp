@@ -417,8 +417,13 @@ TEST_P(SavesOnFileSystems, NoSaveRemovesAFileOfTheUsersWhateverItsMode)
     for (const char *language : {"English", "Chinese"})
         for (const What what : Saves(GetParam()))
             ASSERT_TRUE(SaveAsTheUser(what, m_dir, language));
-    for (std::size_t i = 0; i < made.size(); ++i)
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        // Read back by the test, which, when it is not root, is the user: a file of mode 0200 is
+        // given the read bit first.
+        if (::geteuid() != 0)
+            (void)::chmod(made[i].c_str(), 0600);
         EXPECT_TRUE(fs::exists(made[i]) && Slurp(made[i]) == (files[i % std::size(files)].empty ? "" : "mine")) << made[i];
+    }
     for (const What what : Saves(GetParam()))
         EXPECT_EQ(Saved(what, m_dir), "Chinese");
 }

@@ -236,9 +236,11 @@ bool IsTemporaryNameOf(std::string_view entry, std::string_view stem)
 // taken for a temporary file of a save, and the save removes nothing. A save checks only the marks
 // that its own temporary file kept, so a file of the user's at such a name, of whatever mode,
 // hard-linked or not, at the very name of a removed leftover or in its inode, is never taken for
-// one. A kill in the step between making a file by name and marking it leaves it empty and
-// unmarked; its name tells it then (IsCheckedName), which no name that a person gives does but by
-// a chance of one in 16.7 million.
+// one. A kill in the step between making a file by name and marking it leaves it empty, with the
+// sticky bit it is made with alone; that bit and its name tell it then (IsCheckedName), which no
+// name that a person gives does but by a chance of one in 16.7 million. Where the file system drops
+// the sticky bit of a new file (bindfs, ntfs-3g), nothing tells such a file from an empty file of
+// the user's, and it stays.
 // The marks a temporary file may bear; a save checks those that its own temporary file kept.
 enum Mark : unsigned {
     kNoMark = 0,
@@ -247,9 +249,10 @@ enum Mark : unsigned {
 };
 constexpr const char *kMarkAttribute = "user.zk470.save";
 
-// The access time (whole seconds, what sshfs and FAT keep) that the sticky mark of a temporary
-// file named `name` carries: a second between 2000 and 2017 given by its digits, so a file read
-// since, on a file system that then sets its access time, loses it rather than keeps it.
+// The access time (whole seconds, what sshfs keeps; FAT keeps the day alone) that the sticky
+// mark of a temporary file named `name` carries: a second between 2000 and 2017 given by its
+// digits, so a file read since, on a file system that then sets its access time, loses it rather
+// than keeps it.
 std::int64_t MarkedAccessTime(std::string_view name)
 {
     std::uint64_t digits = 0;
@@ -692,8 +695,8 @@ public:
         struct stat st {};
         if (::fstat(fd, &st) == 0 && (st.st_mode & S_ISVTX) != 0)
             (void)::fchmod(fd, st.st_mode & 0777);
-        if (m_timeSet) {
-            const struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+        if (m_timeSet && ::fstat(fd, &st) == 0) {
+            const struct timespec now[2] = {{0, UTIME_NOW}, st.st_mtim};
             (void)::futimens(fd, now);
         }
     }
@@ -707,9 +710,15 @@ private:
         const int saved = errno;
         const int fd = m_fd.get();
         m_attributeSet = ::fsetxattr(fd, kMarkAttribute, name.data(), name.size(), 0) == 0;
-        const struct timespec times[2] = {{static_cast<time_t>(MarkedAccessTime(name)), 0}, {0, UTIME_OMIT}};
-        m_timeSet = ::futimens(fd, times) == 0;
+        // Both times are set, the modification time to what it is: a FUSE file system made with
+        // libfuse 2's high-level interface (fusepy's, fusefat) passes a change of the access time
+        // alone on to none that has not said it takes UTIME_OMIT, and answers 0.
         struct stat st {};
+        m_timeSet = false;
+        if (::fstat(fd, &st) == 0) {
+            const struct timespec times[2] = {{static_cast<time_t>(MarkedAccessTime(name)), 0}, st.st_mtim};
+            m_timeSet = ::futimens(fd, times) == 0;
+        }
         m_marks = ::fstat(fd, &st) == 0 ? MarksBorne(fd, st, name, kAttributeMark | kStickyMark) : kNoMark;
         errno = saved;
     }
@@ -743,8 +752,9 @@ struct LeftoverOwners {
 
 // Removes `entry` from `dir` when it is a temporary file of `stem` that a save ended before its
 // rename left: a regular file of one name that bears one of the marks `marks` of that name, or
-// an empty one without a mark at a name whose digits check, that no save holds, and of a user whose
-// leftovers this save may take. A file of the user's is never removed, whatever its name and mode.
+// an empty one with the sticky bit alone at a name whose digits check, that no save holds, and of
+// a user whose leftovers this save may take. A file of the user's is never removed, whatever its
+// name and mode.
 void RemoveIfLeftOver(int dir, const std::string &entry, const std::string &stem, const LeftoverOwners &owners,
                       unsigned marks)
 {
@@ -760,9 +770,11 @@ void RemoveIfLeftOver(int dir, const std::string &entry, const std::string &stem
     struct stat held {};
     if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !SameFile(held, st))
         return;
-    // A save killed in the step between making its file by name and marking it left it empty,
-    // unmarked, at a name whose digits check.
-    const bool killedBeforeItsMark = held.st_size == 0 && IsCheckedName(entry, stem);
+    // A save killed in the step between making its file by name and marking it left it empty, at a
+    // name whose digits check, with the sticky bit it was made with and no other mark. An empty
+    // file of the user's at such a name has no sticky bit and stays.
+    const bool killedBeforeItsMark =
+        held.st_size == 0 && (held.st_mode & S_ISVTX) != 0 && IsCheckedName(entry, stem);
     if (MarksBorne(fd.get(), held, entry, marks) == kNoMark && !killedBeforeItsMark)
         return;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)

@@ -98,11 +98,11 @@ FileReadStatus ReadRegularFileAt(int dir, const std::string &name, std::size_t l
 // attribute, and the sticky bit with an access time its name gives), and holds an flock on itself
 // while its writer lives. Every save of `name` removes the temporary files of earlier saves of
 // `name` that were killed before their rename: those that bear a mark that its own temporary file
-// kept there (or, killed before their mark, are empty at a name whose digits check), of the running
-// user (as root, also of the user the new file goes to), that no writer holds. A file of the
-// user's, which bears no such mark, is never removed, whatever its name and mode; where a file
-// system keeps no mark as it was set (FAT, exFAT, NTFS mounted with a fixed mode), no save removes
-// anything, and a killed save's temporary file stays.
+// kept there (or, killed before their mark, are empty with the sticky bit at a name whose digits
+// check), of the running user (as root, also of the user the new file goes to), that no writer
+// holds. A file of the user's, which bears no such mark, is never removed, whatever its name and
+// mode; where a file system keeps no mark as it was set (FAT, exFAT, NTFS mounted with a fixed
+// mode), no save removes anything, and a killed save's temporary file stays.
 enum class ReplaceStatus {
     Ok,
     ReadOnly,  // the file's owner has taken its write permission away: it is left as it is

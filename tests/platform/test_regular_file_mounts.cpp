@@ -2,9 +2,10 @@
 // without birth times, where a freed inode comes straight back for the next file; tmpfs; bindfs, a
 // FUSE mount with the folder's own inode numbers and no unnamed files; a FUSE passthrough that
 // numbers inodes itself, a new number for each name, as many network mounts do, and keeps no
-// extended attributes; sshfs; NTFS through ntfs-3g, with its default options (no modes of its
-// own) and with a fixed mode for every file; and exFAT with a fixed mode. Mounting needs root; CI
-// runs these as root.
+// extended attributes, on libfuse 3 and on libfuse 2 (whose high-level interface drops a change of
+// the access time alone); sshfs; NTFS through ntfs-3g, with its default options (no modes of its
+// own) and with a fixed mode for every file; exFAT with a fixed mode; and FAT through fusefat.
+// Mounting needs root; CI runs these as root.
 #include "platform/RegularFile.h"
 #include "platform/ReplaceFileSteps.h"
 #include "platform/Settings.h"
@@ -102,12 +103,52 @@ bool Sticky(const fs::path &path)
     return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) != 0;
 }
 
-// True where every file is of mode 0200: the settings file cannot be read there, and no mark of a
-// temporary file reads back as it was set (an attribute needs a file that can be read), so no save
-// tells its temporary files there, and a killed save's stays.
+// True when a saved file still bears a mark of a temporary file: the sticky bit, or an access
+// time before 2018 (the marks' are between 2000 and 2017).
+bool BearsAMark(const fs::path &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 || (st.st_mode & S_ISVTX) != 0 || st.st_atim.tv_sec < 1514764800;
+}
+
+// True when a file the user makes in `dir` with the sticky bit has it (bindfs and ntfs-3g drop it).
+bool NewFilesKeepTheStickyBit(const fs::path &dir)
+{
+    const fs::path probe = dir / "probe-sticky";
+    const test_child::Ended made = test_child::RunInChild(
+        [&] {
+            const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 01644);
+            struct stat st {};
+            const bool sticky = fd >= 0 && ::fstat(fd, &st) == 0 && (st.st_mode & S_ISVTX) != 0;
+            return sticky && ::close(fd) == 0 && ::unlink(probe.c_str()) == 0 ? 0 : 1;
+        },
+        TheUser());
+    fs::remove(probe);
+    return made.Code() == 0;
+}
+
+// What a save killed while it made its temporary file by name leaves where the file system drops
+// the sticky bit it is made with: an empty file without any mark of a save's, which no save tells
+// from an empty file of the user's.
+bool EmptyAndUnmarked(const fs::path &path)
+{
+    char value[1];
+    return fs::file_size(path) == 0 && !Sticky(path) &&
+           ::getxattr(path.c_str(), "user.zk470.save", value, 0) < 0;
+}
+
+// True where every file is of mode 0200: the settings file cannot be read there.
 bool FixedMode(std::optional<Kind> kind)
 {
     return kind == Kind::NtfsFixedMode || kind == Kind::ExfatFixedMode;
+}
+
+// True where no mark of a temporary file reads back as it was set: every file of mode 0200 (an
+// attribute needs a file that can be read), or FAT (no sticky bit, no attributes, an access date
+// without a time). No save tells its temporary files there, and a killed save's stays.
+bool KeepsNoMark(std::optional<Kind> kind)
+{
+    return FixedMode(kind) || kind == Kind::Fat;
 }
 
 // What the user saves on a file system: a preset, and the settings where they can be read.
@@ -119,8 +160,9 @@ std::vector<What> Saves(std::optional<Kind> kind)
 }
 
 // What makes the file system the case it stands for: no birth times on the ext4 image, another
-// inode number for a second name on the renumbering passthrough, every file of mode 0200 where the
-// mode is fixed, one link for a hard-linked file's first name on sshfs.
+// inode number for a second name on the renumbering passthroughs, every file of mode 0200 where the
+// mode is fixed, one link for a hard-linked file's first name on sshfs, a change of the access time
+// alone that answers 0 and changes nothing on libfuse 2 (`touch -a`; fusefat is built on it too).
 void ExpectItIsWhatItStandsFor(Kind kind, const fs::path &dir)
 {
     const fs::path a = dir / "probe-a", b = dir / "probe-b";
@@ -138,7 +180,20 @@ void ExpectItIsWhatItStandsFor(Kind kind, const fs::path &dir)
     if (kind == Kind::Ext4WithoutBirthTimes) {
         EXPECT_EQ(sx.stx_mask & STATX_BTIME, 0u) << "the image keeps birth times";
     }
-    if (kind == Kind::RenumberingFuse) {
+    if (kind == Kind::Fuse2 || kind == Kind::Fat) {
+        const int fd = ::open(a.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const struct timespec accessed[2] = {{978307200, 0}, {0, UTIME_OMIT}};  // 2001-01-01
+        EXPECT_EQ(::futimens(fd, accessed), 0);
+        struct stat st {};
+        EXPECT_EQ(::fstat(fd, &st), 0);
+        ::close(fd);
+        EXPECT_NE(st.st_atim.tv_sec, 978307200) << "the access time alone is changed";
+    }
+    if (kind == Kind::Fat) {
+        EXPECT_EQ(sx.stx_mode & 07777, 0700) << "a new file is not of mode 0700";
+    }
+    if (kind == Kind::RenumberingFuse || kind == Kind::Fuse2) {
         fs::create_hard_link(a, b);
         struct stat sa {}, sb {};
         ASSERT_EQ(::stat(a.c_str(), &sa) | ::stat(b.c_str(), &sb), 0);
@@ -163,7 +218,9 @@ protected:
             m_dir = m_top.Path() / "saves";
         }
         fs::create_directories(m_dir);
-        test_child::GiveToTheUser(m_dir);
+        // FAT has no owners: its files are the user's by fusefat's uid option.
+        if (GetParam() != Kind::Fat)
+            test_child::GiveToTheUser(m_dir);
         if (GetParam()) {
             ASSERT_NO_FATAL_FAILURE(ExpectItIsWhatItStandsFor(*GetParam(), m_dir));
         }
@@ -222,9 +279,9 @@ TEST_P(SavesOnFileSystems, AKilledSaveLeavesNothingPastTheNextSave)
 
         const std::vector<std::string> left = Temporaries(m_dir);
         ASSERT_TRUE(SaveAsTheUser(c.what, m_dir, "next"));
-        EXPECT_EQ(Temporaries(m_dir), FixedMode(GetParam()) ? left : std::vector<std::string>{});
+        EXPECT_EQ(Temporaries(m_dir), KeepsNoMark(GetParam()) ? left : std::vector<std::string>{});
+        EXPECT_FALSE(BearsAMark(FileOf(c.what, m_dir)));  // before a read sets the access time
         EXPECT_EQ(Saved(c.what, m_dir), "next");
-        EXPECT_FALSE(Sticky(FileOf(c.what, m_dir)));
         for (const std::string &name : Temporaries(m_dir))
             fs::remove(m_dir / name);
     }
@@ -234,32 +291,45 @@ TEST_P(SavesOnFileSystems, AFileOfTheUsersAtTheNameOfARemovedLeftoverStays)
 {
     // A killed save's temporary file, removed by hand; then the user writes a file of their own
     // at its name, which may get the same inode (ext4 hands a freed one straight back) or the same
-    // number (a passthrough that numbers names). The next save keeps it.
-    for (const What what : Saves(GetParam())) {
-        SCOPED_TRACE(what == What::Preset ? "a preset" : "the settings");
-        ASSERT_TRUE(SaveAsTheUser(what, m_dir, "before"));
-        const test_child::Ended killed = test_child::RunInChild(
-            [&] {
-                ReplaceFileSteps steps;
-                steps.at = [](ReplaceStep step) {
-                    if (step == ReplaceStep::TemporaryNamed)
-                        ::raise(SIGKILL);
-                };
-                SetReplaceFileSteps(&steps);
-                Save(what, m_dir, "killed");
-                return 0;
-            },
-            TheUser());
-        ASSERT_TRUE(WIFSIGNALED(killed.status)) << killed.status << killed.said;
-        const std::vector<std::string> left = Temporaries(m_dir);
-        ASSERT_EQ(left.size(), 1u);
-        fs::remove(m_dir / left.front());
-        WriteAsTheUser(m_dir / left.front(), "the user's");
+    // number (a passthrough that numbers names). The next save keeps it, also an empty one at the
+    // name of a save killed before it marked its file, whose digits check as that save's did.
+    const struct {
+        const char *name;
+        ReplaceStep killedAt;
+        std::string usersText;
+    } cases[] = {
+        {"killed before the rename, a file with text", ReplaceStep::TemporaryNamed, "the user's"},
+        {"killed before its mark, an empty file", ReplaceStep::TemporaryMade, ""},
+    };
+    for (const auto &c : cases) {
+        for (const What what : Saves(GetParam())) {
+            SCOPED_TRACE(testing::Message() << (what == What::Preset ? "a preset, " : "the settings, ") << c.name);
+            ASSERT_TRUE(SaveAsTheUser(what, m_dir, "before"));
+            const test_child::Ended killed = test_child::RunInChild(
+                [&] {
+                    ReplaceFileSteps steps;
+                    steps.namedTemporary = true;  // as where there are no unnamed files
+                    steps.at = [&](ReplaceStep step) {
+                        if (step == c.killedAt)
+                            ::raise(SIGKILL);
+                    };
+                    SetReplaceFileSteps(&steps);
+                    Save(what, m_dir, "killed");
+                    return 0;
+                },
+                TheUser());
+            ASSERT_TRUE(WIFSIGNALED(killed.status)) << killed.status << killed.said;
+            const std::vector<std::string> left = Temporaries(m_dir);
+            ASSERT_EQ(left.size(), 1u);
+            fs::remove(m_dir / left.front());
+            WriteAsTheUser(m_dir / left.front(), c.usersText);
 
-        ASSERT_TRUE(SaveAsTheUser(what, m_dir, "next"));
-        EXPECT_EQ(Slurp(m_dir / left.front()), "the user's");
-        EXPECT_EQ(Saved(what, m_dir), "next");
-        fs::remove(m_dir / left.front());
+            ASSERT_TRUE(SaveAsTheUser(what, m_dir, "next"));
+            EXPECT_TRUE(fs::exists(m_dir / left.front()));
+            EXPECT_EQ(Slurp(m_dir / left.front()), c.usersText);
+            EXPECT_EQ(Saved(what, m_dir), "next");
+            fs::remove(m_dir / left.front());
+        }
     }
 }
 
@@ -271,6 +341,7 @@ TEST_P(SavesOnFileSystems, SavesKilledAtAnyMomentLeaveNothingPastTheNextSave)
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> after(0, 3000);
+    const bool stickyAtBirth = NewFilesKeepTheStickyBit(m_dir);
     for (int round = 0; round < 20; ++round) {
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
@@ -297,15 +368,19 @@ TEST_P(SavesOnFileSystems, SavesKilledAtAnyMomentLeaveNothingPastTheNextSave)
 
         for (const What what : Saves(GetParam()))
             ASSERT_TRUE(SaveAsTheUser(what, m_dir, "after " + std::to_string(round)));
-        // Where no mark is kept, what a kill left stays; it goes before the next round.
-        if (!FixedMode(GetParam())) {
-            EXPECT_EQ(Temporaries(m_dir), std::vector<std::string>{}) << "round " << round;
+        // Where no mark is kept, what a kill left stays; it goes before the next round. Where a new
+        // file loses its sticky bit, so does the empty file of a kill while the save made it.
+        if (!KeepsNoMark(GetParam())) {
+            std::vector<std::string> left = Temporaries(m_dir);
+            if (!stickyAtBirth)
+                std::erase_if(left, [&](const std::string &name) { return EmptyAndUnmarked(m_dir / name); });
+            EXPECT_EQ(left, std::vector<std::string>{}) << "round " << round;
         }
         for (const std::string &name : Temporaries(m_dir))
             fs::remove(m_dir / name);
         for (const What what : Saves(GetParam())) {
+            EXPECT_FALSE(BearsAMark(FileOf(what, m_dir))) << round;  // before a read sets the access time
             EXPECT_EQ(Saved(what, m_dir), "after " + std::to_string(round));
-            EXPECT_FALSE(Sticky(FileOf(what, m_dir))) << round;
         }
     }
 }
@@ -342,16 +417,21 @@ TEST_P(SavesOnFileSystems, NoSaveRemovesAFileOfTheUsersWhateverItsMode)
     for (const char *language : {"English", "Chinese"})
         for (const What what : Saves(GetParam()))
             ASSERT_TRUE(SaveAsTheUser(what, m_dir, language));
-    for (std::size_t i = 0; i < made.size(); ++i)
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        // Read back by the test, which, when it is not root, is the user: a file of mode 0200 is
+        // given the read bit first.
+        if (::geteuid() != 0)
+            (void)::chmod(made[i].c_str(), 0600);
         EXPECT_TRUE(fs::exists(made[i]) && Slurp(made[i]) == (files[i % std::size(files)].empty ? "" : "mine")) << made[i];
+    }
     for (const What what : Saves(GetParam()))
         EXPECT_EQ(Saved(what, m_dir), "Chinese");
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, SavesOnFileSystems,
                          testing::Values(std::nullopt, Kind::Ext4WithoutBirthTimes, Kind::Tmpfs, Kind::Bindfs,
-                                         Kind::RenumberingFuse, Kind::Sshfs, Kind::Ntfs, Kind::NtfsFixedMode,
-                                         Kind::ExfatFixedMode),
+                                         Kind::RenumberingFuse, Kind::Fuse2, Kind::Sshfs, Kind::Ntfs,
+                                         Kind::NtfsFixedMode, Kind::ExfatFixedMode, Kind::Fat),
                          [](const testing::TestParamInfo<std::optional<Kind>> &info) -> std::string {
                              if (!info.param)
                                  return "TheTestsFolder";
@@ -370,6 +450,10 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, SavesOnFileSystems,
                                  return "NtfsWithAFixedMode";
                              case Kind::ExfatFixedMode:
                                  return "ExfatWithAFixedMode";
+                             case Kind::Fuse2:
+                                 return "FuseOnLibfuse2";
+                             case Kind::Fat:
+                                 return "Fat";
                              default:
                                  return "FuseThatNumbersInodesItself";
                              }

@@ -1,12 +1,13 @@
 #pragma once
 // File systems a test mounts for itself, as root: an ext4 image with 128-byte inodes (no birth
 // times), tmpfs, bindfs (FUSE, the folder's own inode numbers), the tests' own FUSE passthrough
-// that numbers inodes itself (tests/support/passthrough), NTFS through ntfs-3g, exFAT through
-// exfat-fuse and sshfs over a local sftp-server. They are mounted in a mount namespace of the test
+// that numbers inodes itself (tests/support/passthrough), built against libfuse 3 and against
+// libfuse 2, NTFS through ntfs-3g, exFAT through exfat-fuse, FAT through fusefat and sshfs over a
+// local sftp-server. They are mounted in a mount namespace of the test
 // process's own, so they go with it whatever way it ends, and each is unmounted (lazily) and its
 // server ended when it goes out of scope, also when the test fails. A loop device that a FUSE
 // server holds is let go as soon as the server has it, so it is freed when the server ends. The
-// files on NTFS, exFAT and sshfs are the test's other user's (test_child::TheUser), as a desktop
+// files on NTFS, exFAT, FAT and sshfs are the test's other user's (test_child::TheUser), as a desktop
 // mounts them for the user who plugged the disk in or named the server.
 
 #include <gtest/gtest.h>
@@ -38,11 +39,15 @@ enum class Kind {
     Ext4WithoutBirthTimes,  // mkfs.ext4 -I 128 on a loop device
     Bindfs,                 // bindfs over a folder: real inode numbers, no unnamed files
     RenumberingFuse,        // the tests' passthrough: a new inode number for each name
+    Fuse2,                  // the same built against libfuse 2's high-level interface, which passes
+                            // no change of the access time alone on to the file system
     FailingFolderSyncs,     // the same, where every sync of a folder fails (EIO)
     Tmpfs,                  // unnamed files, extended attributes since Linux 6.6
     Ntfs,                   // ntfs-3g with its default options: no modes of its own, attributes
     NtfsFixedMode,          // ntfs-3g with fmask=0577: every file looks 0200
     ExfatFixedMode,         // exfat-fuse with fmask=0577: every file looks 0200, no attributes
+    Fat,                    // FAT16 through fusefat (libfuse 2): every file 0700, no attributes, an
+                            // access date without a time
     Sshfs,                  // sshfs: modes, no attributes, one link for a hard-linked file's first name;
                             // its server makes files under a umask of its own (022)
     BindfsOverAclFolder,    // bindfs over a folder whose default ACL lets the group write and others read
@@ -172,6 +177,17 @@ public:
 #endif
             break;
         }
+        case Kind::Fuse2: {
+#ifdef ZK_PASSTHROUGH_FS2
+            fs::create_directories(source);
+            Serve({ZK_PASSTHROUGH_FS2, source.string(), m_point.string(), "-f", "-s", "-o",
+                   "allow_other,default_permissions,fsname=zk470-passthrough2"},
+                  log, "the tests' libfuse 2 passthrough does not mount");
+#else
+            m_error = "the tests were built without libfuse-dev (make deps installs it)";
+#endif
+            break;
+        }
         case Kind::Tmpfs:
             if (!Run({"mount", "-t", "tmpfs", "-o", "size=32m", "zk470-test", m_point.string()}, log, m_error))
                 return;
@@ -209,6 +225,20 @@ public:
                   log, "exfat-fuse (Debian package exfat-fuse) does not mount");
             std::string ignored;
             Run({"losetup", "-d", device}, where / "losetup.log", ignored);
+            break;
+        }
+        case Kind::Fat: {
+            const fs::path image = where / "fat.img";
+            std::ofstream(image).close();
+            fs::resize_file(image, 32 << 20);
+            if (!Run({"mkfs.fat", image.string()}, log, m_error))
+                return;
+            // fusefat writes only with rw+; it says much on its output, kept in the log.
+            Serve({"fusefat", "-f", "-s", "-o",
+                   "rw+,allow_other,uid=" + std::to_string(test_child::kOtherUser) +
+                       ",gid=" + std::to_string(test_child::kOtherGroup),
+                   image.string(), m_point.string()},
+                  log, "fusefat (Debian packages fusefat, dosfstools) does not mount");
             break;
         }
         case Kind::Sshfs: {
@@ -301,6 +331,8 @@ inline const char *Name(Kind kind)
         return "bindfs";
     case Kind::RenumberingFuse:
         return "a FUSE passthrough that numbers inodes itself";
+    case Kind::Fuse2:
+        return "a FUSE passthrough on libfuse 2";
     case Kind::FailingFolderSyncs:
         return "a FUSE passthrough whose folder syncs fail";
     case Kind::Tmpfs:
@@ -311,6 +343,8 @@ inline const char *Name(Kind kind)
         return "NTFS (ntfs-3g) with fmask=0577";
     case Kind::ExfatFixedMode:
         return "exFAT (exfat-fuse) with fmask=0577";
+    case Kind::Fat:
+        return "FAT (fusefat)";
     case Kind::Sshfs:
         return "sshfs";
     case Kind::BindfsOverAclFolder:

@@ -5,9 +5,18 @@
 // it makes what a caller makes as that caller's. With --fail-folder-sync, every sync of a folder
 // fails with EIO, as on a failing disk.
 //
+// Built twice: against libfuse 3, and against libfuse 2's high-level interface (ZK_FUSE2), as many
+// FUSE file systems still are (fusepy's, fusefat). libfuse 2 passes a change of one of a file's
+// times alone (`touch -a`) on to no file system that has not said it takes UTIME_OMIT: it answers
+// 0 and changes nothing.
+//
 //   zk470-test-passthrough-fs [--fail-folder-sync] <folder> <mount point> [libfuse options]
 
+#ifdef ZK_FUSE2
+#define FUSE_USE_VERSION 26
+#else
 #define FUSE_USE_VERSION 31
+#endif
 #include <fuse.h>
 
 #include <cerrno>
@@ -46,6 +55,18 @@ int GiveToCaller(const std::string &path)
     return Result(::lchown(path.c_str(), caller->uid, caller->gid));
 }
 
+#ifdef ZK_FUSE2
+// libfuse 2 numbers inodes itself unless told `-o use_ino`.
+int GetAttr(const char *path, struct stat *st)
+{
+    return Result(::lstat(Real(path).c_str(), st));
+}
+
+int GetOpenAttr(const char *, struct stat *st, fuse_file_info *fi)
+{
+    return Result(::fstat(static_cast<int>(fi->fh), st));
+}
+#else
 void *Init(fuse_conn_info *, fuse_config *config)
 {
     config->use_ino = 0;  // inode numbers are the server's own, one for each name
@@ -56,6 +77,7 @@ int GetAttr(const char *path, struct stat *st, fuse_file_info *fi)
 {
     return Result(fi != nullptr ? ::fstat(static_cast<int>(fi->fh), st) : ::lstat(Real(path).c_str(), st));
 }
+#endif
 
 int ReadLink(const char *path, char *buf, size_t size)
 {
@@ -90,16 +112,50 @@ int Symlink(const char *target, const char *path)
     return rc != 0 ? rc : GiveToCaller(real);
 }
 
+#ifdef ZK_FUSE2
+int Rename(const char *from, const char *to)
+{
+    return Result(::rename(Real(from).c_str(), Real(to).c_str()));
+}
+#else
 int Rename(const char *from, const char *to, unsigned int flags)
 {
     return Result(::renameat2(AT_FDCWD, Real(from).c_str(), AT_FDCWD, Real(to).c_str(), flags));
 }
+#endif
 
 int Link(const char *from, const char *to)
 {
     return Result(::link(Real(from).c_str(), Real(to).c_str()));
 }
 
+#ifdef ZK_FUSE2
+// libfuse 2 names the file by its path alone for these, also when it is open.
+int ChangeMode(const char *path, mode_t mode)
+{
+    return Result(::chmod(Real(path).c_str(), mode));
+}
+
+int ChangeOwner(const char *path, uid_t uid, gid_t gid)
+{
+    return Result(::lchown(Real(path).c_str(), uid, gid));
+}
+
+int Truncate(const char *path, off_t size)
+{
+    return Result(::truncate(Real(path).c_str(), size));
+}
+
+int TruncateOpen(const char *, off_t size, fuse_file_info *fi)
+{
+    return Result(::ftruncate(static_cast<int>(fi->fh), size));
+}
+
+int SetTimes(const char *path, const struct timespec times[2])
+{
+    return Result(::utimensat(AT_FDCWD, Real(path).c_str(), times, AT_SYMLINK_NOFOLLOW));
+}
+#else
 int ChangeMode(const char *path, mode_t mode, fuse_file_info *fi)
 {
     return Result(fi != nullptr ? ::fchmod(static_cast<int>(fi->fh), mode) : ::chmod(Real(path).c_str(), mode));
@@ -121,6 +177,7 @@ int SetTimes(const char *path, const struct timespec times[2], fuse_file_info *f
     return Result(fi != nullptr ? ::futimens(static_cast<int>(fi->fh), times)
                                 : ::utimensat(AT_FDCWD, Real(path).c_str(), times, AT_SYMLINK_NOFOLLOW));
 }
+#endif
 
 int Open(const char *path, fuse_file_info *fi)
 {
@@ -183,14 +240,22 @@ int OpenFolder(const char *path, fuse_file_info *fi)
     return 0;
 }
 
+#ifdef ZK_FUSE2
+int ReadFolder(const char *, void *buf, fuse_fill_dir_t fill, off_t, fuse_file_info *fi)
+#else
 int ReadFolder(const char *, void *buf, fuse_fill_dir_t fill, off_t, fuse_file_info *fi, fuse_readdir_flags)
+#endif
 {
     DIR *folder = reinterpret_cast<DIR *>(fi->fh);
     ::rewinddir(folder);
     while (const dirent *entry = ::readdir(folder)) {
         struct stat st {};
         st.st_mode = static_cast<mode_t>(DTTOIF(entry->d_type));
+#ifdef ZK_FUSE2
+        if (fill(buf, entry->d_name, &st, 0) != 0)
+#else
         if (fill(buf, entry->d_name, &st, 0, static_cast<fuse_fill_dir_flags>(0)) != 0)
+#endif
             break;
     }
     return 0;
@@ -235,7 +300,12 @@ int main(int argc, char *argv[])
     ::umask(0);
 
     fuse_operations ops{};
+#ifdef ZK_FUSE2
+    ops.fgetattr = GetOpenAttr;
+    ops.ftruncate = TruncateOpen;
+#else
     ops.init = Init;
+#endif
     ops.getattr = GetAttr;
     ops.readlink = ReadLink;
     ops.mkdir = MakeFolder;

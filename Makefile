@@ -14,7 +14,8 @@ PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-priva
 # the faces the tests measure.
 TEST_PACKAGES := libxcb-xfixes0-dev libgtest-dev libgmock-dev libbenchmark-dev clang \
             xvfb openbox metacity icewm xfwm4 twm kwin-x11 kwin-style-breeze sway xdotool x11-utils desktop-file-utils \
-            bindfs libfuse3-dev sshfs openssh-sftp-server ntfs-3g exfat-fuse exfatprogs dosfstools dbus-daemon
+            bindfs libfuse3-dev libfuse-dev sshfs openssh-sftp-server ntfs-3g exfat-fuse exfatprogs fusefat dosfstools \
+            dbus-daemon
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # The program alone, and what `make install` puts in place.
 PROGRAM_TARGETS := zk470 zk470-icon-pngs

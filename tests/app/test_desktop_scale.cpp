@@ -39,6 +39,7 @@
 #include "tests/support/NoHidDevices.h"
 #include "tests/support/TestDoubles.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -923,12 +924,35 @@ public:
     }
     ~Sway()
     {
+        if (m_pointer.state() != QProcess::NotRunning) {
+            m_pointer.closeWriteChannel();
+            if (!m_pointer.waitForFinished(5000))
+                m_pointer.kill();
+            m_pointer.waitForFinished(5000);
+        }
         m_sway.terminate();
         if (!m_sway.waitForFinished(5000))
             m_sway.kill();
         m_sway.waitForFinished(5000);
     }
     bool Running() const { return m_sway.state() == QProcess::Running && !Socket("sway-ipc.").isEmpty(); }
+    // Gives the seat a pointer (a headless sway has none, and its clients then get no pointer
+    // events): a virtual one, kept while sway runs. True once it is there.
+    bool AddPointer()
+    {
+        const std::filesystem::path helper = m_folder / "virtual_pointer";
+        std::error_code ec;
+        std::filesystem::copy_file(ZK_VIRTUAL_POINTER, helper, std::filesystem::copy_options::overwrite_existing, ec);
+        m_pointer.setProcessEnvironment(m_env);
+        m_pointer.setProgram(QString::fromStdString(helper.string()));
+        Start(m_pointer, {});
+        QByteArray said;
+        const QDeadlineTimer deadline(10000);
+        while (!said.contains('\n') && m_pointer.waitForReadyRead(int(deadline.remainingTime())))
+            said += m_pointer.readAllStandardOutput();
+        return said.startsWith("ready");
+    }
+    std::string PointerSaid() { return m_pointer.readAllStandardError().toStdString(); }
     QString Said() { return QString::fromUtf8(m_sway.readAllStandardError().right(2000)); }
     QProcessEnvironment Environment() const { return m_env; }
 
@@ -1026,6 +1050,7 @@ private:
 
     std::filesystem::path m_folder, m_runtime;
     QProcess m_sway;
+    QProcess m_pointer;
     QProcessEnvironment m_env;
 };
 
@@ -1106,50 +1131,48 @@ TEST(DesktopScale, AWindowMovedToAWaylandOutputOfAnotherScaleTakesItsFittingRati
 #ifndef ZK_HAVE_QT_PLATFORM_HEADERS
     GTEST_SKIP() << "built without Qt's platform headers (qt6-base-private-dev): the window is fitted at the start only";
 #else
-    test_child::ReachableFolder folder;
-    Sway sway(folder.Path(),
-              "output HEADLESS-1 resolution 1920x1080 position 0 0 scale 2\n"
-              "output HEADLESS-2 resolution 1920x1080 position 960 0 scale 1\n",
-              2);
-    ASSERT_TRUE(sway.Running()) << "sway does not start (make deps installs it): " << sway.Said().toStdString();
-    SwayProgram app(folder, sway);
-    const qint64 pid = app.Pid();
-    QRect window;
-    const auto standsOn = [&](const char *output, QSize size) {
-        return WaitUntil([&] { return (window = sway.WindowOf(pid)).size() == size && sway.Output(output).contains(window); },
-                         10000);
-    };
-    const auto said = [&] {
-        return std::to_string(window.width()) + "x" + std::to_string(window.height()) + " at " + std::to_string(window.x()) +
-               "," + std::to_string(window.y()) + "; " + app.Said();
-    };
-    // On the output at 2 the window takes 148/96: 1856 x 1078 device pixels, 928 x 539 of sway's.
-    ASSERT_TRUE(standsOn("HEADLESS-1", {928, 539})) << said();
-    ASSERT_TRUE(Settled([&] { return std::size_t(sway.WindowsOf(pid)); })) << said();
-    struct Move {
-        const char *output;
-        QSize window;
-    };
-    const Move moves[] = {{"HEADLESS-2", {1204, 699}}, {"HEADLESS-1", {928, 539}}, {"HEADLESS-2", {1204, 699}},
-                          {"HEADLESS-1", {928, 539}}, {"HEADLESS-2", {1204, 699}}};
-    for (const Move &move : moves) {
-        SCOPED_TRACE(std::string("moved to ") + move.output);
-        sway.Message({QStringLiteral("[pid=%1]").arg(pid), QStringLiteral("move"), QStringLiteral("container"),
-                      QStringLiteral("to"), QStringLiteral("output"), QLatin1String(move.output)});
-        EXPECT_TRUE(standsOn(move.output, move.window)) << said();
-    }
-    // At 1 on HEADLESS-2: a click on DATA opens its menu (no window of its own on Wayland), one on
-    // MIX the mixer.
     const ViewButtons buttons = ButtonsOfTheView();
-    ASSERT_EQ(sway.WindowsOf(pid), 1);
-    sway.Click(window.topLeft() + buttons.data);
-    EXPECT_FALSE(WaitUntil([&] { return sway.WindowsOf(pid) > 1; }, 2000)) << "DATA opened a window";
-    sway.Click(sway.Output("HEADLESS-1").center());  // outside the window: the menu closes
-    if (sway.WindowsOf(pid) == 1) {
-        sway.Click(window.topLeft() + buttons.mix);
-        EXPECT_TRUE(WaitUntil([&] { return sway.WindowsOf(pid) == 2; }, 10000)) << "MIX opened no window; " << said();
+    // Moved as soon as it shows (while the program still sets itself up), and once it is idle.
+    for (const bool early : {true, false}) {
+        SCOPED_TRACE(early ? "moved as soon as it shows" : "moved once idle");
+        test_child::ReachableFolder folder;
+        Sway sway(folder.Path(),
+                  "output HEADLESS-1 resolution 1920x1080 position 0 0 scale 2\n"
+                  "output HEADLESS-2 resolution 1920x1080 position 960 0 scale 1\n",
+                  2);
+        ASSERT_TRUE(sway.Running()) << "sway does not start (make deps installs it): " << sway.Said().toStdString();
+        ASSERT_TRUE(sway.AddPointer()) << "no virtual pointer under sway: " << sway.PointerSaid();
+        SwayProgram app(folder, sway);
+        const qint64 pid = app.Pid();
+        QRect window;
+        const auto standsOn = [&](const char *output, QSize size) {
+            return WaitUntil(
+                [&] { return (window = sway.WindowOf(pid)).size() == size && sway.Output(output).contains(window); }, 10000);
+        };
+        const auto said = [&] {
+            return std::to_string(window.width()) + "x" + std::to_string(window.height()) + " at " +
+                   std::to_string(window.x()) + "," + std::to_string(window.y()) + "; " + app.Said();
+        };
+        const auto settled = [&] { return Settled([&] { return std::size_t(sway.WindowsOf(pid)); }); };
+        // On the output at 2 the window takes 148/96: 1856 x 1078 device pixels, 928 x 539 of sway's.
+        ASSERT_TRUE(standsOn("HEADLESS-1", {928, 539})) << said();
+        if (!early)
+            ASSERT_TRUE(settled()) << said();
+        sway.Message({QStringLiteral("[pid=%1]").arg(pid), QStringLiteral("move"), QStringLiteral("container"),
+                      QStringLiteral("to"), QStringLiteral("output"), QStringLiteral("HEADLESS-2")});
+        // At 1 there, its own size: 1204 x 699.
+        EXPECT_TRUE(standsOn("HEADLESS-2", {1204, 699})) << said();
+        ASSERT_TRUE(settled()) << said();
+        // A click on DATA opens its menu (no window of its own on Wayland), one on MIX the mixer.
+        sway.Click(window.topLeft() + buttons.data);
+        EXPECT_FALSE(WaitUntil([&] { return sway.WindowsOf(pid) > 1; }, 2000)) << "DATA opened a window";
+        sway.Click(sway.Output("HEADLESS-1").center());  // outside the window: the menu closes
+        if (sway.WindowsOf(pid) == 1) {
+            sway.Click(window.topLeft() + buttons.mix);
+            EXPECT_TRUE(WaitUntil([&] { return sway.WindowsOf(pid) == 2; }, 10000)) << "MIX opened no window; " << said();
+        }
+        EXPECT_TRUE(app.Running()) << said();
     }
-    EXPECT_TRUE(app.Running()) << said();
 #endif
 }
 
@@ -1168,6 +1191,7 @@ TEST(DesktopScale, OnWaylandAGlobalFactorBelowOneKeepsTheProgramRunningWhenThePo
         test_child::ReachableFolder folder;
         Sway sway(folder.Path(), "output HEADLESS-1 resolution 1920x1080 scale " + QByteArray(c.scale) + "\n");
         ASSERT_TRUE(sway.Running()) << "sway does not start (make deps installs it): " << sway.Said().toStdString();
+        ASSERT_TRUE(sway.AddPointer()) << "no virtual pointer under sway: " << sway.PointerSaid();
         SwayProgram app(folder, sway, {{QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(c.factor)}});
         const qint64 pid = app.Pid();
         QRect window;

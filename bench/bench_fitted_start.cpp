@@ -9,12 +9,13 @@
 //
 // The screen is an Xvfb of the bench's own (/x11, where Xvfb is installed) or the offscreen
 // platform's (/offscreen). The two starts run in turn (144, 192, 144, ...), so the ratio 192 / 144
-// (min and median of each) compares runs of the same moment. With ZK_BENCH_OTHER_BINS naming other
-// builds of the program as name=path pairs separated by ':' (the code before a change), every
-// program runs in the same turns and each gets its own ratio, and its 192 start is compared with
-// the first program's:
+// (min and median of each) compares runs of the same moment; so does the ratio of the processor
+// time each start took (median), which a busy machine disturbs least. With ZK_BENCH_OTHER_BINS
+// naming other builds of the program as name=path pairs separated by ':' (the code before a
+// change), every program runs in the same turns and each gets its own ratios, and its 192 start
+// is compared with the first program's:
 //
-//   ZK_BENCH_OTHER_BINS=old=/work/old/build/app/zk470:before=/work/main/build/app/zk470 build/bench/bench_fitted_start
+//   ZK_BENCH_OTHER_BINS=old=/path/to/old/build/app/zk470 build/bench/bench_fitted_start
 //
 // ZK_BENCH_RUNS sets the number of turns (default 9).
 
@@ -39,6 +40,7 @@
 #include <vector>
 
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -126,22 +128,39 @@ std::vector<Program> Programs()
     return programs;
 }
 
-// The time to the first painted frame of one start, or -1 when the program failed.
-double FirstPaintMs(const Program &program, const QProcessEnvironment &base, int dpi)
+struct Start {
+    double ms = -1;     // to the first painted frame
+    double cpuMs = -1;  // processor time the program took (user and system), to its end right after
+};
+
+// The processor time of the children this process has waited for, in milliseconds.
+double ChildrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// One start; ms -1 when the program failed.
+Start Run(const Program &program, const QProcessEnvironment &base, int dpi)
 {
     QProcessEnvironment env = base;
     env.insert(QStringLiteral("QT_FONT_DPI"), QString::number(dpi));
     env.insert(QStringLiteral("ZK_PROBE_FIRST_PAINT"), QStringLiteral("1"));
     env.insert(QStringLiteral("ZK_PROBE_START_NS"), QString::number(MonotonicNs()));
+    Start start;
+    const double cpuBefore = ChildrenCpuMs();
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program.path, {});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return -1;
+        return start;
+    start.cpuMs = ChildrenCpuMs() - cpuBefore;
     for (const QByteArray &line : p.readAllStandardOutput().split('\n'))
         if (line.startsWith("first-paint-ms "))
-            return line.mid(15).trimmed().toDouble();
-    return -1;
+            start.ms = line.mid(15).trimmed().toDouble();
+    return start;
 }
 
 double Min(const std::vector<double> &v)
@@ -189,23 +208,31 @@ void BM_FittedStart(benchmark::State &state, bool x11)
 
     const std::vector<Program> programs = Programs();
     std::vector<std::vector<double>> fits(programs.size()), brought(programs.size());
+    std::vector<std::vector<double>> fitsCpu(programs.size()), broughtCpu(programs.size());
     for (auto _ : state) {
         double total = 0;
         for (std::size_t i = 0; i < programs.size(); ++i) {
-            const double at144 = FirstPaintMs(programs[i], env, 144);
-            const double at192 = FirstPaintMs(programs[i], env, 192);
-            if (at144 < 0 || at192 < 0) {
+            const Start at144 = Run(programs[i], env, 144);
+            const Start at192 = Run(programs[i], env, 192);
+            if (at144.ms < 0 || at192.ms < 0) {
                 state.SkipWithError((programs[i].name + " did not report its first paint").c_str());
                 return;
             }
-            fits[i].push_back(at144);
-            brought[i].push_back(at192);
-            total += at144 + at192;
+            fits[i].push_back(at144.ms);
+            brought[i].push_back(at192.ms);
+            fitsCpu[i].push_back(at144.cpuMs);
+            broughtCpu[i].push_back(at192.cpuMs);
+            total += at144.ms + at192.ms;
         }
         state.SetIterationTime(total / 1000);
     }
     for (std::size_t i = 0; i < programs.size(); ++i) {
         const std::string &n = programs[i].name;
+        // The processor time is what a busy machine disturbs least.
+        state.counters[n + "_cpu_192_over_144_median"] =
+            benchkit::Median(broughtCpu[i]) / std::max(benchkit::Median(fitsCpu[i]), 1e-9);
+        state.counters[n + "_cpu_144_median_ms"] = benchkit::Median(fitsCpu[i]);
+        state.counters[n + "_cpu_192_median_ms"] = benchkit::Median(broughtCpu[i]);
         state.counters[n + "_144_min_ms"] = Min(fits[i]);
         state.counters[n + "_192_min_ms"] = Min(brought[i]);
         state.counters[n + "_144_median_ms"] = benchkit::Median(fits[i]);

@@ -457,7 +457,7 @@ QJsonObject WithScreen(QJsonObject config, const char *name, const std::map<QStr
 TEST(DesktopScale, AChangeOfTheScreensScaleKeepsTheWindowsSizeAndAChangeOfItsResolutionIsADisplayChange)
 {
 #ifndef ZK_HAVE_QT_PLATFORM_HEADERS
-    GTEST_SKIP() << "built without Qt's platform headers (qt6-base-private-dev)";
+    GTEST_SKIP() << "built without Qt's platform headers (qt6-base-private-dev): the window is fitted at the start only";
 #else
     Program program;
     CMainFrame *frame = program.app.MainFrame();
@@ -657,6 +657,12 @@ TEST(DesktopScale, OnAScreenTooSmallForTheWindowTheProgramOpensAtTheLargestRatio
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+#ifndef ZK_HAVE_QT_PLATFORM_HEADERS
+        // Without Qt's platform headers the program cannot tell the offscreen platform's own ratio
+        // from the desktop's DPI, and takes it as 1 (as on X11).
+        if (c.screens.contains(R"("dpr": 2)"))
+            continue;
+#endif
         const Placement placed = StartOn(c.screens, c.userVariable);
         EXPECT_NEAR(placed.ratio, c.ratio, 1e-4);
         EXPECT_NEAR(placed.window.width(), 1204 * c.ratio, 1.01);
@@ -790,9 +796,6 @@ std::vector<QRect> ShownWindows(qint64 pid, const QProcessEnvironment &env)
 // 3840 x 1080 whose monitors M1 and M2 of 1920 x 1080 xrandr sets, M1 over the server's own).
 TEST(DesktopScale, AWindowMovedToAnX11MonitorOfAnotherScaleTakesItsFittingRatioThereStaysOnItAndTakesClicksWhereItDraws)
 {
-#ifndef ZK_HAVE_QT_PLATFORM_HEADERS
-    GTEST_SKIP() << "built without Qt's platform headers (qt6-base-private-dev): the window is fitted at the start only";
-#else
     struct Case {
         const char *factors;  // QT_SCREEN_SCALE_FACTORS, the user's scale of M1 and M2
         qreal m1, m2;         // the window's ratio on each
@@ -885,7 +888,6 @@ TEST(DesktopScale, AWindowMovedToAnX11MonitorOfAnotherScaleTakesItsFittingRatioT
             app.kill();
         app.waitForFinished(5000);
     }
-#endif
 }
 
 // A sway of its own on a headless output of 1920 x 1080, run as the user who acts in the test's
@@ -1095,6 +1097,9 @@ private:
 
 TEST(DesktopScale, OnWaylandAChangeOfTheOutputsScaleFitsTheWindowAgainAndIsNoDisplayChange)
 {
+#ifndef ZK_HAVE_QT_PLATFORM_HEADERS
+    GTEST_SKIP() << "built without Qt's platform headers (qt6-base-private-dev): the window is fitted at the start only";
+#endif
     test_child::ReachableFolder folder;
     Sway sway(folder.Path());
     ASSERT_TRUE(sway.Running()) << "sway does not start (make deps installs it): " << sway.Said().toStdString();
@@ -1128,9 +1133,6 @@ TEST(DesktopScale, OnWaylandAChangeOfTheOutputsScaleFitsTheWindowAgainAndIsNoDis
 // fitting ratio there, and a click lands on the control drawn under the pointer.
 TEST(DesktopScale, AWindowMovedToAWaylandOutputOfAnotherScaleTakesItsFittingRatioThereAndTakesClicksWhereItDraws)
 {
-#ifndef ZK_HAVE_QT_PLATFORM_HEADERS
-    GTEST_SKIP() << "built without Qt's platform headers (qt6-base-private-dev): the window is fitted at the start only";
-#else
     const ViewButtons buttons = ButtonsOfTheView();
     // Moved as soon as it shows (while the program still sets itself up), and once it is idle.
     for (const bool early : {true, false}) {
@@ -1156,8 +1158,9 @@ TEST(DesktopScale, AWindowMovedToAWaylandOutputOfAnotherScaleTakesItsFittingRati
         const auto settled = [&] { return Settled([&] { return std::size_t(sway.WindowsOf(pid)); }); };
         // On the output at 2 the window takes 148/96: 1856 x 1078 device pixels, 928 x 539 of sway's.
         ASSERT_TRUE(standsOn("HEADLESS-1", {928, 539})) << said();
-        if (!early)
+        if (!early) {
             ASSERT_TRUE(settled()) << said();
+        }
         sway.Message({QStringLiteral("[pid=%1]").arg(pid), QStringLiteral("move"), QStringLiteral("container"),
                       QStringLiteral("to"), QStringLiteral("output"), QStringLiteral("HEADLESS-2")});
         // At 1 there, its own size: 1204 x 699.
@@ -1173,7 +1176,6 @@ TEST(DesktopScale, AWindowMovedToAWaylandOutputOfAnotherScaleTakesItsFittingRati
         }
         EXPECT_TRUE(app.Running()) << said();
     }
-#endif
 }
 
 // A global factor below 1 (QT_SCALE_FACTOR=0.75, the user's wish for smaller things) under sway:

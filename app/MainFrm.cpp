@@ -12,6 +12,7 @@
 #include <QPalette>
 #include <QRegion>
 #include <QScreen>
+#include <QShowEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -57,6 +58,22 @@ CMainFrame::CMainFrame(QWidget *parent) : QWidget(parent)
 CMainFrame::~CMainFrame() = default;
 
 namespace {
+
+// One axis of a window `length` logical pixels long at `at` on a screen whose logical coordinates
+// meet its device pixels at `origin` (Qt scales a screen's coordinates from its top left): the
+// place nearest `at` at which its device pixels lie within those of the logical span [begin, end).
+int KeepWithin(int at, int length, int begin, int end, int origin, qreal ratio)
+{
+    const auto device = [&](qreal logical) { return origin + (logical - origin) * ratio; };
+    const auto deviceStart = [&](int logical) { return origin + qRound((logical - origin) * ratio); };
+    const int deviceLength = qRound(length * ratio);
+    int place = at;
+    while (place > begin && deviceStart(place) + deviceLength > device(end) + 1e-6)
+        --place;
+    while (deviceStart(place) < device(begin) - 1e-6)
+        ++place;
+    return place;
+}
 
 QSize DevicePixelsOf(const QScreen &screen)
 {
@@ -112,17 +129,12 @@ void CMainFrame::OnScreenGeometryChanged(QScreen *screen)
 void CMainFrame::FitToScreens(bool keepOnScreen)
 {
     m_fitting = true;
-    const bool refitted = CScreenFit::Refit(size());
+    const bool refitted = CScreenFit::Refit(minimumSize());
     if (refitted)  // the program's own change, not the desktop's
         for (auto &[screen, state] : m_screens)
             state = {DevicePixelsOf(*screen), screen->devicePixelRatio()};
-    if (refitted && windowHandle()) {
-        // The window system gets the window's size at the new factor: Qt passes a size on only
-        // when it changes.
-        const QSize fixed = size();
-        setFixedSize(fixed.width() - 1, fixed.height());
-        setFixedSize(fixed);
-    }
+    if (refitted && windowHandle())
+        GiveWindowSystemTheSize();
     m_fitting = false;
     // Where the window system lets a program place its windows, it stays inside the screen's
     // available area.
@@ -130,6 +142,65 @@ void CMainFrame::FitToScreens(bool keepOnScreen)
         const QRect area = screen->availableGeometry();
         if (!area.contains(frameGeometry()))
             move(CentredOrigin(area, size()));
+    }
+    update();
+}
+
+void CMainFrame::GiveWindowSystemTheSize()
+{
+    const QSize fixed = minimumSize();
+    setFixedSize(fixed.width() - 1, fixed.height());
+    setFixedSize(fixed);
+    if (windowHandle())
+        m_windowRatio = windowHandle()->devicePixelRatio();
+}
+
+void CMainFrame::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    QWindow *window = windowHandle();
+    if (!window || m_watchingWindowScreen)
+        return;
+    m_watchingWindowScreen = true;
+    m_windowRatio = window->devicePixelRatio();
+    // Qt tells of the new screen before it gives the window the size that the window system kept,
+    // read at the new ratio: the fit follows that.
+    connect(window, &QWindow::screenChanged, this, [this](QScreen *) {
+        QMetaObject::invokeMethod(this, [this] { OnWindowScreenChanged(); }, Qt::QueuedConnection);
+    });
+}
+
+void CMainFrame::OnWindowScreenChanged()
+{
+    QScreen *screen = this->screen();
+    QWindow *window = windowHandle();
+    if (!screen || !window || m_fitting)
+        return;
+    const QSize fixed = minimumSize();
+    const QRect area = screen->availableGeometry();
+    // Where it stood before this program changed its size, read at the new screen's ratio.
+    const bool stoodInside = area.contains(frameGeometry());
+    m_fitting = true;
+    // Every screen has its fitting ratio from the start or from its last change; a screen that
+    // came since without a change of the display is fitted here.
+    if (CScreenFit::Refit(fixed))
+        for (auto &[known, state] : m_screens)
+            state = {DevicePixelsOf(*known), known->devicePixelRatio()};
+    const bool resize = size() != fixed || !qFuzzyCompare(window->devicePixelRatio(), m_windowRatio);
+    if (resize)
+        GiveWindowSystemTheSize();
+    m_fitting = false;
+    // The window grew past the screen's edge by this program's own change of its size: it is
+    // brought back by the least move, where the window system lets a program place it. A window
+    // that stood across the edge (on its way to another screen) is left where it is.
+    if (resize && stoodInside && isVisible()) {
+        const QRect frame = frameGeometry();
+        const QPoint origin = screen->geometry().topLeft();
+        const qreal ratio = screen->devicePixelRatio();
+        const QPoint to(KeepWithin(frame.left(), frame.width(), area.left(), area.right() + 1, origin.x(), ratio),
+                        KeepWithin(frame.top(), frame.height(), area.top(), area.bottom() + 1, origin.y(), ratio));
+        if (to != frame.topLeft())
+            move(to);
     }
     update();
 }

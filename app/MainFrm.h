@@ -4,7 +4,8 @@
 // shows. It is centred on its screen where the window system lets a program place its windows
 // (X11; on Wayland the compositor places it), and a change of the screens (one added or removed,
 // another primary one, another resolution) moves it to the top left at 1254 x 706. A change of a
-// screen's scale alone is none: the window keeps its size and is drawn again at the new ratio. Its
+// screen's scale alone is none: the window keeps its size and is drawn again at the new ratio, as
+// it is when it moves to a screen of another scale. Its
 // one child frame carries the main view; the view draws the title strip and drags the window.
 //
 // It also carries the start page's commands: 8000 and 8001 open the main view in view mode 1 or 2,
@@ -68,6 +69,7 @@ public:
     CChildFrame *OpenChild(QWidget *view);
 
 protected:
+    void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
@@ -81,6 +83,13 @@ private:
     // asked, the window on its screen's available area where the window system lets a program
     // place it.
     void FitToScreens(bool keepOnScreen);
+    // The window now stands on another screen (moved there by the user, the window manager or
+    // another program): it takes that screen's fitting ratio at its size in logical pixels, and a
+    // window that stood wholly on that screen's available area is kept there at its new size.
+    void OnWindowScreenChanged();
+    // The window system gets the window's size at the window's current ratio: Qt passes a size on
+    // only when it changes.
+    void GiveWindowSystemTheSize();
     void PlaceChild();
     void SetFixedFrame(int width, int height);
 
@@ -95,4 +104,6 @@ private:
     };
     std::map<QScreen *, ScreenState> m_screens;
     bool m_fitting = false;  // the program's own change of Qt's factors is under way
+    bool m_watchingWindowScreen = false;
+    qreal m_windowRatio = 0;  // the window's ratio when its size was last given to the window system
 };

@@ -236,11 +236,17 @@ int CVRX530App::Run(int argc, char **argv)
     };
     CScreenFit::RememberUserScale();
     auto app = std::make_unique<QApplication>(count, arguments());
-    // A screen too small for the window at the user's scale gets the largest ratio that fits.
+    // A screen too small for the window at the user's scale gets the largest ratio that fits:
+    // Qt's factor of that screen is set before any window exists, or, where the program cannot set
+    // one while the application exists, the application is made again with a factor for every
+    // screen.
     if (CScreenFit::MayFit()) {
-        const CScreenFit::Environment env = CScreenFit::Plan(
-            QSize(CMainFrame::kWidth, CMainFrame::kHeight), CScreenFit::CurrentScreens(), CScreenFit::UserGlobalFactor());
-        if (!env.Empty()) {
+        const QSize window(CMainFrame::kWidth, CMainFrame::kHeight);
+        if (CScreenFit::CanSetScreenFactors()) {
+            CScreenFit::Refit(window);
+        } else if (const CScreenFit::Environment env =
+                       CScreenFit::Plan(window, CScreenFit::CurrentScreens(), CScreenFit::UserGlobalFactor());
+                   !env.Empty()) {
             m_fontconfig.Wait();
             app.reset();
             const auto factors = SwapVariable("QT_SCREEN_SCALE_FACTORS", env.screenFactors);

@@ -57,6 +57,16 @@ QCursor MakeHandCursor(qreal ratio)
     // Qt hands the hot spot to the window system as it is given; only Wayland's compositor scales
     // it with the picture's ratio.
     const bool logical = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (logical && ratio < 1) {
+        // Wayland takes a cursor's scale as a whole number of at least 1 (Qt passes the picture's
+        // ratio cut to a whole number, and the compositor ends a client that gives 0): below 1
+        // the picture is drawn at the window's ratio and handed over as its own pixels, where its
+        // hot spot is the device pixel under the tip.
+        QPixmap picture = HandCursorPixmap(ratio);
+        picture.setDevicePixelRatio(1);
+        const QPoint hot = HandCursorHotSpot(ratio, false);
+        return QCursor(picture, hot.x(), hot.y());
+    }
     const QPoint hot = HandCursorHotSpot(ratio, logical);
     return QCursor(HandCursorPixmap(ratio), hot.x(), hot.y());
 }

@@ -3,11 +3,15 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QScreen>
+#include <QtGlobal>
+#ifdef ZK_HAVE_QT_PRIVATE_HEADERS
 #include <private/qhighdpiscaling_p.h>
 #include <qpa/qplatformscreen.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -69,6 +73,7 @@ std::optional<double> UserScreenFactor(const QString &name, int index)
     return std::nullopt;
 }
 
+#ifdef ZK_HAVE_QT_PRIVATE_HEADERS
 // The ratio the user's settings give a screen now: Qt's own arithmetic over the platform's
 // current DPI and ratio, without the program's factors.
 double UserRatio(QScreen *screen, int index)
@@ -81,6 +86,27 @@ double UserRatio(QScreen *screen, int index)
     else if (user.dpiScaling)
         factor = double(QPlatformScreen::overrideDpi(platform->logicalDpi()).first) / platform->logicalBaseDpi().first;
     return user.global * factor * platform->devicePixelRatio();
+}
+#endif
+
+// The platform's own ratio beneath Qt's factors where Qt's platform headers cannot be used: 1 on
+// X11 and offscreen, and on Wayland the output's whole scale that is left of the screen's ratio
+// once the user's factors are taken out (the factors Qt has before the program sets any).
+double PlatformRatioWithoutHeaders(QScreen *screen, int index)
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return 1;
+    double factor = 1;
+    if (const std::optional<double> own = UserScreenFactor(screen->name(), index)) {
+        factor = *own;
+    } else if (User().dpiScaling) {
+        bool ok = false;
+        const int dpi = qEnvironmentVariableIntValue("QT_FONT_DPI", &ok);
+        if (ok && dpi > 0)
+            factor = dpi / 96.0;
+    }
+    const double qtFactor = User().global * factor;
+    return qtFactor > 0 ? std::max(1.0, double(qRound(screen->devicePixelRatio() / qtFactor))) : 1.0;
 }
 
 }  // namespace
@@ -152,14 +178,34 @@ CScreenFit::Environment CScreenFit::Plan(QSize window, const std::vector<Screen>
     return env;
 }
 
+bool CScreenFit::CanSetScreenFactors()
+{
+#ifdef ZK_HAVE_QT_PRIVATE_HEADERS
+    // Qt's private classes keep no promise between versions: only the Qt the program was built
+    // against is asked.
+    static const bool same = std::strcmp(qVersion(), QT_VERSION_STR) == 0;
+    return same;
+#else
+    return false;
+#endif
+}
+
 std::vector<CScreenFit::Screen> CScreenFit::CurrentScreens()
 {
     std::vector<Screen> screens;
-    for (QScreen *screen : QGuiApplication::screens()) {
+    const QList<QScreen *> all = QGuiApplication::screens();
+    for (int i = 0; i < all.size(); ++i) {
+        QScreen *screen = all[i];
         const double ratio = screen->devicePixelRatio();
         const QSizeF area = QSizeF(screen->availableGeometry().size()) * ratio;
-        screens.push_back({screen->name(), QSize(int(area.width() + 0.5), int(area.height() + 0.5)), ratio,
-                           screen->handle() ? screen->handle()->devicePixelRatio() : 1.0});
+        double platform = 1;
+#ifdef ZK_HAVE_QT_PRIVATE_HEADERS
+        if (CanSetScreenFactors())
+            platform = screen->handle() ? screen->handle()->devicePixelRatio() : 1.0;
+        else
+#endif
+            platform = PlatformRatioWithoutHeaders(screen, i);
+        screens.push_back({screen->name(), QSize(int(area.width() + 0.5), int(area.height() + 0.5)), ratio, platform});
     }
     return screens;
 }
@@ -208,7 +254,11 @@ void CScreenFit::SetMadeGlobalFactor(double factor)
 
 bool CScreenFit::Refit(QSize window)
 {
-    if (!User().read || !MayFit() || MadeGlobal() <= 0)
+#ifndef ZK_HAVE_QT_PRIVATE_HEADERS
+    Q_UNUSED(window);
+    return false;
+#else
+    if (!CanSetScreenFactors() || !User().read || !MayFit() || MadeGlobal() <= 0)
         return false;
     bool changed = false;
     const QList<QScreen *> screens = QGuiApplication::screens();
@@ -232,4 +282,5 @@ bool CScreenFit::Refit(QSize window)
         changed = true;
     }
     return changed;
+#endif
 }

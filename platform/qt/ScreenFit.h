@@ -8,13 +8,17 @@
 // entry in QT_SCREEN_SCALE_FACTORS, else the logical DPI over 96, QT_FONT_DPI or Xft.dpi) times the
 // platform's own ratio beneath Qt (Wayland's output scale, 1 on X11). Qt reads the variables when
 // the application object is made, QT_FONT_DPI only once in a process. So the program makes its
-// application, describes every screen, and where a window at a screen's ratio does not fit, makes
-// it again with a factor for every screen: the fitting ratio for the screens that need one, the
-// ratio they have for the others. Qt ignores the screen factors when all of them are 1; then the
-// global factor is halved and each screen factor doubled.
+// application once and, before any window exists, sets Qt's own factor of every screen at which
+// the window does not fit (`Refit`, through Qt's private QHighDpiScaling::setScreenFactor). Built
+// without Qt's private headers, or run on another Qt than the one it was built against, it cannot
+// set a factor while the application exists: it describes every screen and, where a window at a
+// screen's ratio does not fit, makes the application again with a factor for every screen (`Plan`):
+// the fitting ratio for the screens that need one, the ratio they have for the others. Qt ignores
+// the screen factors when all of them are 1; then the global factor is halved and each screen
+// factor doubled. It then fits at the start only.
 //
-// While the program runs, a screen whose scale or size changes is fitted again the same way
-// through Qt's own per-screen factor (`Refit`).
+// While the program runs, a screen whose scale or size changes, or a screen that the window is
+// moved to, is fitted again through Qt's per-screen factor (`Refit`).
 
 #include <QByteArray>
 #include <QSize>
@@ -55,6 +59,11 @@ public:
     // Qt's factor over the platform's pixels (`platform` > 1: 1204 at 0.932 is 1122, 1203.5 back).
     static double Settle(QSize window, double ratio, double platform);
 
+    // Whether Qt's factor of a screen can be set while the application exists: the program was
+    // built with Qt's private headers and runs on the Qt it was built against (qVersion() is
+    // QT_VERSION_STR). Else `Refit` does nothing and the start makes the application again.
+    static bool CanSetScreenFactors();
+
     // The screens of the running application as the user's settings give them (before the
     // program's own factors) and the global factor that gives them, both read from Qt.
     static std::vector<Screen> CurrentScreens();
@@ -70,8 +79,9 @@ public:
     // refits while the program runs.
     static void SetMadeGlobalFactor(double factor);
 
-    // Fits every screen of the running application again for a window of `window` logical pixels
-    // (after a change of a screen's scale or size, or a new screen): Qt's factor of each screen
-    // that no longer has its fitting ratio is set anew. True when a factor changed.
+    // Fits every screen of the running application for a window of `window` logical pixels (at the
+    // start before any window exists, and after a change of a screen's scale or size, or a new
+    // screen): Qt's factor of each screen that does not have its fitting ratio is set anew. True
+    // when a factor changed; false without `CanSetScreenFactors`.
     static bool Refit(QSize window);
 };

@@ -39,6 +39,8 @@
 #include "tests/support/NoHidDevices.h"
 #include "tests/support/TestDoubles.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,6 +48,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWindow>
 #ifdef ZK_HAVE_QT_PLATFORM_HEADERS
 #include <qpa/qplatformnativeinterface.h>
@@ -56,6 +59,7 @@
 #include <arpa/inet.h>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <cstdlib>
@@ -453,7 +457,7 @@ QJsonObject WithScreen(QJsonObject config, const char *name, const std::map<QStr
 TEST(DesktopScale, AChangeOfTheScreensScaleKeepsTheWindowsSizeAndAChangeOfItsResolutionIsADisplayChange)
 {
 #ifndef ZK_HAVE_QT_PLATFORM_HEADERS
-    GTEST_SKIP() << "built without Qt's platform headers (qt6-base-private-dev)";
+    GTEST_SKIP() << "built without Qt's platform headers (qt6-base-private-dev): the window is fitted at the start only";
 #else
     Program program;
     CMainFrame *frame = program.app.MainFrame();
@@ -505,6 +509,14 @@ TEST(DesktopScale, AChangeOfTheScreensScaleKeepsTheWindowsSizeAndAChangeOfItsRes
 #endif
 }
 
+// The program these tests start: the one built with them, or another build of it named by
+// ZK_DESKTOP_SCALE_PROGRAM (to run the same cases on the code before a change).
+QString ProgramUnderTest()
+{
+    const QString other = qEnvironmentVariable("ZK_DESKTOP_SCALE_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(ZK_APP_BIN) : other;
+}
+
 // The program itself, started on one or two offscreen screens, as the desktop gives them.
 struct Placement {
     qreal ratio = 0;
@@ -513,13 +525,14 @@ struct Placement {
 };
 
 // An Xvfb of one screen of its own, on the display it chooses, reached by its local socket only.
+// It keeps what was set on it (monitors) when its last client leaves.
 class XServer {
 public:
     explicit XServer(const QString &screen)
     {
         m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                                 QStringLiteral("0"), screen + QStringLiteral("x24"),
-                                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!m_server.waitForStarted(5000))
             return;
         QByteArray number;
@@ -583,7 +596,7 @@ Placement StartOn(const QByteArray &screens, const QByteArray &scaleVariable = {
     }
     QProcess program;
     program.setProcessEnvironment(env);
-    program.start(QStringLiteral(ZK_APP_BIN), {});
+    program.start(ProgramUnderTest(), {});
     EXPECT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 
@@ -644,6 +657,12 @@ TEST(DesktopScale, OnAScreenTooSmallForTheWindowTheProgramOpensAtTheLargestRatio
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+#ifndef ZK_HAVE_QT_PLATFORM_HEADERS
+        // Without Qt's platform headers the program cannot tell the offscreen platform's own ratio
+        // from the desktop's DPI, and takes it as 1 (as on X11).
+        if (c.screens.contains(R"("dpr": 2)"))
+            continue;
+#endif
         const Placement placed = StartOn(c.screens, c.userVariable);
         EXPECT_NEAR(placed.ratio, c.ratio, 1e-4);
         EXPECT_NEAR(placed.window.width(), 1204 * c.ratio, 1.01);
@@ -698,11 +717,187 @@ TEST(DesktopScale, OnAnX11ScreenTheUsersQtScaleIsBroughtDownToFitAndTheWindowOpe
     }
 }
 
+// The middles of the view's DATA and MIX buttons in the main window, in logical pixels, as the
+// program lays them out.
+struct ViewButtons {
+    QPoint data, mix;
+};
+
+ViewButtons ButtonsOfTheView()
+{
+    Program program;
+    CMainFrame *frame = program.app.MainFrame();
+    auto *view = frame ? frame->findChild<CVRX530View *>() : nullptr;
+    EXPECT_NE(view, nullptr);
+    if (!view)
+        return {};
+    const auto middle = [&](int id) {
+        QWidget *button = view->Control(id);
+        return button->mapTo(frame, button->rect().center());
+    };
+    return {middle(CVRX530View::IDC_DATA), middle(CVRX530View::IDC_MIXER)};
+}
+
+// Waits until the program shows its main window alone (`windows` counts the windows it shows):
+// once the popup it shows at its first connection (refused here) came and went, else after five
+// quiet seconds. The popup takes the view's mouse while it is up.
+bool Settled(const std::function<std::size_t()> &windows)
+{
+    bool seen = false;
+    QElapsedTimer quiet;
+    return WaitUntil(
+        [&] {
+            if (windows() != 1) {
+                seen = true;
+                quiet.invalidate();
+                return false;
+            }
+            if (!quiet.isValid())
+                quiet.start();
+            return seen || quiet.elapsed() >= 5000;
+        },
+        30000);
+}
+
+// A command's standard output; empty when it failed.
+QByteArray OutputOf(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput();
+}
+
+// The program's windows that the X server shows, and where (device pixels).
+std::vector<QRect> ShownWindows(qint64 pid, const QProcessEnvironment &env)
+{
+    std::vector<QRect> windows;
+    const QByteArray ids =
+        OutputOf(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                             QString::number(pid)}, env);
+    for (const QByteArray &id : ids.split('\n')) {
+        if (id.trimmed().isEmpty())
+            continue;
+        std::map<QByteArray, int> v;
+        for (const QByteArray &line : OutputOf(QStringLiteral("xdotool"),
+                                               {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::fromLatin1(id.trimmed())},
+                                               env)
+                                          .split('\n'))
+            if (const qsizetype eq = line.indexOf('='); eq > 0)
+                v[line.left(eq)] = line.mid(eq + 1).toInt();
+        windows.emplace_back(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]);
+    }
+    return windows;
+}
+
+// The program on an X screen of two monitors side by side, as the X server tells them (an Xvfb of
+// 3840 x 1080 whose monitors M1 and M2 of 1920 x 1080 xrandr sets, M1 over the server's own).
+TEST(DesktopScale, AWindowMovedToAnX11MonitorOfAnotherScaleTakesItsFittingRatioThereStaysOnItAndTakesClicksWhereItDraws)
+{
+    struct Case {
+        const char *factors;  // QT_SCREEN_SCALE_FACTORS, the user's scale of M1 and M2
+        qreal m1, m2;         // the window's ratio on each
+    };
+    // At 2 the window needs 2408 x 1398 device pixels: 1080 / 699 gives 148/96 on 1920 x 1080.
+    const Case cases[] = {{"1;2", 1, 148.0 / 96}, {"2;1", 148.0 / 96, 1}};
+    const QRect m1(0, 0, 1920, 1080), m2(1920, 0, 1920, 1080);
+    const ViewButtons buttons = ButtonsOfTheView();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("QT_SCREEN_SCALE_FACTORS=") + c.factors);
+        XServer x11(QStringLiteral("3840x1080"));
+        ASSERT_FALSE(x11.Display().isEmpty()) << "Xvfb does not start (make deps installs it)";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *v : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
+                              "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_USE_PHYSICAL_DPI", "QT_FONT_DPI"})
+            env.remove(QLatin1String(v));
+        env.insert(QStringLiteral("DISPLAY"), x11.Display());
+        const QString xrandr = QStringLiteral("xrandr");
+        OutputOf(xrandr, {QStringLiteral("--setmonitor"), QStringLiteral("M1"), QStringLiteral("1920/508x1080/286+0+0"), QStringLiteral("screen")}, env);
+        OutputOf(xrandr, {QStringLiteral("--setmonitor"), QStringLiteral("M2"), QStringLiteral("1920/508x1080/286+1920+0"), QStringLiteral("none")}, env);
+        const QByteArray monitors = OutputOf(xrandr, {QStringLiteral("--listmonitors")}, env);
+        ASSERT_TRUE(monitors.startsWith("Monitors: 2") && monitors.contains(" M1 ") && monitors.contains(" M2 "))
+            << "xrandr (make deps installs it) did not set the monitors: " << monitors.toStdString();
+
+        QTemporaryDir dir;
+        const RefusingPort port;
+        WriteLoopbackSettings(dir.path(), port.port);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), QString::fromLatin1(c.factors));
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(ProgramUnderTest(), {});
+        ASSERT_TRUE(app.waitForStarted(10000));
+        const qint64 pid = app.processId();
+        const auto sizeAt = [](qreal ratio) { return QSize(int(1204 * ratio + 0.5), int(699 * ratio + 0.5)); };
+        const auto near = [](QSize a, QSize b) { return std::abs(a.width() - b.width()) <= 1 && std::abs(a.height() - b.height()) <= 1; };
+        std::vector<QRect> shown;
+        const auto one = [&](const QRect &monitor, qreal ratio) {
+            return WaitUntil(
+                [&] {
+                    shown = ShownWindows(pid, env);
+                    return shown.size() == 1 && near(shown[0].size(), sizeAt(ratio)) && monitor.contains(shown[0]);
+                },
+                15000);
+        };
+        const auto said = [&] {
+            std::string s;
+            for (const QRect &r : shown)
+                s += std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," +
+                     std::to_string(r.y()) + "; ";
+            return s + app.readAllStandardError().toStdString();
+        };
+        EXPECT_TRUE(one(m1, c.m1)) << said();
+        ASSERT_TRUE(Settled([&] { return ShownWindows(pid, env).size(); })) << said();
+
+        // Another program moves the window onto M2: it takes M2's ratio there, inside M2.
+        const QByteArray id = OutputOf(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                   QStringLiteral("--pid"), QString::number(pid)}, env).trimmed();
+        OutputOf(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::fromLatin1(id), QStringLiteral("2000"), QStringLiteral("100")}, env);
+        EXPECT_TRUE(one(m2, c.m2)) << said();
+        ASSERT_EQ(shown.size(), 1u) << said();
+        const QRect window = shown[0];
+
+        // A click on DATA opens its menu, under the button; one on MIX opens the mixer, a window
+        // larger than any menu.
+        const auto clickAt = [&](QPoint logical) {
+            const QPoint at = window.topLeft() + QPoint(int(logical.x() * c.m2), int(logical.y() * c.m2));
+            OutputOf(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                                 QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")}, env);
+            return at;
+        };
+        const QPoint data = clickAt(buttons.data);
+        EXPECT_TRUE(WaitUntil([&] { return (shown = ShownWindows(pid, env)).size() == 2; }, 10000)) << said();
+        if (shown.size() == 2) {
+            const QRect menu = shown[0] == window ? shown[1] : shown[0];
+            EXPECT_NEAR(menu.left(), data.x(), 40 * c.m2) << said();  // the menu's left edge under the button
+            EXPECT_LT(menu.width(), 400 * c.m2) << said();
+        }
+        OutputOf(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}, env);
+        EXPECT_TRUE(WaitUntil([&] { return ShownWindows(pid, env).size() == 1; }, 10000));
+        clickAt(buttons.mix);
+        EXPECT_TRUE(WaitUntil([&] { return (shown = ShownWindows(pid, env)).size() == 2; }, 10000)) << said();
+        if (shown.size() == 2) {
+            const QRect mixer = shown[0] == window ? shown[1] : shown[0];
+            EXPECT_GT(mixer.width(), 400 * c.m2) << said();
+        }
+        app.terminate();
+        if (!app.waitForFinished(10000))
+            app.kill();
+        app.waitForFinished(5000);
+    }
+}
+
 // A sway of its own on a headless output of 1920 x 1080, run as the user who acts in the test's
 // children (sway refuses root), with a runtime folder of that user's.
 class Sway {
 public:
-    explicit Sway(const std::filesystem::path &folder) : m_folder(folder)
+    // `outputs`: sway's configuration of its headless outputs, `count` of them.
+    explicit Sway(const std::filesystem::path &folder,
+                  const QByteArray &outputs = "output HEADLESS-1 resolution 1920x1080 scale 2\n", int count = 1)
+        : m_folder(folder)
     {
         m_runtime = folder / "runtime";
         std::filesystem::create_directory(m_runtime);
@@ -711,13 +906,14 @@ public:
         const std::filesystem::path config = folder / "sway.conf";
         QFile file(QString::fromStdString(config.string()));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("xwayland disable\noutput HEADLESS-1 resolution 1920x1080 scale 2\ndefault_border none\n");
+        file.write("xwayland disable\n" + outputs + "default_border none\n");
         file.close();
         QProcessEnvironment env;
         env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
         env.insert(QStringLiteral("HOME"), QString::fromStdString(folder.string()));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(m_runtime.string()));
         env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+        env.insert(QStringLiteral("WLR_HEADLESS_OUTPUTS"), QString::number(count));
         env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
         env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
         m_sway.setProcessEnvironment(env);
@@ -730,12 +926,35 @@ public:
     }
     ~Sway()
     {
+        if (m_pointer.state() != QProcess::NotRunning) {
+            m_pointer.closeWriteChannel();
+            if (!m_pointer.waitForFinished(5000))
+                m_pointer.kill();
+            m_pointer.waitForFinished(5000);
+        }
         m_sway.terminate();
         if (!m_sway.waitForFinished(5000))
             m_sway.kill();
         m_sway.waitForFinished(5000);
     }
     bool Running() const { return m_sway.state() == QProcess::Running && !Socket("sway-ipc.").isEmpty(); }
+    // Gives the seat a pointer (a headless sway has none, and its clients then get no pointer
+    // events): a virtual one, kept while sway runs. True once it is there.
+    bool AddPointer()
+    {
+        const std::filesystem::path helper = m_folder / "virtual_pointer";
+        std::error_code ec;
+        std::filesystem::copy_file(ZK_VIRTUAL_POINTER, helper, std::filesystem::copy_options::overwrite_existing, ec);
+        m_pointer.setProcessEnvironment(m_env);
+        m_pointer.setProgram(QString::fromStdString(helper.string()));
+        Start(m_pointer, {});
+        QByteArray said;
+        const QDeadlineTimer deadline(10000);
+        while (!said.contains('\n') && m_pointer.waitForReadyRead(int(deadline.remainingTime())))
+            said += m_pointer.readAllStandardOutput();
+        return said.startsWith("ready");
+    }
+    std::string PointerSaid() { return m_pointer.readAllStandardError().toStdString(); }
     QString Said() { return QString::fromUtf8(m_sway.readAllStandardError().right(2000)); }
     QProcessEnvironment Environment() const { return m_env; }
 
@@ -768,8 +987,32 @@ public:
         Message({QStringLiteral("output"), QStringLiteral("HEADLESS-1"), QStringLiteral("scale"), QString::fromLatin1(scale)});
     }
     // The rectangles sway gives the output and the window of a process, in its logical pixels.
-    QRect Output() const { return Find(Message({QStringLiteral("-t"), QStringLiteral("get_outputs")}).array().first().toObject()); }
+    QRect Output(const char *name = "HEADLESS-1") const
+    {
+        for (const QJsonValue &output : Message({QStringLiteral("-t"), QStringLiteral("get_outputs")}).array())
+            if (output.toObject().value(QStringLiteral("name")).toString() == QLatin1String(name))
+                return Find(output.toObject());
+        return {};
+    }
     QRect WindowOf(qint64 pid) const { return WindowIn(Message({QStringLiteral("-t"), QStringLiteral("get_tree")}).object(), pid); }
+    // The windows (toplevels) of a process.
+    int WindowsOf(qint64 pid) const
+    {
+        return CountIn(Message({QStringLiteral("-t"), QStringLiteral("get_tree")}).object(), pid);
+    }
+    // A click of the pointer's left button at a point of sway's layout.
+    void Click(QPoint at) const
+    {
+        Message({QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor"), QStringLiteral("set"),
+                 QString::number(at.x()), QString::number(at.y())});
+        Message({QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor"), QStringLiteral("press"), QStringLiteral("button1")});
+        Message({QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor"), QStringLiteral("release"), QStringLiteral("button1")});
+    }
+    void PointerTo(QPoint at) const
+    {
+        Message({QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor"), QStringLiteral("set"),
+                 QString::number(at.x()), QString::number(at.y())});
+    }
 
 private:
     QString Socket(const char *prefix) const
@@ -798,34 +1041,71 @@ private:
         return {};
     }
 
+    static int CountIn(const QJsonObject &node, qint64 pid)
+    {
+        int count = node.value(QStringLiteral("pid")).toInteger() == pid ? 1 : 0;
+        for (const char *key : {"nodes", "floating_nodes"})
+            for (const QJsonValue &child : node.value(QLatin1String(key)).toArray())
+                count += CountIn(child.toObject(), pid);
+        return count;
+    }
+
     std::filesystem::path m_folder, m_runtime;
     QProcess m_sway;
+    QProcess m_pointer;
     QProcessEnvironment m_env;
+};
+
+// The program, copied where the test's user reaches it, started under `sway` with settings of
+// that user's and the variables `extra`; ended with the object.
+class SwayProgram {
+public:
+    SwayProgram(const test_child::ReachableFolder &folder, const Sway &sway, const std::map<QString, QString> &extra = {})
+    {
+        const std::filesystem::path program = folder.Path() / "zk470";
+        std::error_code ec;
+        std::filesystem::copy_file(ProgramUnderTest().toStdString(), program, std::filesystem::copy_options::overwrite_existing, ec);
+        const QString configHome = QString::fromStdString((folder.Path() / "config").string());
+        WriteLoopbackSettings(configHome, m_port.port);
+        for (const std::filesystem::path &p : {folder.Path() / "config", folder.Path() / "config" / "ZK-470",
+                                               folder.Path() / "config" / "ZK-470" / "QX-ZK-470-GV1.00_GB2312.conf"})
+            test_child::GiveToTheUser(p);
+        QProcessEnvironment env = sway.Environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+        for (const auto &[name, value] : extra)
+            env.insert(name, value);
+        m_app.setProcessEnvironment(env);
+        m_app.setProgram(QString::fromStdString(program.string()));
+        Sway::Start(m_app, {});
+    }
+    ~SwayProgram()
+    {
+        m_app.terminate();
+        if (!m_app.waitForFinished(10000))
+            m_app.kill();
+        m_app.waitForFinished(5000);
+    }
+    qint64 Pid() const { return m_app.processId(); }
+    bool Running() const { return m_app.state() == QProcess::Running; }
+    std::string Said() { return m_app.readAllStandardError().toStdString(); }
+
+private:
+    RefusingPort m_port;
+    QProcess m_app;
 };
 
 TEST(DesktopScale, OnWaylandAChangeOfTheOutputsScaleFitsTheWindowAgainAndIsNoDisplayChange)
 {
+#ifndef ZK_HAVE_QT_PLATFORM_HEADERS
+    GTEST_SKIP() << "built without Qt's platform headers (qt6-base-private-dev): the window is fitted at the start only";
+#endif
     test_child::ReachableFolder folder;
     Sway sway(folder.Path());
     ASSERT_TRUE(sway.Running()) << "sway does not start (make deps installs it): " << sway.Said().toStdString();
 
-    // The program, copied where the test's user reaches it, with settings of that user's.
-    const std::filesystem::path program = folder.Path() / "zk470";
-    std::filesystem::copy_file(ZK_APP_BIN, program);
-    const RefusingPort port;
-    const QString configHome = QString::fromStdString((folder.Path() / "config").string());
-    WriteLoopbackSettings(configHome, port.port);
-    for (const std::filesystem::path &p : {folder.Path() / "config", folder.Path() / "config" / "ZK-470",
-                                           folder.Path() / "config" / "ZK-470" / "QX-ZK-470-GV1.00_GB2312.conf"})
-        test_child::GiveToTheUser(p);
-    QProcessEnvironment env = sway.Environment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-    QProcess app;
-    app.setProcessEnvironment(env);
-    app.setProgram(QString::fromStdString(program.string()));
-    Sway::Start(app, {});
-    const qint64 pid = app.processId();
+    SwayProgram app(folder, sway);
+    const qint64 pid = app.Pid();
 
     struct Step {
         const char *scale;  // sway's scale of the output; the window in its logical pixels
@@ -841,16 +1121,92 @@ TEST(DesktopScale, OnWaylandAChangeOfTheOutputsScaleFitsTheWindowAgainAndIsNoDis
         sway.SetScale(step.scale);
         QRect window;
         EXPECT_TRUE(WaitUntil([&] { return (window = sway.WindowOf(pid)).size() == step.window; }, 10000))
-            << window.width() << "x" << window.height() << " at " << window.x() << "," << window.y() << "; "
-            << app.readAllStandardError().toStdString();
+            << window.width() << "x" << window.height() << " at " << window.x() << "," << window.y() << "; " << app.Said();
         const QRect output = sway.Output();
         EXPECT_TRUE(output.contains(window)) << window.width() << "x" << window.height() << " at " << window.x() << ","
                                              << window.y() << " on " << output.width() << "x" << output.height();
     }
-    app.terminate();
-    if (!app.waitForFinished(10000))
-        app.kill();
-    app.waitForFinished(5000);
+}
+
+// Sway with two outputs side by side, HEADLESS-1 at scale 2 (960 x 540 of sway's pixels over
+// 1920 x 1080) and HEADLESS-2 at 1: the window moved from one to the other takes that output's
+// fitting ratio there, and a click lands on the control drawn under the pointer.
+TEST(DesktopScale, AWindowMovedToAWaylandOutputOfAnotherScaleTakesItsFittingRatioThereAndTakesClicksWhereItDraws)
+{
+    const ViewButtons buttons = ButtonsOfTheView();
+    // Moved as soon as it shows (while the program still sets itself up), and once it is idle.
+    for (const bool early : {true, false}) {
+        SCOPED_TRACE(early ? "moved as soon as it shows" : "moved once idle");
+        test_child::ReachableFolder folder;
+        Sway sway(folder.Path(),
+                  "output HEADLESS-1 resolution 1920x1080 position 0 0 scale 2\n"
+                  "output HEADLESS-2 resolution 1920x1080 position 960 0 scale 1\n",
+                  2);
+        ASSERT_TRUE(sway.Running()) << "sway does not start (make deps installs it): " << sway.Said().toStdString();
+        ASSERT_TRUE(sway.AddPointer()) << "no virtual pointer under sway: " << sway.PointerSaid();
+        SwayProgram app(folder, sway);
+        const qint64 pid = app.Pid();
+        QRect window;
+        const auto standsOn = [&](const char *output, QSize size) {
+            return WaitUntil(
+                [&] { return (window = sway.WindowOf(pid)).size() == size && sway.Output(output).contains(window); }, 10000);
+        };
+        const auto said = [&] {
+            return std::to_string(window.width()) + "x" + std::to_string(window.height()) + " at " +
+                   std::to_string(window.x()) + "," + std::to_string(window.y()) + "; " + app.Said();
+        };
+        const auto settled = [&] { return Settled([&] { return std::size_t(sway.WindowsOf(pid)); }); };
+        // On the output at 2 the window takes 148/96: 1856 x 1078 device pixels, 928 x 539 of sway's.
+        ASSERT_TRUE(standsOn("HEADLESS-1", {928, 539})) << said();
+        if (!early) {
+            ASSERT_TRUE(settled()) << said();
+        }
+        sway.Message({QStringLiteral("[pid=%1]").arg(pid), QStringLiteral("move"), QStringLiteral("container"),
+                      QStringLiteral("to"), QStringLiteral("output"), QStringLiteral("HEADLESS-2")});
+        // At 1 there, its own size: 1204 x 699.
+        EXPECT_TRUE(standsOn("HEADLESS-2", {1204, 699})) << said();
+        ASSERT_TRUE(settled()) << said();
+        // A click on DATA opens its menu (no window of its own on Wayland), one on MIX the mixer.
+        sway.Click(window.topLeft() + buttons.data);
+        EXPECT_FALSE(WaitUntil([&] { return sway.WindowsOf(pid) > 1; }, 2000)) << "DATA opened a window";
+        sway.Click(sway.Output("HEADLESS-1").center());  // outside the window: the menu closes
+        if (sway.WindowsOf(pid) == 1) {
+            sway.Click(window.topLeft() + buttons.mix);
+            EXPECT_TRUE(WaitUntil([&] { return sway.WindowsOf(pid) == 2; }, 10000)) << "MIX opened no window; " << said();
+        }
+        EXPECT_TRUE(app.Running()) << said();
+    }
+}
+
+// A global factor below 1 (QT_SCALE_FACTOR=0.75, the user's wish for smaller things) under sway:
+// the program keeps running when the pointer enters its window and crosses its controls.
+TEST(DesktopScale, OnWaylandAGlobalFactorBelowOneKeepsTheProgramRunningWhenThePointerEntersItsWindow)
+{
+    struct Case {
+        const char *scale;   // the output's
+        const char *factor;  // QT_SCALE_FACTOR
+    };
+    const Case cases[] = {{"1", "0.75"}, {"1", "0.5"}, {"2", "0.75"}};
+    const ViewButtons buttons = ButtonsOfTheView();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("output at ") + c.scale + ", QT_SCALE_FACTOR=" + c.factor);
+        test_child::ReachableFolder folder;
+        Sway sway(folder.Path(), "output HEADLESS-1 resolution 1920x1080 scale " + QByteArray(c.scale) + "\n");
+        ASSERT_TRUE(sway.Running()) << "sway does not start (make deps installs it): " << sway.Said().toStdString();
+        ASSERT_TRUE(sway.AddPointer()) << "no virtual pointer under sway: " << sway.PointerSaid();
+        SwayProgram app(folder, sway, {{QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(c.factor)}});
+        const qint64 pid = app.Pid();
+        QRect window;
+        ASSERT_TRUE(WaitUntil([&] { return (window = sway.WindowOf(pid)).isValid(); }, 10000)) << app.Said();
+        const qreal factor = QByteArray(c.factor).toDouble();
+        // Into the window, over its title strip and the DATA and MIX buttons, then its middle.
+        for (const QPoint logical : {QPoint(600, 20), buttons.data, buttons.mix, QPoint(602, 350)}) {
+            sway.PointerTo(window.topLeft() + QPoint(int(logical.x() * factor), int(logical.y() * factor)));
+            QThread::msleep(300);
+        }
+        EXPECT_FALSE(WaitUntil([&] { return !app.Running(); }, 1500)) << app.Said();
+        EXPECT_TRUE(sway.WindowOf(pid).isValid()) << app.Said();
+    }
 }
 
 }  // namespace

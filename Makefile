@@ -4,18 +4,19 @@
 BUILD    ?= build
 PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc)
-# What the program needs to build and run (Qt's private headers: a screen's scale set again while the
-# program runs; qt6-wayland: its window on a Wayland desktop).
+# What the program needs to build and run (Qt's private headers: a screen's scale fitted while the program
+# runs and at its start without a second making; without them the program builds and fits at its start
+# only; qt6-wayland: its window on a Wayland desktop).
 PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-wayland libxcb1-dev libhidapi-dev libudev-dev \
             libfontconfig-dev libxlsxwriter-dev zlib1g-dev qt6-translations-l10n fonts-liberation fonts-wqy-microhei
 # What the tests, benchmarks and fuzzers need besides: test libraries, clang, X servers, window managers and a
 # Wayland compositor, a pointer driver, the desktop-entry checker, and the file systems the saves are tried on.
 # Without what they recommend: kwin-x11's recommendations are a whole desktop, with fonts that would change
 # the faces the tests measure.
-TEST_PACKAGES := libxcb-xfixes0-dev libgtest-dev libgmock-dev libbenchmark-dev clang \
-            xvfb openbox metacity icewm xfwm4 twm kwin-x11 kwin-style-breeze sway xdotool x11-utils desktop-file-utils \
-            bindfs libfuse3-dev libfuse-dev sshfs openssh-sftp-server ntfs-3g exfat-fuse exfatprogs fusefat dosfstools \
-            dbus-daemon
+TEST_PACKAGES := libxcb-xfixes0-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb openbox metacity icewm \
+            xfwm4 twm kwin-x11 kwin-style-breeze sway xdotool x11-utils x11-xserver-utils libwayland-dev \
+            desktop-file-utils bindfs libfuse3-dev libfuse-dev sshfs openssh-sftp-server ntfs-3g exfat-fuse \
+            exfatprogs fusefat dosfstools dbus-daemon
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # The program alone, and what `make install` puts in place.
 PROGRAM_TARGETS := zk470 zk470-icon-pngs

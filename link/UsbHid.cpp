@@ -340,11 +340,11 @@ bool CUsbHid::WriteReport(const HidReport &report)
 
 int CUsbHid::ReadReport(HidReport &report, int timeoutMs)
 {
-    const auto deadline = LinkClock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = m_now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (!g_bUsbOpen.load())
             return -1;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - LinkClock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - m_now()).count();
         const int slice = static_cast<int>(std::clamp<long long>(left, 0, kReadSliceMs));
         int r;
         {
@@ -423,7 +423,7 @@ bool CUsbHid::UsbReadStep(CKTVCommand &cmd, LinkClock::time_point stepStart)
             // the write step's attempts, instead of waiting here for an answer that will not come.
             if (cmd.Refusals() != refusals)
                 return true;
-            if (LinkClock::now() - stepStart > std::chrono::milliseconds(frameLimit)) {
+            if (m_now() - stepStart > std::chrono::milliseconds(frameLimit)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 if (g_bUsbOpen.load())
                     PostToView(WM_LINK_ERROR, 0, 0);
@@ -442,7 +442,7 @@ bool CUsbHid::UsbReadStep(CKTVCommand &cmd, LinkClock::time_point stepStart)
 
 void CUsbHid::NormalStep(CKTVCommand &cmd, const NextChangeFn &next)
 {
-    const LinkClock::time_point start = LinkClock::now();
+    const LinkClock::time_point start = m_now();
     if (UsbWriteStep(cmd, next))
         UsbReadStep(cmd, start);
 }

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -114,6 +115,9 @@ public:
         m_reportLimitMs = reportMs;
         m_frameLimitMs = frameMs;
     }
+    // The clock the read limits are measured on (the steady clock). A test's scripted device
+    // moves a clock of its own, so that the limits do not depend on how busy the machine is.
+    void SetClock(std::function<LinkClock::time_point()> now) { m_now = std::move(now); }
 
 private:
     bool LockPath(const std::string &path);
@@ -131,4 +135,5 @@ private:
     HidReport m_in{};
     int m_reportLimitMs = 3500;
     int m_frameLimitMs = 3000;
+    std::function<LinkClock::time_point()> m_now = [] { return LinkClock::now(); };
 };

@@ -237,7 +237,7 @@ TEST(SerialPort, RefusesPortsItCannotOpenOrTakeAndClosesFast)
 TEST(SerialPort, ListsPortsFromSysfsAndChoosesOne)
 {
     const char *out = std::getenv("ZK_TEST_OUTPUT");
-    const fs::path root = fs::path(out ? out : "/tmp") / "serial_sysfs";
+    const fs::path root = fs::path(out ? out : "/tmp") / "serial_sysfs" / std::to_string(::getpid());
     fs::remove_all(root);
     const fs::path cls = root / "class/tty";
     const fs::path usbDev = root / "devices/pci0/usb1/1-1/1-1:1.0/ttyUSB0";

@@ -411,7 +411,10 @@ TEST_F(UsbLink, ReadLimitsEndInALinkErrorReportedAsAFailure)
     EXPECT_EQ(cmd.GetFront()->GetSendPosition(), 0);
 }
 
-// A device whose answer arrives as reports at scripted times after the request was written.
+// A device whose answer arrives as reports at scripted times after the request was written, on a
+// clock of its own: a wait for a report moves the clock to the report's time, or by the whole wait
+// when none is due within it. The read limits are measured on that clock, so that no busy machine
+// moves a report past them.
 class PacedHid : public IHidBackend, public IHidHandle {
 public:
     std::vector<HidDeviceInfo> Enumerate() override
@@ -431,22 +434,23 @@ public:
     }
     int Write(const HidReport &) override
     {
-        written = Clock::now();
+        written = now;
         next = 0;
         return static_cast<int>(kHidReportSize);
     }
     int Read(HidReport &report, int timeoutMs) override
     {
-        if (next >= script.size())
-            return std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs)), 0;
-        const auto due = written + script[next].first;
-        if (due > Clock::now() + std::chrono::milliseconds(timeoutMs))
-            return std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs)), 0;
-        std::this_thread::sleep_until(due);
+        const auto waitEnd = now + std::chrono::milliseconds(timeoutMs);
+        if (next >= script.size() || written + script[next].first > waitEnd) {
+            now = waitEnd;
+            return 0;
+        }
+        now = std::max(now, written + script[next].first);
         report = script[next++].second;
         return static_cast<int>(kHidReportSize);
     }
     std::vector<std::pair<std::chrono::milliseconds, HidReport>> script;
+    Clock::time_point now = Clock::now();
     Clock::time_point written;
     std::size_t next = 0;
 };
@@ -477,11 +481,12 @@ TEST_F(UsbLink, AnswerMustStartInTimeAndCompleteWithinTheFrameLimit)
             paced.script.push_back({std::chrono::milliseconds(c.gapMs * static_cast<int>(i)), reports[i]});
         CUsbHid usb(paced);
         usb.SetReadLimits(400, 300);
+        usb.SetClock([&paced] { return paced.now; });
         ASSERT_TRUE(usb.OpenUsbLink());
         view.Clear();
         cmd.RemoveAll();
         cmd.Add(BuildRequestFrame(0, OBJ_OUTPUT, 0, true, false));
-        const auto start = Clock::now();
+        const auto start = paced.now;
         ASSERT_TRUE(usb.UsbWriteStep(cmd, {}));
         EXPECT_EQ(usb.UsbReadStep(cmd, start), c.answered);
         EXPECT_EQ(cmd.GetCount(), c.answered ? 0 : 1);

@@ -323,7 +323,8 @@ TEST(PresetFileCodec, FilesAreWrittenWholeAndReadBack)
 {
     const char *out = std::getenv("ZK_TEST_OUTPUT");
     const std::filesystem::path dir =
-        std::filesystem::path(out ? out : std::filesystem::temp_directory_path().string()) / "preset_codec";
+        std::filesystem::path(out ? out : std::filesystem::temp_directory_path().string()) / "preset_codec" /
+        std::to_string(::getpid());
     std::filesystem::create_directories(dir);
     const auto path = (dir / "one.qxds").string();
     const auto bytes = EncodePresetFile(PatternImage(11));
@@ -355,7 +356,8 @@ TEST(PresetFileCodec, SavedFilesTakeTheUmaskAndNeverSetIdBits)
 {
     const char *out = std::getenv("ZK_TEST_OUTPUT");
     const std::filesystem::path dir =
-        std::filesystem::path(out ? out : std::filesystem::temp_directory_path().string()) / "preset_modes";
+        std::filesystem::path(out ? out : std::filesystem::temp_directory_path().string()) / "preset_modes" /
+        std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const auto bytes = EncodePresetFile(PatternImage(4));
@@ -397,7 +399,8 @@ TEST(PresetFileCodec, ASavedOverFileKeepsOwnerGroupAndModeAndAReadOnlyOneIsKept)
 {
     const char *out = std::getenv("ZK_TEST_OUTPUT");
     const std::filesystem::path dir =
-        std::filesystem::path(out ? out : std::filesystem::temp_directory_path().string()) / "preset_owners";
+        std::filesystem::path(out ? out : std::filesystem::temp_directory_path().string()) / "preset_owners" /
+        std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const bool root = ::geteuid() == 0;

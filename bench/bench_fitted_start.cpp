@@ -21,6 +21,7 @@
 
 #include "BenchStats.h"
 #include "ProgramRuns.h"
+#include "tests/support/XvfbServer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,36 +47,6 @@ namespace {
 
 using benchkit::ClosedPort;
 using benchkit::MonotonicNs;
-
-// An Xvfb of one 1920 x 1080 screen, on the display it chooses, reached by its local socket only.
-class XServer {
-public:
-    XServer()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-            return;
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                QStringLiteral("0"), QStringLiteral("1920x1080x24"),
-                                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!m_server.waitForStarted(5000))
-            return;
-        QByteArray number;
-        while (!number.endsWith('\n') && m_server.waitForReadyRead(10000))
-            number += m_server.readAllStandardOutput();
-        if (!number.trimmed().isEmpty())
-            m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-    }
-    ~XServer()
-    {
-        m_server.terminate();
-        m_server.waitForFinished(5000);
-    }
-    const QString &Display() const { return m_display; }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
 
 struct Program {
     std::string name;
@@ -136,7 +107,7 @@ double Min(const std::vector<double> &v)
 
 void BM_FittedStart(benchmark::State &state, bool x11)
 {
-    std::unique_ptr<XServer> server;
+    std::unique_ptr<XvfbServer> server;
     ClosedPort port;
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("ZK-470"));
@@ -154,7 +125,7 @@ void BM_FittedStart(benchmark::State &state, bool x11)
         env.remove(QLatin1String(v));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
     if (x11) {
-        server = std::make_unique<XServer>();
+        server = std::make_unique<XvfbServer>(QStringLiteral("1920x1080"));
         if (server->Display().isEmpty()) {
             state.SkipWithError("no Xvfb");
             return;

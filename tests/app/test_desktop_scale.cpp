@@ -38,6 +38,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/NoHidDevices.h"
 #include "tests/support/TestDoubles.h"
+#include "tests/support/XvfbServer.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -524,35 +525,6 @@ struct Placement {
     std::map<QString, qreal> screens;
 };
 
-// An Xvfb of one screen of its own, on the display it chooses, reached by its local socket only.
-// It keeps what was set on it (monitors) when its last client leaves.
-class XServer {
-public:
-    explicit XServer(const QString &screen)
-    {
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                QStringLiteral("0"), screen + QStringLiteral("x24"),
-                                                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
-        if (!m_server.waitForStarted(5000))
-            return;
-        QByteArray number;
-        while (!number.endsWith('\n') && m_server.waitForReadyRead(10000))
-            number += m_server.readAllStandardOutput();
-        if (!number.trimmed().isEmpty())
-            m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-    }
-    ~XServer()
-    {
-        m_server.terminate();
-        m_server.waitForFinished(5000);
-    }
-    const QString &Display() const { return m_display; }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
-
 // Settings that point the program's link at a loopback port that refuses it.
 void WriteLoopbackSettings(const QString &configHome, int port)
 {
@@ -566,9 +538,9 @@ void WriteLoopbackSettings(const QString &configHome, int port)
 // ("1366x768") when given.
 Placement StartOn(const QByteArray &screens, const QByteArray &scaleVariable = {}, const char *x11Screen = nullptr)
 {
-    std::unique_ptr<XServer> x11;
+    std::unique_ptr<XvfbServer> x11;
     if (x11Screen) {
-        x11 = std::make_unique<XServer>(QString::fromLatin1(x11Screen));
+        x11 = std::make_unique<XvfbServer>(QString::fromLatin1(x11Screen));
         EXPECT_FALSE(x11->Display().isEmpty()) << "Xvfb does not start (make deps installs it)";
     }
     QTemporaryDir dir;
@@ -806,7 +778,7 @@ TEST(DesktopScale, AWindowMovedToAnX11MonitorOfAnotherScaleTakesItsFittingRatioT
     const ViewButtons buttons = ButtonsOfTheView();
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string("QT_SCREEN_SCALE_FACTORS=") + c.factors);
-        XServer x11(QStringLiteral("3840x1080"));
+        XvfbServer x11(QStringLiteral("3840x1080"));
         ASSERT_FALSE(x11.Display().isEmpty()) << "Xvfb does not start (make deps installs it)";
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *v : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",

@@ -324,48 +324,13 @@ bool HandMoveToWindowManager(QWidget &widget, QPoint grip)
     return true;
 }
 
-void EndWindowManagerMove(QWidget &widget)
+void CancelWindowManagerMove(QWidget &widget)
 {
     xcb_connection_t *c = X11Connection();
     const xcb_window_t window = XWindowOf(widget);
     if (!c || !window)
         return;
     Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
-    if (!tree)
-        return;
-    SendMoveResize(c, window, tree->root, QPoint(), kMoveResizeCancel);
-    // The release a move ends at, sent to the root, where window managers take their events.
-    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, tree->root), nullptr));
-    xcb_button_release_event_t release{};
-    release.response_type = XCB_BUTTON_RELEASE;
-    release.detail = XCB_BUTTON_INDEX_1;
-    release.time = XCB_CURRENT_TIME;
-    release.root = tree->root;
-    release.event = tree->root;
-    if (pointer) {
-        release.root_x = release.event_x = pointer->root_x;
-        release.root_y = release.event_y = pointer->root_y;
-    }
-    release.state = XCB_BUTTON_MASK_1;
-    release.same_screen = 1;
-    xcb_send_event(c, 1, tree->root, XCB_EVENT_MASK_BUTTON_RELEASE, reinterpret_cast<const char *>(&release));
-    xcb_flush(c);
-}
-
-bool PointerHeldElsewhere(const QWidget &widget)
-{
-    xcb_connection_t *c = X11Connection();
-    const xcb_window_t window = XWindowOf(widget);
-    if (!c || !window)
-        return false;
-    // A grab of the program's own is refused while another client holds the pointer. The grab is
-    // let go in the same breath (the release is queued before the answer is read): held while
-    // this program waits for the answer, on a busy machine for many milliseconds, it would make a
-    // window manager's own grab fail as its move starts, and the move would go on without one.
-    const auto grabAsked =
-        xcb_grab_pointer(c, 0, window, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
-    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-    xcb_flush(c);
-    Reply<xcb_grab_pointer_reply_t> grab(xcb_grab_pointer_reply(c, grabAsked, nullptr));
-    return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    if (tree)
+        SendMoveResize(c, window, tree->root, QPoint(), kMoveResizeCancel);
 }

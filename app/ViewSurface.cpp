@@ -505,12 +505,17 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
         MoveWindowTo(*this, at - m_ptDragStart);
         return;
     }
+    // Once the move is handed over, the button's release goes to the window under the pointer:
+    // the view learns of it (and ends a move that the window manager starts late) only over its
+    // own window. A pointer that already left the window where it stands (a jump, or a window
+    // manager too busy to have placed it) is followed by the view itself, as where none runs.
+    const bool overWindow = !pointer || pressFrame.contains(at);
     const QRect frame = pressFrame.translated(at - m_ptDragPress);
     const QScreen *screen = QGuiApplication::screenAt(frame.center());
     const bool placeable = screen && screen->availableGeometry().contains(frame);
-    if (pointer && placeable)
+    if (pointer && placeable && overWindow)
         MoveWindowTo(*this, frame.topLeft());
-    if (HandMoveToWindowManager(*this, placeable ? at : m_ptDragPress)) {
+    if (overWindow && HandMoveToWindowManager(*this, placeable ? at : m_ptDragPress)) {
         m_bDragging = false;
         m_bDragMoving = false;
         m_bDragHandedOver = true;

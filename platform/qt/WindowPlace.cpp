@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,8 @@ struct Atoms {
     xcb_atom_t supported = XCB_ATOM_NONE;
     xcb_atom_t supportingCheck = XCB_ATOM_NONE;
     xcb_atom_t moveResize = XCB_ATOM_NONE;
+    xcb_atom_t wmName = XCB_ATOM_NONE;
+    xcb_atom_t utf8 = XCB_ATOM_NONE;
 };
 
 const Atoms &AtomsOf(xcb_connection_t *c)
@@ -43,12 +46,15 @@ const Atoms &AtomsOf(xcb_connection_t *c)
     if (of == c)
         return atoms;
     of = c;
-    static const char *const names[] = {"_NET_FRAME_EXTENTS", "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_MOVERESIZE"};
-    xcb_atom_t *const into[] = {&atoms.frameExtents, &atoms.supported, &atoms.supportingCheck, &atoms.moveResize};
-    xcb_intern_atom_cookie_t cookies[4];
-    for (int i = 0; i < 4; ++i)
+    static const char *const names[] = {"_NET_FRAME_EXTENTS", "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_MOVERESIZE",
+                                        "_NET_WM_NAME", "UTF8_STRING"};
+    xcb_atom_t *const into[] = {&atoms.frameExtents, &atoms.supported, &atoms.supportingCheck, &atoms.moveResize,
+                                &atoms.wmName, &atoms.utf8};
+    constexpr int n = int(std::size(names));
+    xcb_intern_atom_cookie_t cookies[n];
+    for (int i = 0; i < n; ++i)
         cookies[i] = xcb_intern_atom(c, 0, uint16_t(std::strlen(names[i])), names[i]);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < n; ++i) {
         Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
         *into[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
@@ -208,6 +214,24 @@ bool WindowManagerSupports(xcb_connection_t *c, xcb_window_t root, xcb_atom_t at
     return atom != XCB_ATOM_NONE && std::find(list, list + n, atom) != list + n;
 }
 
+// Whether the running window manager is one that takes no _NET_WM_MOVERESIZE_CANCEL and starts a
+// move it reads after the button came up all the same (icewm): it names itself so in
+// _NET_WM_NAME on the window the root's _NET_SUPPORTING_WM_CHECK names.
+bool WindowManagerIgnoresCancel(xcb_connection_t *c, xcb_window_t root)
+{
+    Reply<xcb_get_property_reply_t> named(xcb_get_property_reply(c, AskCheckWindow(c, root), nullptr));
+    const xcb_window_t check = WindowProperty(named.get());
+    if (!check)
+        return false;
+    const Atoms &atoms = AtomsOf(c);
+    Reply<xcb_get_property_reply_t> name(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, check, atoms.wmName, atoms.utf8, 0, 64), nullptr));
+    if (!name || name->format != 8)
+        return false;
+    const QByteArray text(static_cast<const char *>(xcb_get_property_value(name.get())), xcb_get_property_value_length(name.get()));
+    return text.startsWith("IceWM");
+}
+
 // _NET_WM_MOVERESIZE's directions.
 constexpr uint32_t kMoveResizeMove = 8, kMoveResizeCancel = 11;
 
@@ -331,6 +355,26 @@ void CancelWindowManagerMove(QWidget &widget)
     if (!c || !window)
         return;
     Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
-    if (tree)
-        SendMoveResize(c, window, tree->root, QPoint(), kMoveResizeCancel);
+    if (!tree)
+        return;
+    SendMoveResize(c, window, tree->root, QPoint(), kMoveResizeCancel);
+    if (!WindowManagerIgnoresCancel(c, tree->root))
+        return;
+    // icewm ends a move at a button's release on the root window, where it takes its events: one,
+    // right behind the cancel, ends the move it would start from the request it reads late.
+    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, tree->root), nullptr));
+    xcb_button_release_event_t release{};
+    release.response_type = XCB_BUTTON_RELEASE;
+    release.detail = XCB_BUTTON_INDEX_1;
+    release.time = XCB_CURRENT_TIME;
+    release.root = tree->root;
+    release.event = tree->root;
+    if (pointer) {
+        release.root_x = release.event_x = pointer->root_x;
+        release.root_y = release.event_y = pointer->root_y;
+    }
+    release.state = XCB_BUTTON_MASK_1;
+    release.same_screen = 1;
+    xcb_send_event(c, 1, tree->root, XCB_EVENT_MASK_BUTTON_RELEASE, reinterpret_cast<const char *>(&release));
+    xcb_flush(c);
 }

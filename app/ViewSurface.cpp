@@ -479,11 +479,31 @@ void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
 void CVRX530View::DragTitleTo(const QPoint &globalPos)
 {
     if (m_bDragMoving) {
+        // The view follows a drag whose pointer was off the window until the pointer, button
+        // held, is over the window where it stands: there the window manager takes the move.
+        if (m_bDragFollowing) {
+            const std::optional<PointerPlace> pointer = ReportedPointer(*this);
+            const QRect frame = ReportedPlace(*this).FrameRect();
+            if (pointer && pointer->leftHeld && frame.contains(pointer->at)) {
+                m_bDragFollowing = false;
+                releaseMouse();
+                // The press point where the window brought it is the grip: the window manager's
+                // first step puts it under the pointer.
+                if (HandMoveToWindowManager(*this, frame.topLeft() + m_ptDragStart)) {
+                    m_bDragging = false;
+                    m_bDragMoving = false;
+                    m_bDragHandedOver = true;
+                    return;
+                }
+                grabMouse();
+            }
+        }
         // The press point under the mouse.
         MoveWindowTo(*this, globalPos - m_ptDragStart);
         return;
     }
     m_bDragMoving = true;
+    m_bDragFollowing = false;
     // The press relative to the window's frame, as the window system frames it now: the press is
     // where it was in the window, and the window has not moved since.
     const WindowPlace place = ReportedPlace(*this);
@@ -508,8 +528,10 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     // Once the move is handed over, the button's release goes to the window under the pointer:
     // the view learns of it (and ends a move that the window manager starts late) only over its
     // own window. A pointer that already left the window where it stands (a jump, or a window
-    // manager too busy to have placed it) is followed by the view itself, as where none runs.
+    // manager too busy to have placed it) is followed by the view itself until it is over the
+    // window again, and a release before that ends the drag the view does itself.
     const bool overWindow = !pointer || pressFrame.contains(at);
+    m_bDragFollowing = !overWindow;
     const QRect frame = pressFrame.translated(at - m_ptDragPress);
     const QScreen *screen = QGuiApplication::screenAt(frame.center());
     const bool placeable = screen && screen->availableGeometry().contains(frame);

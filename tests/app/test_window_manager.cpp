@@ -902,6 +902,18 @@ public:
         xcb_configure_window(m_c, xcb_window_t(window), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
         xcb_flush(m_c);
     }
+    // Whether another client holds the keyboard (a window manager's keyboard move does).
+    bool KeyboardHeldElsewhere()
+    {
+        auto *r = xcb_grab_keyboard_reply(
+            m_c, xcb_grab_keyboard(m_c, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+        const bool held = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        if (r && r->status == XCB_GRAB_STATUS_SUCCESS)
+            xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
+        xcb_flush(m_c);
+        std::free(r);
+        return held;
+    }
     // The windows on the screen, a window manager's menus among them: their number.
     int Shown()
     {
@@ -983,7 +995,10 @@ TEST_P(AfterADrag, WhatOthersDoWithTheWindowStands)
          }},
         {"the window manager's keyboard move (Alt+F7, Right x10, Return)", wm == "Metacity" || wm == "Xfwm",
          [&](QPoint dropped) -> std::optional<QPoint> {
-             QStringList keys{"key", "--delay", "100", "alt+F7"};
+             // The arrows once the window manager's move holds the keyboard.
+             if (!x.Key("alt+F7") || !Eventually([&] { return other.KeyboardHeldElsewhere(); }, 10000))
+                 return std::nullopt;
+             QStringList keys{"key", "--delay", "100"};
              for (int i = 0; i < 10; ++i)
                  keys << "Right";
              keys << "Return";

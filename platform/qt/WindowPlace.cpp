@@ -215,8 +215,10 @@ bool WindowManagerSupports(xcb_connection_t *c, xcb_window_t root, xcb_atom_t at
 }
 
 // Whether the running window manager is one that takes no _NET_WM_MOVERESIZE_CANCEL and starts a
-// move it reads after the button came up all the same (icewm): it names itself so in
-// _NET_WM_NAME on the window the root's _NET_SUPPORTING_WM_CHECK names.
+// move it reads after the button came up all the same, which then holds the pointer until a
+// button's release (icewm, whose window follows the pointer meanwhile, and xfwm4, whose window
+// stays but which takes the next click for the end of its move): it names itself in _NET_WM_NAME
+// on the window the root's _NET_SUPPORTING_WM_CHECK names.
 bool WindowManagerIgnoresCancel(xcb_connection_t *c, xcb_window_t root)
 {
     Reply<xcb_get_property_reply_t> named(xcb_get_property_reply(c, AskCheckWindow(c, root), nullptr));
@@ -229,7 +231,7 @@ bool WindowManagerIgnoresCancel(xcb_connection_t *c, xcb_window_t root)
     if (!name || name->format != 8)
         return false;
     const QByteArray text(static_cast<const char *>(xcb_get_property_value(name.get())), xcb_get_property_value_length(name.get()));
-    return text.startsWith("IceWM");
+    return text.startsWith("IceWM") || text == "Xfwm4";
 }
 
 // _NET_WM_MOVERESIZE's directions.
@@ -360,8 +362,9 @@ void CancelWindowManagerMove(QWidget &widget)
     SendMoveResize(c, window, tree->root, QPoint(), kMoveResizeCancel);
     if (!WindowManagerIgnoresCancel(c, tree->root))
         return;
-    // icewm ends a move at a button's release on the root window, where it takes its events: one,
-    // right behind the cancel, ends the move it would start from the request it reads late.
+    // icewm and xfwm4 end a move at a button's release on the root window, where they take their
+    // events: one, right behind the cancel, ends the move they would start from the request they
+    // read late.
     Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, tree->root), nullptr));
     xcb_button_release_event_t release{};
     release.response_type = XCB_BUTTON_RELEASE;

@@ -62,6 +62,7 @@ bool HandMoveToWindowManager(QWidget &widget, QPoint grip);
 // Cancels a move handed over whose button came up before the window manager took the pointer
 // (_NET_WM_MOVERESIZE_CANCEL): a window manager that reads the request late meets the cancel right
 // behind it. Some put the window back where their move started (openbox, kwin); the caller places
-// it after. icewm takes no cancel and starts such a move all the same: under it a button's release
-// sent to the root window follows the cancel, which ends that move.
+// it after. icewm and xfwm4 take no cancel and start such a move all the same, holding the pointer
+// until a button's release (xfwm4 takes the user's next click for it): under them a button's
+// release sent to the root window follows the cancel, which ends that move.
 void CancelWindowManagerMove(QWidget &widget);

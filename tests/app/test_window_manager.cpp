@@ -783,7 +783,10 @@ private:
 // manager is held up while the button comes up (its process stopped from the press to after the
 // release): the release then reaches the program before the window manager takes the pointer, the
 // program cancels the move right behind its request and places the window at the drag's end, and
-// the window stands there by the drag's distance, under every one of them.
+// the window stands there by the drag's distance, under every one of them. A window manager that
+// starts the move it reads late and keeps it on (xfwm4 waits for a button's release, the window
+// staying put) would take the next drag's press and release for its move's end: that drag would
+// move the window by nothing, and after the last one the close button's click would not arrive.
 using QuickDrags = WindowManager;
 TEST_P(QuickDrags, MoveTheWindowByTheirDistanceOnABusyMachine)
 {

@@ -22,14 +22,12 @@
 #include "link/UsbMonitor.h"
 #include "platform/ViewServices.h"
 
-#include <QElapsedTimer>
 #include <QFont>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
-class QTimer;
 class CBitButton;
 class CComBoxBtn;
 class CEnTabCtrl;
@@ -152,11 +150,6 @@ private:
     // The title drag past its start: the window follows the mouse to this screen point, moved by
     // the window manager from here on where it takes the move.
     void DragTitleTo(const QPoint &globalPos);
-    // After a move handed to the window manager: watches the pointer until the button is up and
-    // the window stands where the drag ended (WatchHandedOverDrag, on a timer), ending a move the
-    // window manager started with no button held and placing the window itself (SettleDragAt).
-    void WatchHandedOverDrag();
-    void SettleDragAt(const QPoint &globalPos);
     void LoadSavedLanguage();
     void SaveLanguage();
     CXPButton *m_btnOptions = nullptr;
@@ -183,16 +176,10 @@ private:
     bool m_bDragging = false;  // the left button went down on the title strip and is held
     bool m_bDragMoving = false;  // the mouse went past the drag distance: the view moves the window
     bool m_bDragHandedOver = false;  // the window manager moves the window since the last press
+    bool m_bDragFollowing = false;  // the view moves it until the pointer is over it, then hands it over
     QPoint m_ptDragStart;  // the press, relative to the window's frame where it really stood
     QPoint m_ptDragPress;  // the press on the screen
     QPoint m_ptDragInWindow;  // the press, relative to the main window's client area
-    QPoint m_ptDragHandedAt;  // the frame's top left corner when the move was handed over
-    QPoint m_ptDragPressFrame;  // the frame's top left corner at the press
-    QTimer *m_dragWatch = nullptr;  // WatchHandedOverDrag's
-    QElapsedTimer m_dragQuiet;  // since the view last placed the window at the drag's end
-    int m_nDragCorrections = 0;
-    bool m_bDragSettling = false;  // the view placed the window at the drag's end and sees it stays
-    QPoint m_ptDragSettled;  // where the frame's top left corner goes then
     bool m_surfaceReady = false;  // SetupControls ran: the language may be applied
 
 public:

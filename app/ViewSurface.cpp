@@ -39,7 +39,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QTimer>
 
 #include <mutex>
 
@@ -429,12 +428,8 @@ void CVRX530View::mousePressEvent(QMouseEvent *e)
 {
     // The whole client area, as it is now: the frame sizes the view after the initial update.
     m_rcDrag = rect();
-    if (e->button() == Qt::LeftButton) {
+    if (e->button() == Qt::LeftButton)
         m_bDragHandedOver = false;
-        m_bDragSettling = false;
-        if (m_dragWatch)
-            m_dragWatch->stop();
-    }
     if (e->button() == Qt::LeftButton && m_rcDrag.contains(e->position().toPoint())) {
         // A press alone moves nothing and asks the window system nothing: a click or a tap leaves
         // the window where it is. The drag starts when the mouse moves with the button held
@@ -462,10 +457,13 @@ void CVRX530View::mouseMoveEvent(QMouseEvent *e)
 void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton && m_bDragHandedOver) {
-        // The button came up before the window manager took the pointer: a move it starts now
-        // has no button to end it, and one it started may be put back by its cancel. The view
-        // ends it and places the window where the drag ended.
-        SettleDragAt(e->globalPosition().toPoint());
+        // The release reached the view: the window manager never took the pointer. Its move, if
+        // it reads the request late, is cancelled right behind it, and the view puts the press
+        // point under the release itself, once. Nothing more: what happens to the window after
+        // this is the user's, the window manager's or another program's doing.
+        m_bDragHandedOver = false;
+        CancelWindowManagerMove(*this);
+        MoveWindowTo(*this, e->globalPosition().toPoint() - m_ptDragStart);
     }
     if (e->button() == Qt::LeftButton && m_bDragging) {
         if (m_bDragMoving) {
@@ -481,11 +479,31 @@ void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
 void CVRX530View::DragTitleTo(const QPoint &globalPos)
 {
     if (m_bDragMoving) {
+        // The view follows a drag whose pointer was off the window until the pointer, button
+        // held, is over the window where it stands: there the window manager takes the move.
+        if (m_bDragFollowing) {
+            const std::optional<PointerPlace> pointer = ReportedPointer(*this);
+            const QRect frame = ReportedPlace(*this).FrameRect();
+            if (pointer && pointer->leftHeld && frame.contains(pointer->at)) {
+                m_bDragFollowing = false;
+                releaseMouse();
+                // The press point where the window brought it is the grip: the window manager's
+                // first step puts it under the pointer.
+                if (HandMoveToWindowManager(*this, frame.topLeft() + m_ptDragStart)) {
+                    m_bDragging = false;
+                    m_bDragMoving = false;
+                    m_bDragHandedOver = true;
+                    return;
+                }
+                grabMouse();
+            }
+        }
         // The press point under the mouse.
         MoveWindowTo(*this, globalPos - m_ptDragStart);
         return;
     }
     m_bDragMoving = true;
+    m_bDragFollowing = false;
     // The press relative to the window's frame, as the window system frames it now: the press is
     // where it was in the window, and the window has not moved since.
     const WindowPlace place = ReportedPlace(*this);
@@ -507,112 +525,27 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
         MoveWindowTo(*this, at - m_ptDragStart);
         return;
     }
+    // Once the move is handed over, the button's release goes to the window under the pointer:
+    // the view learns of it (and ends a move that the window manager starts late) only over its
+    // own window. A pointer that already left the window where it stands (a jump, or a window
+    // manager too busy to have placed it) is followed by the view itself until it is over the
+    // window again, and a release before that ends the drag the view does itself.
+    const bool overWindow = !pointer || pressFrame.contains(at);
+    m_bDragFollowing = !overWindow;
     const QRect frame = pressFrame.translated(at - m_ptDragPress);
     const QScreen *screen = QGuiApplication::screenAt(frame.center());
     const bool placeable = screen && screen->availableGeometry().contains(frame);
-    if (pointer && placeable)
+    if (pointer && placeable && overWindow)
         MoveWindowTo(*this, frame.topLeft());
-    if (HandMoveToWindowManager(*this, placeable ? at : m_ptDragPress)) {
+    if (overWindow && HandMoveToWindowManager(*this, placeable ? at : m_ptDragPress)) {
         m_bDragging = false;
         m_bDragMoving = false;
         m_bDragHandedOver = true;
-        m_ptDragHandedAt = (pointer && placeable ? frame : pressFrame).topLeft();
-        m_ptDragPressFrame = pressFrame.topLeft();
-        if (!m_dragWatch) {
-            m_dragWatch = new QTimer(this);
-            m_dragWatch->setInterval(40);
-            connect(m_dragWatch, &QTimer::timeout, this, [this] { WatchHandedOverDrag(); });
-        }
-        m_dragWatch->start();
         return;
     }
     // None takes the move: the view moves the window as the mouse goes.
     MoveWindowTo(*this, at - m_ptDragStart);
     grabMouse();
-}
-
-namespace {
-
-// Two places of a window, in logical pixels, that the window system's device pixels round to the
-// same: within a pixel of each other.
-bool Near(QPoint a, QPoint b)
-{
-    return std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1;
-}
-
-}  // namespace
-
-void CVRX530View::SettleDragAt(const QPoint &globalPos)
-{
-    m_bDragHandedOver = false;
-    m_bDragSettling = true;
-    m_ptDragSettled = globalPos - m_ptDragStart;
-    m_nDragCorrections = 0;
-    EndWindowManagerMove(*this);
-    MoveWindowTo(*this, m_ptDragSettled);
-    m_dragQuiet.start();
-    if (m_dragWatch)
-        m_dragWatch->start();
-}
-
-void CVRX530View::WatchHandedOverDrag()
-{
-    const std::optional<PointerPlace> pointer = ReportedPointer(*this);
-    if (!pointer || (!m_bDragHandedOver && !m_bDragSettling)) {
-        m_dragWatch->stop();
-        return;
-    }
-    if (m_bDragSettling) {
-        // The window manager may take the end of its move a moment late (the cancel put its
-        // window back, or the move went on without a button), or not have read the view's
-        // placing yet (a busy or stalled one): the window goes where the drag ended once more,
-        // a quarter of a second after the last time at the soonest, so that a window manager
-        // that keeps the window elsewhere by its own rules is not asked forever. A new press
-        // ends the watch; so do two seconds of quiet by the clock (however late a busy machine
-        // runs the timer), after a last look at the window.
-        if (pointer->leftHeld) {
-            m_bDragSettling = false;
-            m_dragWatch->stop();
-            return;
-        }
-        constexpr int kMaxCorrections = 20;
-        const QPoint stands = ReportedPlace(*this).FrameRect().topLeft();
-        const bool away = !Near(stands, m_ptDragSettled) && m_nDragCorrections < kMaxCorrections && m_dragQuiet.elapsed() >= 250;
-        if (away || PointerHeldElsewhere(*this)) {
-            ++m_nDragCorrections;
-            EndWindowManagerMove(*this);
-            MoveWindowTo(*this, m_ptDragSettled);
-            m_dragQuiet.start();
-            return;
-        }
-        if (m_dragQuiet.elapsed() > 2000) {
-            m_bDragSettling = false;
-            m_dragWatch->stop();
-        }
-        return;
-    }
-    if (pointer->leftHeld)
-        return;  // the window manager moves the window
-    // The button is up. A window manager that still holds the pointer started its move after the
-    // release (its release event may not have reached the view yet): the view ends it.
-    if (PointerHeldElsewhere(*this)) {
-        SettleDragAt(pointer->at);
-        return;
-    }
-    // A move that took no step left the window where it stood when the move was handed over (or,
-    // where the window manager has not read the view's own placing yet, where it stood at the
-    // press). Either the release came with the last motion, or the window manager has not read
-    // the request yet (a busy or stalled one) and would start a move with no button held once it
-    // does: the view ends that move ahead (its cancel and release queue up behind the request)
-    // and puts the press point under the pointer, where it may already be. A move that took
-    // steps is over and stays where the window manager's rules left it.
-    m_bDragHandedOver = false;
-    const QPoint stands = ReportedPlace(*this).FrameRect().topLeft();
-    if (Near(stands, m_ptDragHandedAt) || Near(stands, m_ptDragPressFrame)) {
-        SettleDragAt(pointer->at);
-        return;
-    }
-    m_dragWatch->stop();
 }
 
 // ---- link state of the outputs and device-derived state ------------------------------------------

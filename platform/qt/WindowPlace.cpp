@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,8 @@ struct Atoms {
     xcb_atom_t supported = XCB_ATOM_NONE;
     xcb_atom_t supportingCheck = XCB_ATOM_NONE;
     xcb_atom_t moveResize = XCB_ATOM_NONE;
+    xcb_atom_t wmName = XCB_ATOM_NONE;
+    xcb_atom_t utf8 = XCB_ATOM_NONE;
 };
 
 const Atoms &AtomsOf(xcb_connection_t *c)
@@ -43,12 +46,15 @@ const Atoms &AtomsOf(xcb_connection_t *c)
     if (of == c)
         return atoms;
     of = c;
-    static const char *const names[] = {"_NET_FRAME_EXTENTS", "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_MOVERESIZE"};
-    xcb_atom_t *const into[] = {&atoms.frameExtents, &atoms.supported, &atoms.supportingCheck, &atoms.moveResize};
-    xcb_intern_atom_cookie_t cookies[4];
-    for (int i = 0; i < 4; ++i)
+    static const char *const names[] = {"_NET_FRAME_EXTENTS", "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_MOVERESIZE",
+                                        "_NET_WM_NAME", "UTF8_STRING"};
+    xcb_atom_t *const into[] = {&atoms.frameExtents, &atoms.supported, &atoms.supportingCheck, &atoms.moveResize,
+                                &atoms.wmName, &atoms.utf8};
+    constexpr int n = int(std::size(names));
+    xcb_intern_atom_cookie_t cookies[n];
+    for (int i = 0; i < n; ++i)
         cookies[i] = xcb_intern_atom(c, 0, uint16_t(std::strlen(names[i])), names[i]);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < n; ++i) {
         Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
         *into[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
@@ -208,6 +214,26 @@ bool WindowManagerSupports(xcb_connection_t *c, xcb_window_t root, xcb_atom_t at
     return atom != XCB_ATOM_NONE && std::find(list, list + n, atom) != list + n;
 }
 
+// Whether the running window manager is one that takes no _NET_WM_MOVERESIZE_CANCEL and starts a
+// move it reads after the button came up all the same, which then holds the pointer until a
+// button's release (icewm, whose window follows the pointer meanwhile, and xfwm4, whose window
+// stays but which takes the next click for the end of its move): it names itself in _NET_WM_NAME
+// on the window the root's _NET_SUPPORTING_WM_CHECK names.
+bool WindowManagerIgnoresCancel(xcb_connection_t *c, xcb_window_t root)
+{
+    Reply<xcb_get_property_reply_t> named(xcb_get_property_reply(c, AskCheckWindow(c, root), nullptr));
+    const xcb_window_t check = WindowProperty(named.get());
+    if (!check)
+        return false;
+    const Atoms &atoms = AtomsOf(c);
+    Reply<xcb_get_property_reply_t> name(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, check, atoms.wmName, atoms.utf8, 0, 64), nullptr));
+    if (!name || name->format != 8)
+        return false;
+    const QByteArray text(static_cast<const char *>(xcb_get_property_value(name.get())), xcb_get_property_value_length(name.get()));
+    return text.startsWith("IceWM") || text == "Xfwm4";
+}
+
 // _NET_WM_MOVERESIZE's directions.
 constexpr uint32_t kMoveResizeMove = 8, kMoveResizeCancel = 11;
 
@@ -324,7 +350,7 @@ bool HandMoveToWindowManager(QWidget &widget, QPoint grip)
     return true;
 }
 
-void EndWindowManagerMove(QWidget &widget)
+void CancelWindowManagerMove(QWidget &widget)
 {
     xcb_connection_t *c = X11Connection();
     const xcb_window_t window = XWindowOf(widget);
@@ -334,7 +360,11 @@ void EndWindowManagerMove(QWidget &widget)
     if (!tree)
         return;
     SendMoveResize(c, window, tree->root, QPoint(), kMoveResizeCancel);
-    // The release a move ends at, sent to the root, where window managers take their events.
+    if (!WindowManagerIgnoresCancel(c, tree->root))
+        return;
+    // icewm and xfwm4 end a move at a button's release on the root window, where they take their
+    // events: one, right behind the cancel, ends the move they would start from the request they
+    // read late.
     Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, tree->root), nullptr));
     xcb_button_release_event_t release{};
     release.response_type = XCB_BUTTON_RELEASE;
@@ -350,22 +380,4 @@ void EndWindowManagerMove(QWidget &widget)
     release.same_screen = 1;
     xcb_send_event(c, 1, tree->root, XCB_EVENT_MASK_BUTTON_RELEASE, reinterpret_cast<const char *>(&release));
     xcb_flush(c);
-}
-
-bool PointerHeldElsewhere(const QWidget &widget)
-{
-    xcb_connection_t *c = X11Connection();
-    const xcb_window_t window = XWindowOf(widget);
-    if (!c || !window)
-        return false;
-    // A grab of the program's own is refused while another client holds the pointer. The grab is
-    // let go in the same breath (the release is queued before the answer is read): held while
-    // this program waits for the answer, on a busy machine for many milliseconds, it would make a
-    // window manager's own grab fail as its move starts, and the move would go on without one.
-    const auto grabAsked =
-        xcb_grab_pointer(c, 0, window, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
-    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-    xcb_flush(c);
-    Reply<xcb_grab_pointer_reply_t> grab(xcb_grab_pointer_reply(c, grabAsked, nullptr));
-    return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
 }

@@ -59,13 +59,10 @@ std::optional<PointerPlace> ReportedPointer(const QWidget &widget);
 // compositor's move (QWindow::startSystemMove) takes the pointer where it is as the grip.
 bool HandMoveToWindowManager(QWidget &widget, QPoint grip);
 
-// Ends a move handed over that the window manager started with no button held (the release came
-// before it took the pointer), which would otherwise follow the pointer until the next click:
-// openbox, metacity and kwin end it at _NET_WM_MOVERESIZE_CANCEL (openbox and kwin putting the
-// window back where the move started), icewm and xfwm4 at a button's release. The window stays
-// wherever that leaves it; the caller places it.
-void EndWindowManagerMove(QWidget &widget);
-
-// Whether another client holds the pointer (a window manager's move that is still on). False
-// where the window system cannot be asked.
-bool PointerHeldElsewhere(const QWidget &widget);
+// Cancels a move handed over whose button came up before the window manager took the pointer
+// (_NET_WM_MOVERESIZE_CANCEL): a window manager that reads the request late meets the cancel right
+// behind it. Some put the window back where their move started (openbox, kwin); the caller places
+// it after. icewm and xfwm4 take no cancel and start such a move all the same, holding the pointer
+// until a button's release (xfwm4 takes the user's next click for it): under them a button's
+// release sent to the root window follows the cancel, which ends that move.
+void CancelWindowManagerMove(QWidget &widget);

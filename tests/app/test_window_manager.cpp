@@ -2,7 +2,9 @@
 // the title strip leaves the window where it is and a drag moves it with the mouse (openbox,
 // metacity, icewm, xfwm4, kwin); quick drags with every core busy and with the window manager held
 // up move the window by their distance and leave it still; under twm, and after a window manager
-// was killed, a drag keeps the press point under the pointer to the pixel; a drag into the screen's edge and back under a window manager that keeps a
+// was killed, a drag keeps the press point under the pointer to the pixel; what another program,
+// another client's grab, the window manager's keyboard move or its menu do right after a drag
+// stands (openbox, metacity, xfwm4, icewm); a drag into the screen's edge and back under a window manager that keeps a
 // window a program places inside the screen (metacity); the exit question, the help box and the
 // factory-reset question transient for the main window and centred on it, and the dialogs and
 // boxes of a framed dialog centred on its frame (icewm, whose frames are taller at the top). Each
@@ -40,6 +42,7 @@
 
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -258,7 +261,18 @@ public:
         return Do({"xdotool", "mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1", "mousemove",
                    QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
     }
+    // A quick drag as a hand makes it: the press, 50 ms later a move by `by`, 150 ms later the
+    // release.
+    bool HandDrag(QPoint from, QPoint by) const
+    {
+        const QPoint to = from + by;
+        return Do({"xdotool", "mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.2", "mousedown", "1",
+                   "sleep", "0.05", "mousemove", QString::number(to.x()), QString::number(to.y()), "sleep", "0.15", "mouseup", "1"});
+    }
     bool Key(const char *key) const { return Do({"xdotool", "key", key}); }
+    // xdotool with these arguments.
+    bool Xdotool(const QStringList &args) const { return Do(QStringList{"xdotool"} + args); }
+    QString Display() const { return m_display; }
     bool Type(const char *text) const { return Do({"xdotool", "type", "--delay", "20", text}); }
 
 private:
@@ -414,7 +428,8 @@ protected:
         program.Process().setWorkingDirectory(empty);
         program.Process().setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.Process().setStandardOutputFile(QProcess::nullDevice());
-        ASSERT_TRUE(program.Start(QStringLiteral(ZK_PROGRAM), {}, env));
+        // ZK_TEST_PROGRAM runs the same cases against another build of the program.
+        ASSERT_TRUE(program.Start(qEnvironmentVariable("ZK_TEST_PROGRAM", QStringLiteral(ZK_PROGRAM)), {}, env));
 
         // The main window: the one window of the program of the frame's size.
         ASSERT_TRUE(Eventually([&] {
@@ -766,9 +781,12 @@ private:
 // Quick drags (a press, a move of 30 x 20 pixels and a release in one go) with every core busy
 // move the window by their distance, and none leaves it following the pointer. So when the window
 // manager is held up while the button comes up (its process stopped from the press to after the
-// release): the release then comes before it takes the pointer, and the move it starts with no
-// button held is ended (icewm and xfwm4 take no cancel; openbox and kwin put the window back at
-// it).
+// release): the release then reaches the program before the window manager takes the pointer, the
+// program cancels the move right behind its request and places the window at the drag's end, and
+// the window stands there by the drag's distance, under every one of them. A window manager that
+// starts the move it reads late and keeps it on (xfwm4 waits for a button's release, the window
+// staying put) would take the next drag's press and release for its move's end: that drag would
+// move the window by nothing, and after the last one the close button's click would not arrive.
 using QuickDrags = WindowManager;
 TEST_P(QuickDrags, MoveTheWindowByTheirDistanceOnABusyMachine)
 {
@@ -788,12 +806,9 @@ TEST_P(QuickDrags, MoveTheWindowByTheirDistanceOnABusyMachine)
         } else {
             ASSERT_TRUE(x.QuickDrag(strip, strip + by));
         }
-        // A quick drag moves the window by its distance. A window manager held up across the
-        // release may still, on a loaded machine, take back the view's placing when it wakes
-        // (metacity, rarely): the window then stands where it stood, never anywhere else.
+        // A quick drag moves the window by its distance, the window manager held up across it or not.
         QPoint stands;
-        const bool byDistance = Eventually([&] { return (stands = x.Geometry(main).topLeft()) == from + by; }, 10000);
-        EXPECT_TRUE(byDistance || (stalled && stands == from))
+        EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == from + by; }, 10000))
             << (stalled ? "stalled " : "") << "drag " << i << " by " << by.x() << ", " << by.y() << " moved the window by "
             << (stands - from).x() << ", " << (stands - from).y();
         // The pointer goes on alone: a window glued to it would follow.
@@ -819,6 +834,235 @@ TEST_P(QuickDrags, MoveTheWindowByTheirDistanceOnABusyMachine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, QuickDrags, ::testing::Values(kOpenbox2, kXfwm1, kIcewm2, kMetacity1, kKwin1), DesktopName);
+
+// Another client of the X server, as a popup menu, a screen locker or a window tool is: it holds
+// the pointer, moves a window and sees what other clients send to the root window meanwhile (a
+// window manager's move cancelled, a button's release).
+class OtherClient {
+public:
+    explicit OtherClient(const QString &display)
+    {
+        int screen = 0;
+        m_c = xcb_connect(display.toLocal8Bit().constData(), &screen);
+        if (xcb_connection_has_error(m_c))
+            return;
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_c));
+        for (; it.rem && screen > 0; --screen)
+            xcb_screen_next(&it);
+        m_root = it.data->root;
+        static const char name[] = "_NET_WM_MOVERESIZE";
+        if (auto *r = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, sizeof name - 1, name), nullptr)) {
+            m_moveResize = r->atom;
+            std::free(r);
+        }
+        // What is sent to the root window for window managers: client messages (to its
+        // substructure) and button releases.
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_BUTTON_RELEASE;
+        m_ok = !xcb_request_check(m_c, xcb_change_window_attributes_checked(m_c, m_root, XCB_CW_EVENT_MASK, &mask));
+    }
+    ~OtherClient() { xcb_disconnect(m_c); }
+    OtherClient(const OtherClient &) = delete;
+    OtherClient &operator=(const OtherClient &) = delete;
+    bool Ok() const { return m_ok; }
+
+    struct Sent {
+        int cancels = 0;  // _NET_WM_MOVERESIZE_CANCEL
+        int moves = 0;  // other _NET_WM_MOVERESIZE requests
+        int releases = 0;  // button releases sent to the root window
+    };
+    // Holds the pointer for `ms` (taking it as soon as no other client holds it), and what was
+    // sent to the root window meanwhile; nothing when the pointer was never had.
+    std::optional<Sent> HoldPointer(int ms)
+    {
+        Drain();
+        bool held = false;
+        Eventually([&] {
+            const auto asked = xcb_grab_pointer(m_c, 0, m_root, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+            auto *r = xcb_grab_pointer_reply(m_c, asked, nullptr);
+            held = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+            std::free(r);
+            return held;
+        }, 10000);
+        if (!held)
+            return std::nullopt;
+        m_sent = {};
+        QElapsedTimer holding;
+        holding.start();
+        while (holding.elapsed() < ms) {
+            Drain();
+            QThread::msleep(10);
+        }
+        xcb_ungrab_pointer(m_c, XCB_CURRENT_TIME);
+        xcb_flush(m_c);
+        Drain();
+        return m_sent;
+    }
+    // Asks for a window's top left corner to go here, as a program moves its window.
+    void Move(qulonglong window, QPoint to)
+    {
+        const uint32_t values[] = {uint32_t(to.x()), uint32_t(to.y())};
+        xcb_configure_window(m_c, xcb_window_t(window), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+        xcb_flush(m_c);
+    }
+    // Whether another client holds the keyboard (a window manager's keyboard move does).
+    bool KeyboardHeldElsewhere()
+    {
+        auto *r = xcb_grab_keyboard_reply(
+            m_c, xcb_grab_keyboard(m_c, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+        const bool held = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        if (r && r->status == XCB_GRAB_STATUS_SUCCESS)
+            xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
+        xcb_flush(m_c);
+        std::free(r);
+        return held;
+    }
+    // The windows on the screen, a window manager's menus among them: their number.
+    int Shown()
+    {
+        int n = 0;
+        auto *tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
+        if (!tree)
+            return -1;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0, count = xcb_query_tree_children_length(tree); i < count; ++i) {
+            auto *a = xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, children[i]), nullptr);
+            n += a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(a);
+        }
+        std::free(tree);
+        return n;
+    }
+
+private:
+    void Drain()
+    {
+        while (xcb_generic_event_t *e = xcb_poll_for_event(m_c)) {
+            const bool sent = e->response_type & 0x80;
+            const uint8_t type = e->response_type & 0x7f;
+            if (type == XCB_CLIENT_MESSAGE) {
+                const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(e);
+                if (m->type == m_moveResize && m->format == 32)
+                    ++(m->data.data32[2] == 11 ? m_sent.cancels : m_sent.moves);
+            } else if (type == XCB_BUTTON_RELEASE && sent) {
+                ++m_sent.releases;
+            }
+            std::free(e);
+        }
+    }
+
+    xcb_connection_t *m_c = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_moveResize = XCB_ATOM_NONE;
+    bool m_ok = false;
+    Sent m_sent;
+};
+
+// After a title drag the window is the user's, the window manager's and other programs' again:
+// what they do right after it (within the tenth of a second) stands, and the program sends the
+// window manager nothing more. Each row first drags the window as a hand does, quickly (the
+// window manager may take the pointer only after the release), by its distance.
+using AfterADrag = WindowManager;
+TEST_P(AfterADrag, WhatOthersDoWithTheWindowStands)
+{
+    const QString wm = QString::fromLatin1(GetParam().name);
+    OtherClient other(x.Display());
+    ASSERT_TRUE(other.Ok()) << "no connection to the X server";
+    const QPoint by = QPoint(30, 20) * scale;
+    // What happens after the drag, and where the window must stand then (the drag's end where
+    // nothing moves it); nothing when it cannot be done.
+    const struct {
+        const char *name;
+        bool applies;
+        std::function<std::optional<QPoint>(QPoint dropped)> act;
+    } rows[] = {
+        {"another program moves the window", true,
+         [&](QPoint) -> std::optional<QPoint> {
+             const QPoint to = QPoint(50, 60) * scale;
+             return x.Xdotool({"windowmove", QString::number(main), QString::number(to.x()), QString::number(to.y())})
+                        ? std::optional<QPoint>(to)
+                        : std::nullopt;
+         }},
+        {"another client holds the pointer for 4 s, then moves the window", true,
+         [&](QPoint) -> std::optional<QPoint> {
+             const std::optional<OtherClient::Sent> sent = other.HoldPointer(4000);
+             if (!sent)
+                 return std::nullopt;
+             // At most the cancel of the drag's own release, if the program read it that late.
+             EXPECT_LE(sent->cancels, 1) << "cancels sent while another client held the pointer";
+             EXPECT_EQ(sent->moves, 0) << "moves asked of the window manager while another client held the pointer";
+             EXPECT_EQ(sent->releases, 0) << "button releases sent to the root window while another client held the pointer";
+             const QPoint to = QPoint(80, 90) * scale;
+             other.Move(main, to);
+             return to;
+         }},
+        {"the window manager's keyboard move (Alt+F7, Right x10, Return)", wm == "Metacity" || wm == "Xfwm",
+         [&](QPoint dropped) -> std::optional<QPoint> {
+             // The arrows once the window manager's move holds the keyboard.
+             if (!x.Key("alt+F7") || !Eventually([&] { return other.KeyboardHeldElsewhere(); }, 10000))
+                 return std::nullopt;
+             QStringList keys{"key", "--delay", "100"};
+             for (int i = 0; i < 10; ++i)
+                 keys << "Right";
+             keys << "Return";
+             if (!x.Xdotool(keys))
+                 return std::nullopt;
+             // Ten steps to the right, of the window manager's size, once the window is still.
+             QPoint stands = x.Geometry(main).topLeft();
+             QElapsedTimer still;
+             still.start();
+             const bool moved = Eventually([&] {
+                 const QPoint now = x.Geometry(main).topLeft();
+                 if (now != stands)
+                     still.start();
+                 stands = now;
+                 return still.elapsed() >= 500 && stands.x() >= dropped.x() + 10;
+             }, 10000);
+             EXPECT_TRUE(moved) << "the keyboard move took the window by " << (stands - dropped).x() << ", " << (stands - dropped).y();
+             return stands;
+         }},
+        {"openbox's menu on the desktop", wm == "Openbox",
+         [&](QPoint dropped) -> std::optional<QPoint> {
+             const int before = other.Shown();
+             const QPoint desktop = QPoint(40, GetParam().screen.height() - 40 * scale);
+             if (!x.Xdotool({"mousemove", QString::number(desktop.x()), QString::number(desktop.y()), "click", "3"}))
+                 return std::nullopt;
+             EXPECT_TRUE(Eventually([&] { return other.Shown() > before; }, 10000)) << "the menu does not open";
+             QThread::msleep(2500);
+             EXPECT_GT(other.Shown(), before) << "the menu closed by itself";
+             EXPECT_TRUE(x.Key("Escape"));
+             EXPECT_TRUE(Eventually([&] { return other.Shown() == before; }, 10000)) << "the menu stays after Escape";
+             return dropped;
+         }},
+    };
+    for (const auto &row : rows) {
+        if (!row.applies)
+            continue;
+        SCOPED_TRACE(row.name);
+        const QPoint from = x.Geometry(main).topLeft();
+        ASSERT_TRUE(x.HandDrag(At(EmptyTitleStripPoint()), by));
+        QPoint stands;
+        EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == from + by; }, 10000))
+            << "the drag by " << by.x() << ", " << by.y() << " moved the window by " << (stands - from).x() << ", " << (stands - from).y();
+        QThread::msleep(100);
+        const std::optional<QPoint> to = row.act(stands);
+        ASSERT_TRUE(to) << "could not be done";
+        EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == *to; }, 10000))
+            << "the window stands at " << stands.x() << ", " << stands.y() << ", not " << to->x() << ", " << to->y();
+        // And stays there: nothing puts it back.
+        QElapsedTimer still;
+        still.start();
+        while (still.elapsed() < 3000 && (stands = x.Geometry(main).topLeft()) == *to)
+            QThread::msleep(20);
+        EXPECT_EQ(stands, *to) << "the window was moved again " << still.elapsed() << " ms later, to " << stands.x() << ", "
+                               << stands.y();
+    }
+    // The close button's click reaches the program: nobody kept the pointer.
+    ASSERT_TRUE(OpenExitQuestion()) << "the click on the close button did not reach the program";
+    EXPECT_TRUE(EscapeClosesIt());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, AfterADrag, ::testing::Values(kOpenbox1, kMetacity1, kXfwm1, kIcewm1), DesktopName);
 
 // A drag in steps leaves the press point under the pointer, to the pixel: under twm, whose frame
 // has an X border of 2 pixels, and after the window manager was killed (it leaves its

@@ -127,6 +127,10 @@ private:
             QTimer::singleShot(kIntervalMs, qApp, [w, assumed, tries] { FrameKnown(w, assumed, tries + 1); });
             return;
         }
+        // Still none (a window manager held up): nothing is learnt of the frame, the one known of
+        // its kind stays, and the window stays where it was placed.
+        if (!place.frameKnown)
+            return;
         KnownFrames().insert(int(w->windowType()), place.frame);
         if (place.frame != assumed)
             CentreOnOwner(*w);

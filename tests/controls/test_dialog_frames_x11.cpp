@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,7 +146,18 @@ public:
                 it->stalled = false;
                 Frame(it.key(), *it);
             }
-        xcb_flush(m_c);
+        Pump();
+    }
+    // Moves a client as the window manager's own move does (the user's keyboard or Alt-drag),
+    // frame and all.
+    void MoveBy(const QWidget &w, QPoint by)
+    {
+        const auto it = m_clients.find(xcb_window_t(w.winId()));
+        if (it == m_clients.end())
+            return;
+        it->client.translate(by);
+        Frame(it.key(), *it);
+        Pump();
     }
     const Client *Of(const QWidget &w) const
     {
@@ -154,9 +166,16 @@ public:
     }
 
 private:
+    // Handles every event there is. A flush (and a wait for a reply) may read events off the
+    // socket into libxcb's queue, where the socket notifier does not see them: the last look at
+    // the queue comes after the last flush.
     void Pump()
     {
-        while (xcb_generic_event_t *e = xcb_poll_for_event(m_c)) {
+        for (;;) {
+            xcb_flush(m_c);
+            xcb_generic_event_t *e = xcb_poll_for_event(m_c);
+            if (!e)
+                break;
             switch (e->response_type & 0x7f) {
             case XCB_MAP_REQUEST: Map(reinterpret_cast<xcb_map_request_event_t *>(e)->window); break;
             case XCB_CONFIGURE_REQUEST: Configure(*reinterpret_cast<xcb_configure_request_event_t *>(e)); break;
@@ -164,7 +183,6 @@ private:
             }
             std::free(e);
         }
-        xcb_flush(m_c);
     }
 
     QMargins FrameOf(const Client &client) const { return client.stalled ? QMargins() : kFrame; }
@@ -352,5 +370,92 @@ TEST(DialogFrames, ADialogFramedLateKeepsItsPlaceAndTheNextIsMappedWithTheRealFr
         << "mapped at" << Places({placed.mappedAt}) << ", moved to" << Places(placed.movedTo);
     EXPECT_TRUE(placed.movedTo.empty()) << "moved to" << Places(placed.movedTo) << " after it was mapped";
 }
+
+// The first dialog of its kind framed past the program's wait (kwin held up: the frame is a pixel
+// square for four seconds): no frame of its kind is known, so it was placed without one. Once the
+// frame comes it is centred with it, by one move; a dialog that someone else moved before that
+// stays where they put it.
+enum class MovedBy { Nobody, TheWindowManager, AnotherClient };
+
+struct LateFrameCase {
+    const char *name;
+    MovedBy movedBy;
+};
+void PrintTo(const LateFrameCase &c, std::ostream *os) { *os << c.name; }
+
+class DialogFramesLate : public testing::TestWithParam<LateFrameCase> {};
+
+TEST_P(DialogFramesLate, TheFirstOfItsKindIsCentredOnceWhenFramedUnlessMovedByAnother)
+{
+    const XServer server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    qputenv("DISPLAY", QByteArray::fromStdString(server.Display()));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QtTestApp();
+    ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));
+    TestWindowManager wm(server.Display());
+    ASSERT_TRUE(wm.Runs()) << "the window manager could not take the display";
+    InstallDialogPlacement();
+
+    QWidget owner;
+    owner.setGeometry(150, 120, 600, 420);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    ASSERT_TRUE(WaitUntil([&] { return wm.Of(owner) != nullptr; }, 5000));
+    const QRect ownerFrame = wm.Of(owner)->client.marginsAdded(TestWindowManager::kFrame);
+
+    wm.StallNext();
+    QDialog dialog(&owner);
+    dialog.setFixedSize(300, 200);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(wm.Of(dialog) && wm.Of(dialog)->stalled);
+    QTest::qWait(2000);
+
+    const QPoint by(-40, 30);
+    const QPoint movedTo = wm.Of(dialog)->client.topLeft() + by;
+    if (GetParam().movedBy == MovedBy::TheWindowManager) {
+        wm.MoveBy(dialog, by);
+    } else if (GetParam().movedBy == MovedBy::AnotherClient) {
+        xcb_connection_t *other = xcb_connect(server.Display().c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(other));
+        const uint32_t at[] = {uint32_t(movedTo.x()), uint32_t(movedTo.y())};
+        xcb_configure_window(other, xcb_window_t(dialog.winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+        // Done by the server before the connection closes.
+        std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+        xcb_disconnect(other);
+        ASSERT_TRUE(WaitUntil([&] { return wm.Of(dialog)->client.topLeft() == movedTo; }, 5000));
+    }
+    QTest::qWait(2000);
+    const std::vector<QPoint> before = wm.Of(dialog)->movedTo;
+    wm.Unstall();
+
+    const auto centred = [&] {
+        return SameCentre(wm.Of(dialog)->client.marginsAdded(TestWindowManager::kFrame), ownerFrame);
+    };
+    if (GetParam().movedBy == MovedBy::Nobody) {
+        EXPECT_TRUE(before.empty()) << "moved to" << Places(before) << " while unframed";
+        EXPECT_TRUE(WaitUntil(centred, 5000))
+            << "not centred on its owner once framed: moved to" << Places(wm.Of(dialog)->movedTo);
+        // Time for a second placing, which must not come.
+        QTest::qWait(500);
+        EXPECT_EQ(wm.Of(dialog)->movedTo.size(), 1u) << "moved to" << Places(wm.Of(dialog)->movedTo);
+        EXPECT_TRUE(centred());
+    } else {
+        // Time for the program to put it back, which it must not do.
+        QTest::qWait(1500);
+        EXPECT_TRUE(wm.Of(dialog)->movedTo == before)
+            << "moved to" << Places(wm.Of(dialog)->movedTo) << ", not" << Places(before);
+        EXPECT_TRUE(wm.Of(dialog)->client.topLeft() == movedTo)
+            << "stands at" << Places({wm.Of(dialog)->client.topLeft()}) << ", not" << Places({movedTo});
+    }
+}
+
+// Each case in a process of its own, as ctest runs them: a frame learnt stays for the process.
+INSTANTIATE_TEST_SUITE_P(DialogFrames, DialogFramesLate,
+                         testing::Values(LateFrameCase{"NobodyMovesIt", MovedBy::Nobody},
+                                         LateFrameCase{"TheWindowManagerMovesIt", MovedBy::TheWindowManager},
+                                         LateFrameCase{"AnotherClientMovesIt", MovedBy::AnotherClient}),
+                         [](const testing::TestParamInfo<LateFrameCase> &info) { return info.param.name; });
 
 }  // namespace

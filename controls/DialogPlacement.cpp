@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -30,8 +31,13 @@ QHash<int, QMargins> &KnownFrames()
     return frames;
 }
 
-// Set on a window placed before its frame was known: the frame it was placed with.
+// Set on a window placed before its frame was known: the frame it was placed with, and where its
+// client area was asked to stand.
 constexpr char kAssumedFrame[] = "_zk_assumedFrame";
+constexpr char kAskedAt[] = "_zk_askedAt";
+// Set on a window whose frame was still not made after the wait: placed once more when the frame
+// comes, if it still stands where it was placed.
+constexpr char kLateFrame[] = "_zk_lateFrame";
 // Set on a widget placed before it had a window: placed again when its window is made.
 constexpr char kCentreWhenShown[] = "_zk_centreWhenShown";
 
@@ -73,10 +79,18 @@ protected:
     {
         if (!o->isWindowType())
             return false;
+        auto &window = *static_cast<QWindow *>(o);
         if (e->type() == QEvent::Show)
-            Shown(*static_cast<QWindow *>(o));
+            Shown(window);
         else if (e->type() == QEvent::Expose)
-            Exposed(*static_cast<QWindow *>(o));
+            Exposed(window);
+        else if (e->type() == QEvent::Hide)
+            window.setProperty(kLateFrame, QVariant());
+        // A window manager that frames a window reparents and moves it, and the window is drawn
+        // again: the frame may have come.
+        if ((e->type() == QEvent::Move || e->type() == QEvent::Expose) && window.property(kLateFrame).isValid())
+            QMetaObject::invokeMethod(
+                qApp, [w = QPointer<QWindow>(&window)] { LateFrameMayHaveCome(w); }, Qt::QueuedConnection);
         return false;
     }
 
@@ -109,13 +123,16 @@ private:
         if (!assumed.isValid() || !window.isExposed())
             return;
         window.setProperty(kAssumedFrame, QVariant());
+        const QPoint askedAt = window.property(kAskedAt).toPoint();
+        window.setProperty(kAskedAt, QVariant());
         QPointer<QWidget> w = QWidget::find(window.winId());
         // Not from inside the window system's event: the move is one of its own.
         QMetaObject::invokeMethod(
-            qApp, [w, frame = assumed.value<QMargins>()] { FrameKnown(w, frame, 0); }, Qt::QueuedConnection);
+            qApp, [w, frame = assumed.value<QMargins>(), askedAt] { FrameKnown(w, frame, askedAt, 0); },
+            Qt::QueuedConnection);
     }
 
-    static void FrameKnown(const QPointer<QWidget> &w, QMargins assumed, int tries)
+    static void FrameKnown(const QPointer<QWidget> &w, QMargins assumed, QPoint askedAt, int tries)
     {
         if (!w || !w->isVisible())
             return;
@@ -124,11 +141,61 @@ private:
         // a second at most.
         constexpr int kTries = 40, kIntervalMs = 25;
         if (!place.frameKnown && tries < kTries) {
-            QTimer::singleShot(kIntervalMs, qApp, [w, assumed, tries] { FrameKnown(w, assumed, tries + 1); });
+            QTimer::singleShot(kIntervalMs, qApp,
+                               [w, assumed, askedAt, tries] { FrameKnown(w, assumed, askedAt, tries + 1); });
+            return;
+        }
+        // Still none (a window manager held up): nothing is learnt of the frame yet, the one
+        // known of its kind stays, and the window is placed once more when its frame comes (its
+        // window manager moves it then), unless someone else has moved it by then.
+        if (!place.frameKnown) {
+            if (QWindow *handle = w->windowHandle(); handle && StandsAsAsked(place, assumed, askedAt))
+                handle->setProperty(kLateFrame, QVariantList{QVariant::fromValue(assumed), askedAt});
             return;
         }
         KnownFrames().insert(int(w->windowType()), place.frame);
         if (place.frame != assumed)
+            CentreOnOwner(*w);
+    }
+
+    // Whether the window stands where the program asked: its client area there, or its frame's
+    // corner there by the frame it assumed (a window manager takes either, by the window's
+    // gravity), within a pixel of rounding at a fractional scale.
+    static bool StandsAsAsked(const WindowPlace &place, QMargins assumed, QPoint askedAt)
+    {
+        const auto near = [](QPoint a, QPoint b) {
+            return std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1;
+        };
+        if (near(place.client.topLeft(), askedAt))
+            return true;
+        return place.frameKnown &&
+               near(place.FrameRect().topLeft(), askedAt - QPoint(assumed.left(), assumed.top()));
+    }
+
+    // A window whose frame came after the wait, moved or drawn again: once the frame is there, it
+    // is learnt for its kind and the window is centred with it, unless someone else moved it
+    // since it was placed.
+    static void LateFrameMayHaveCome(const QPointer<QWindow> &window)
+    {
+        if (!window)
+            return;
+        const QVariantList mark = window->property(kLateFrame).toList();
+        QWidget *w = QWidget::find(window->winId());
+        if (mark.size() != 2 || !w || !w->isVisible()) {
+            window->setProperty(kLateFrame, QVariant());
+            return;
+        }
+        const QMargins assumed = mark[0].value<QMargins>();
+        const QPoint askedAt = mark[1].toPoint();
+        const WindowPlace place = ReportedPlace(*w);
+        const bool asAsked = StandsAsAsked(place, assumed, askedAt);
+        if (!place.frameKnown && asAsked)
+            return;  // not framed yet
+        window->setProperty(kLateFrame, QVariant());
+        if (!place.frameKnown)
+            return;  // moved by someone else before it was framed
+        KnownFrames().insert(int(w->windowType()), place.frame);
+        if (asAsked && place.frame != assumed)
             CentreOnOwner(*w);
     }
 };
@@ -178,8 +245,10 @@ void CentreOnOwner(QWidget &w)
     // move() takes the frame's corner by the frame Qt knows of, which may be none yet.
     const QPoint client = origin + QPoint(frame.left(), frame.top());
     w.move(client - (w.geometry().topLeft() - w.pos()));
-    if (QWindow *handle = w.windowHandle(); handle && !handle->isExposed())
+    if (QWindow *handle = w.windowHandle(); handle && !handle->isExposed()) {
         handle->setProperty(kAssumedFrame, QVariant::fromValue(frame));
+        handle->setProperty(kAskedAt, client);
+    }
 }
 
 void InstallDialogPlacement()

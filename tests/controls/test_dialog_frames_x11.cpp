@@ -1,0 +1,461 @@
+// Dialogs under a window manager that is slow to frame them, on an X server of the test's own
+// (Xvfb) with a small window manager of the test's own on a connection of its own: it frames a
+// window when it maps it (5 pixels at the sides and bottom, 26 at the top, stated in
+// _NET_FRAME_EXTENTS), or leaves it in a frame of one pixel square for a while first, as kwin
+// does when it is held up.
+// It records where each window's client area stands when it maps it and after every
+// ConfigureRequest the program sends: what the user sees of the window's place.
+#include "controls/DialogPlacement.h"
+
+#include "tests/platform/qt/QtTestApp.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QMargins>
+#include <QRect>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// An Xvfb of its own, on the display number it chooses, reached by its local socket only.
+class XServer {
+public:
+    XServer()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char c = 0;
+        std::string number;
+        while (m_pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number.push_back(c);
+        close(fds[0]);
+        if (!number.empty())
+            m_display = ":" + number;
+    }
+    ~XServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+    const std::string &Display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+constexpr uint16_t kPlaceAndSize =
+    XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+
+template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+xcb_atom_t Atom(xcb_connection_t *c, const char *name)
+{
+    Reply<xcb_intern_atom_reply_t> r(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr), &std::free);
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The window manager. It takes a position as ICCCM says: by the window's gravity, the frame's
+// corner there (north-west, the default) or the client area's own (static).
+class TestWindowManager {
+public:
+    static constexpr QMargins kFrame{5, 26, 5, 5};  // left, top, right, bottom
+
+    struct Client {
+        xcb_window_t frame = 0;
+        QRect client;  // on the root
+        bool staticGravity = false;
+        bool stalled = false;  // still in a frame of one pixel
+        QPoint mappedAt;
+        std::vector<QPoint> movedTo;  // by the program's ConfigureRequests after that
+    };
+
+    explicit TestWindowManager(const std::string &display)
+        : m_c(xcb_connect(display.c_str(), nullptr))
+    {
+        if (xcb_connection_has_error(m_c))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        m_extents = Atom(m_c, "_NET_FRAME_EXTENTS");
+        const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        Reply<xcb_generic_error_t> error(
+            xcb_request_check(m_c, xcb_change_window_attributes_checked(m_c, m_root, XCB_CW_EVENT_MASK, &redirect)),
+            &std::free);
+        if (error)
+            return;
+        // Named on the root by a window that names itself: a window manager that runs.
+        const xcb_window_t check = xcb_generate_id(m_c);
+        const uint32_t overrideRedirect = 1;
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, check, m_root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+        const xcb_atom_t supportingCheck = Atom(m_c, "_NET_SUPPORTING_WM_CHECK");
+        for (const xcb_window_t on : {check, m_root})
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, on, supportingCheck, XCB_ATOM_WINDOW, 32, 1, &check);
+        xcb_flush(m_c);
+        m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_c), QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { Pump(); });
+        Pump();
+    }
+    ~TestWindowManager()
+    {
+        m_notifier.reset();
+        xcb_disconnect(m_c);
+    }
+    TestWindowManager(const TestWindowManager &) = delete;
+    TestWindowManager &operator=(const TestWindowManager &) = delete;
+
+    bool Runs() const { return m_notifier != nullptr; }
+    // The next window mapped stays in a frame of one pixel until Unstall.
+    void StallNext() { m_stallNext = true; }
+    void Unstall()
+    {
+        for (auto it = m_clients.begin(); it != m_clients.end(); ++it)
+            if (it->stalled) {
+                it->stalled = false;
+                Frame(it.key(), *it);
+            }
+        Pump();
+    }
+    // Moves a client as the window manager's own move does (the user's keyboard or Alt-drag),
+    // frame and all.
+    void MoveBy(const QWidget &w, QPoint by)
+    {
+        const auto it = m_clients.find(xcb_window_t(w.winId()));
+        if (it == m_clients.end())
+            return;
+        it->client.translate(by);
+        Frame(it.key(), *it);
+        Pump();
+    }
+    const Client *Of(const QWidget &w) const
+    {
+        const auto it = m_clients.constFind(xcb_window_t(w.winId()));
+        return it == m_clients.cend() ? nullptr : &*it;
+    }
+
+private:
+    // Handles every event there is. A flush (and a wait for a reply) may read events off the
+    // socket into libxcb's queue, where the socket notifier does not see them: the last look at
+    // the queue comes after the last flush.
+    void Pump()
+    {
+        for (;;) {
+            xcb_flush(m_c);
+            xcb_generic_event_t *e = xcb_poll_for_event(m_c);
+            if (!e)
+                break;
+            switch (e->response_type & 0x7f) {
+            case XCB_MAP_REQUEST: Map(reinterpret_cast<xcb_map_request_event_t *>(e)->window); break;
+            case XCB_CONFIGURE_REQUEST: Configure(*reinterpret_cast<xcb_configure_request_event_t *>(e)); break;
+            default: break;
+            }
+            std::free(e);
+        }
+    }
+
+    QMargins FrameOf(const Client &client) const { return client.stalled ? QMargins() : kFrame; }
+
+    void Map(xcb_window_t window)
+    {
+        if (m_clients.contains(window)) {
+            xcb_map_window(m_c, window);
+            return;
+        }
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr),
+                                                 &std::free);
+        Reply<xcb_get_property_reply_t> hints(
+            xcb_get_property_reply(
+                m_c, xcb_get_property(m_c, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+                nullptr),
+            &std::free);
+        if (!geometry)
+            return;
+        Client client;
+        if (hints && hints->format == 32 && xcb_get_property_value_length(hints.get()) >= 18 * 4) {
+            const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(hints.get()));
+            client.staticGravity = (v[0] & (1u << 9)) && v[17] == XCB_GRAVITY_STATIC;
+        }
+        client.stalled = std::exchange(m_stallNext, false);
+        client.client = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+        if (!client.staticGravity)
+            client.client.translate(FrameOf(client).left(), FrameOf(client).top());
+        // The client's own moves and maps come to the window manager from inside its frame too.
+        client.frame = xcb_generate_id(m_c);
+        const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, client.frame, m_root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &redirect);
+        const uint32_t noBorder = 0;
+        xcb_configure_window(m_c, window, XCB_CONFIG_WINDOW_BORDER_WIDTH, &noBorder);
+        xcb_reparent_window(m_c, window, client.frame, 0, 0);
+        client.mappedAt = client.client.topLeft();
+        Frame(window, client);
+        xcb_map_window(m_c, window);
+        xcb_map_window(m_c, client.frame);
+        m_clients.insert(window, client);
+    }
+
+    // Puts the frame around the client area where it stands, or a pixel square at its corner.
+    void Frame(xcb_window_t window, const Client &client)
+    {
+        const QMargins m = FrameOf(client);
+        if (!client.stalled) {
+            const uint32_t extents[] = {uint32_t(m.left()), uint32_t(m.right()), uint32_t(m.top()),
+                                        uint32_t(m.bottom())};
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, window, m_extents, XCB_ATOM_CARDINAL, 32, 4, extents);
+        }
+        const QRect frame =
+            client.stalled ? QRect(client.client.topLeft(), QSize(1, 1)) : client.client.marginsAdded(m);
+        const uint32_t frameValues[] = {uint32_t(frame.x()), uint32_t(frame.y()), uint32_t(frame.width()),
+                                        uint32_t(frame.height())};
+        xcb_configure_window(m_c, client.frame, kPlaceAndSize, frameValues);
+        const uint32_t clientValues[] = {uint32_t(m.left()), uint32_t(m.top()), uint32_t(client.client.width()),
+                                         uint32_t(client.client.height())};
+        xcb_configure_window(m_c, window, kPlaceAndSize, clientValues);
+        // Where the client area stands on the root, as ICCCM asks of a window manager.
+        xcb_configure_notify_event_t told{};
+        told.response_type = XCB_CONFIGURE_NOTIFY;
+        told.event = window;
+        told.window = window;
+        told.x = int16_t(client.client.x());
+        told.y = int16_t(client.client.y());
+        told.width = uint16_t(client.client.width());
+        told.height = uint16_t(client.client.height());
+        xcb_send_event(m_c, 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char *>(&told));
+    }
+
+    void Configure(const xcb_configure_request_event_t &e)
+    {
+        const auto it = m_clients.find(e.window);
+        if (it == m_clients.end()) {
+            // Not mapped yet: as asked.
+            std::vector<uint32_t> values;
+            const uint16_t mask = e.value_mask & kPlaceAndSize;
+            for (const auto &[bit, value] : {std::pair{XCB_CONFIG_WINDOW_X, int(e.x)}, {XCB_CONFIG_WINDOW_Y, int(e.y)},
+                                             {XCB_CONFIG_WINDOW_WIDTH, int(e.width)},
+                                             {XCB_CONFIG_WINDOW_HEIGHT, int(e.height)}})
+                if (mask & bit)
+                    values.push_back(uint32_t(value));
+            xcb_configure_window(m_c, e.window, mask, values.data());
+            return;
+        }
+        Client &client = *it;
+        if (e.value_mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y)) {
+            QPoint at = client.client.topLeft();
+            const QMargins m = FrameOf(client);
+            const QPoint shift = client.staticGravity ? QPoint() : QPoint(m.left(), m.top());
+            if (e.value_mask & XCB_CONFIG_WINDOW_X)
+                at.setX(e.x + shift.x());
+            if (e.value_mask & XCB_CONFIG_WINDOW_Y)
+                at.setY(e.y + shift.y());
+            client.client.moveTopLeft(at);
+            client.movedTo.push_back(at);
+        }
+        if (e.value_mask & XCB_CONFIG_WINDOW_WIDTH)
+            client.client.setWidth(e.width);
+        if (e.value_mask & XCB_CONFIG_WINDOW_HEIGHT)
+            client.client.setHeight(e.height);
+        Frame(e.window, client);
+    }
+
+    xcb_connection_t *m_c;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_extents = XCB_ATOM_NONE;
+    bool m_stallNext = false;
+    QHash<xcb_window_t, Client> m_clients;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+// Whether two rectangles share their centre, within a pixel.
+bool SameCentre(const QRect &a, const QRect &b)
+{
+    const QPointF d = QRectF(a).center() - QRectF(b).center();
+    return std::abs(d.x()) <= 1 && std::abs(d.y()) <= 1;
+}
+
+std::string Places(const std::vector<QPoint> &points)
+{
+    std::string s;
+    for (const QPoint &p : points)
+        s += " (" + std::to_string(p.x()) + ", " + std::to_string(p.y()) + ")";
+    return s.empty() ? " none" : s;
+}
+
+// A window manager held up past the program's wait for a dialog's frame (kwin under load) teaches
+// the program nothing: that dialog stays where it was placed, centred once it is framed, and the
+// next dialog of its kind is mapped centred on its owner with the frame it really gets, and stays.
+TEST(DialogFrames, ADialogFramedLateKeepsItsPlaceAndTheNextIsMappedWithTheRealFrame)
+{
+    const XServer server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    qputenv("DISPLAY", QByteArray::fromStdString(server.Display()));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QtTestApp();
+    ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));
+    TestWindowManager wm(server.Display());
+    ASSERT_TRUE(wm.Runs()) << "the window manager could not take the display";
+    InstallDialogPlacement();
+
+    QWidget owner;
+    owner.setGeometry(150, 120, 600, 420);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    ASSERT_TRUE(WaitUntil([&] { return wm.Of(owner) != nullptr; }, 5000));
+    const auto ownerFrame = [&] { return wm.Of(owner)->client.marginsAdded(TestWindowManager::kFrame); };
+    const auto centred = [&](const QDialog &d) {
+        const TestWindowManager::Client *c = wm.Of(d);
+        return c && !c->stalled && SameCentre(c->client.marginsAdded(TestWindowManager::kFrame), ownerFrame());
+    };
+
+    // The first one is framed at once: the program learns the frame and places it by it.
+    QDialog first(&owner);
+    first.setFixedSize(300, 200);
+    first.show();
+    EXPECT_TRUE(WaitUntil([&] { return centred(first); }, 5000)) << "the first dialog is not centred on its owner";
+    QTest::qWait(200);
+
+    // The second one stands in a pixel square for four seconds, past the program's wait of a
+    // second (under two busy loops per core it took up to 1.9 s).
+    wm.StallNext();
+    QDialog second(&owner);
+    second.setFixedSize(260, 150);
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    ASSERT_TRUE(wm.Of(second) && wm.Of(second)->stalled);
+    QTest::qWait(4000);
+    wm.Unstall();
+    EXPECT_TRUE(wm.Of(second)->movedTo.empty()) << "moved to" << Places(wm.Of(second)->movedTo) << " while unframed";
+    EXPECT_TRUE(centred(second)) << "the late-framed dialog is not centred on its owner";
+
+    QDialog third(&owner);
+    third.setFixedSize(320, 180);
+    third.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&third));
+    ASSERT_TRUE(WaitUntil([&] { return centred(third); }, 3000)) << "the third dialog is not centred on its owner";
+    // Time for a second placing, which must not come.
+    QTest::qWait(500);
+    const TestWindowManager::Client &placed = *wm.Of(third);
+    EXPECT_EQ(placed.mappedAt, placed.client.topLeft())
+        << "mapped at" << Places({placed.mappedAt}) << ", moved to" << Places(placed.movedTo);
+    EXPECT_TRUE(placed.movedTo.empty()) << "moved to" << Places(placed.movedTo) << " after it was mapped";
+}
+
+// The first dialog of its kind framed past the program's wait (kwin held up: the frame is a pixel
+// square for four seconds): no frame of its kind is known, so it was placed without one. Once the
+// frame comes it is centred with it, by one move; a dialog that someone else moved before that
+// stays where they put it.
+enum class MovedBy { Nobody, TheWindowManager, AnotherClient };
+
+struct LateFrameCase {
+    const char *name;
+    MovedBy movedBy;
+};
+void PrintTo(const LateFrameCase &c, std::ostream *os) { *os << c.name; }
+
+class DialogFramesLate : public testing::TestWithParam<LateFrameCase> {};
+
+TEST_P(DialogFramesLate, TheFirstOfItsKindIsCentredOnceWhenFramedUnlessMovedByAnother)
+{
+    const XServer server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    qputenv("DISPLAY", QByteArray::fromStdString(server.Display()));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QtTestApp();
+    ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));
+    TestWindowManager wm(server.Display());
+    ASSERT_TRUE(wm.Runs()) << "the window manager could not take the display";
+    InstallDialogPlacement();
+
+    QWidget owner;
+    owner.setGeometry(150, 120, 600, 420);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    ASSERT_TRUE(WaitUntil([&] { return wm.Of(owner) != nullptr; }, 5000));
+    const QRect ownerFrame = wm.Of(owner)->client.marginsAdded(TestWindowManager::kFrame);
+
+    wm.StallNext();
+    QDialog dialog(&owner);
+    dialog.setFixedSize(300, 200);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(wm.Of(dialog) && wm.Of(dialog)->stalled);
+    QTest::qWait(2000);
+
+    const QPoint by(-40, 30);
+    const QPoint movedTo = wm.Of(dialog)->client.topLeft() + by;
+    if (GetParam().movedBy == MovedBy::TheWindowManager) {
+        wm.MoveBy(dialog, by);
+    } else if (GetParam().movedBy == MovedBy::AnotherClient) {
+        xcb_connection_t *other = xcb_connect(server.Display().c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(other));
+        const uint32_t at[] = {uint32_t(movedTo.x()), uint32_t(movedTo.y())};
+        xcb_configure_window(other, xcb_window_t(dialog.winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+        // Done by the server before the connection closes.
+        std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+        xcb_disconnect(other);
+        ASSERT_TRUE(WaitUntil([&] { return wm.Of(dialog)->client.topLeft() == movedTo; }, 5000));
+    }
+    QTest::qWait(2000);
+    const std::vector<QPoint> before = wm.Of(dialog)->movedTo;
+    wm.Unstall();
+
+    const auto centred = [&] {
+        return SameCentre(wm.Of(dialog)->client.marginsAdded(TestWindowManager::kFrame), ownerFrame);
+    };
+    if (GetParam().movedBy == MovedBy::Nobody) {
+        EXPECT_TRUE(before.empty()) << "moved to" << Places(before) << " while unframed";
+        EXPECT_TRUE(WaitUntil(centred, 5000))
+            << "not centred on its owner once framed: moved to" << Places(wm.Of(dialog)->movedTo);
+        // Time for a second placing, which must not come.
+        QTest::qWait(500);
+        EXPECT_EQ(wm.Of(dialog)->movedTo.size(), 1u) << "moved to" << Places(wm.Of(dialog)->movedTo);
+        EXPECT_TRUE(centred());
+    } else {
+        // Time for the program to put it back, which it must not do.
+        QTest::qWait(1500);
+        EXPECT_TRUE(wm.Of(dialog)->movedTo == before)
+            << "moved to" << Places(wm.Of(dialog)->movedTo) << ", not" << Places(before);
+        EXPECT_TRUE(wm.Of(dialog)->client.topLeft() == movedTo)
+            << "stands at" << Places({wm.Of(dialog)->client.topLeft()}) << ", not" << Places({movedTo});
+    }
+}
+
+// Each case in a process of its own, as ctest runs them: a frame learnt stays for the process.
+INSTANTIATE_TEST_SUITE_P(DialogFrames, DialogFramesLate,
+                         testing::Values(LateFrameCase{"NobodyMovesIt", MovedBy::Nobody},
+                                         LateFrameCase{"TheWindowManagerMovesIt", MovedBy::TheWindowManager},
+                                         LateFrameCase{"AnotherClientMovesIt", MovedBy::AnotherClient}),
+                         [](const testing::TestParamInfo<LateFrameCase> &info) { return info.param.name; });
+
+}  // namespace

@@ -226,6 +226,15 @@ public:
                                               .match(Run({"xwininfo", "-tree", "-id", QString::number(id)}));
         return m.hasMatch() && !m.captured(1).contains(QLatin1String("the root window"));
     }
+    // The connection's transfer popup (a tool window): it comes and goes with the device's
+    // transfers by itself, over whatever the test opened.
+    bool TransferPopup(qulonglong id) const
+    {
+        return Run({"xprop", "-id", QString::number(id), "_NET_WM_WINDOW_TYPE"}).contains(QLatin1String("_NET_WM_WINDOW_TYPE_UTILITY"));
+    }
+    // The window that has the keyboard's focus (the window manager made it active): typed keys go
+    // to it. 0 when none has.
+    qulonglong Focused() const { return Run({"xdotool", "getwindowfocus"}).trimmed().toULongLong(); }
     qulonglong TransientFor(qulonglong id) const
     {
         const QRegularExpressionMatch m =
@@ -477,13 +486,19 @@ protected:
     }
     // A point of the main window, in the screen's pixels.
     QPoint At(QPoint inWindow) const { return x.Geometry(main).topLeft() + inWindow * scale; }
-    // A window of the program's on the screen that is none of these.
+    // A window of the program's on the screen that is none of these, nor the transfer popup.
     std::optional<qulonglong> OtherWindow(std::initializer_list<qulonglong> known = {}) const
     {
         for (qulonglong id : x.VisibleWindows(program.Pid()))
-            if (id != main && std::find(known.begin(), known.end(), id) == known.end())
+            if (id != main && std::find(known.begin(), known.end(), id) == known.end() && !x.TransferPopup(id))
                 return id;
         return std::nullopt;
+    }
+    // A key to this window once it has the focus, as a user types into the window that shows
+    // active: one sent before the window manager gave it the focus would go elsewhere.
+    bool KeyTo(qulonglong window, const char *key) const
+    {
+        return Eventually([&] { return x.Focused() == window; }) && x.Key(key);
     }
     // The window the program opens for it, once it shows; null when none does.
     std::optional<qulonglong> Opened(bool done, std::initializer_list<qulonglong> known = {})
@@ -500,8 +515,9 @@ protected:
     {
         const std::optional<qulonglong> menu = Opened(x.Click(At(OptionsButton())));
         bool typed = menu.has_value();
+        // The menu takes the keys of its window, which keeps the focus.
         for (const char *key : keys)
-            typed = typed && x.Key(key);
+            typed = typed && KeyTo(main, key);
         return menu ? Opened(typed, {*menu}) : std::nullopt;
     }
     // The box that says the help file is missing.
@@ -512,12 +528,16 @@ protected:
     // Escape answers the window on top (Cancel) and it goes: a key reaches the program.
     bool EscapeCloses(qulonglong window)
     {
-        return x.Key("Escape") && Eventually([&] {
+        return KeyTo(window, "Escape") && Eventually([&] {
                    const std::vector<qulonglong> shown = x.VisibleWindows(program.Pid());
                    return std::find(shown.begin(), shown.end(), window) == shown.end();
                });
     }
-    bool EscapeClosesIt() { return x.Key("Escape") && Eventually([&] { return !OtherWindow(); }); }
+    bool EscapeClosesIt()
+    {
+        const std::optional<qulonglong> shown = OtherWindow();
+        return shown && KeyTo(*shown, "Escape") && Eventually([&] { return !OtherWindow(); });
+    }
     // The main window's top left corner comes to `to` (its left edge only, with `leftOnly`)
     // while the mouse, button held, goes to `mouse`. A window manager's move follows the
     // pointer's next motion: a hand never holds quite still, and here the mouse stirs by a pixel
@@ -742,6 +762,7 @@ TEST_P(FramedDialogs, ADialogsDialogsAndBoxesStandCentredOnItsFrame)
     EXPECT_EQ(x.TransientFor(*browse), *firmware);
     ExpectCentredOn(*browse, frameOf(*firmware), "the Browse dialog");
 
+    ASSERT_TRUE(Eventually([&] { return x.Focused() == *browse; })) << "the Browse dialog does not take the focus";
     ASSERT_TRUE(x.Type("not-there.bin") && x.Key("Return"));
     const std::optional<qulonglong> box = Opened(true, {*firmware, *browse});
     ASSERT_TRUE(box) << "no box says the file is not there";
@@ -859,6 +880,11 @@ public:
         // substructure) and button releases.
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_BUTTON_RELEASE;
         m_ok = !xcb_request_check(m_c, xcb_change_window_attributes_checked(m_c, m_root, XCB_CW_EVENT_MASK, &mask));
+        // A window of its own, never shown, whose property changes tell the server's time.
+        m_clock = xcb_generate_id(m_c);
+        const uint32_t changes = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        m_ok = m_ok && !xcb_request_check(m_c, xcb_create_window_checked(m_c, 0, m_clock, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                                                                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &changes));
     }
     ~OtherClient() { xcb_disconnect(m_c); }
     OtherClient(const OtherClient &) = delete;
@@ -905,13 +931,20 @@ public:
         xcb_configure_window(m_c, xcb_window_t(window), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
         xcb_flush(m_c);
     }
-    // Whether another client holds the keyboard (a window manager's keyboard move does).
+    // Whether another client holds the keyboard (a window manager's keyboard move does). Asked
+    // without taking it: a grab dated later than the server's time is refused, as held by another
+    // client when one holds it and as of an invalid time when none does. (Taking the keyboard for
+    // a moment to see would make the window manager's own grab fail when it came just then, and
+    // its keyboard move would not start.)
     bool KeyboardHeldElsewhere()
     {
+        const std::optional<xcb_timestamp_t> now = ServerTime();
+        if (!now)
+            return false;
         auto *r = xcb_grab_keyboard_reply(
-            m_c, xcb_grab_keyboard(m_c, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+            m_c, xcb_grab_keyboard(m_c, 0, m_root, *now + (1u << 30), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
         const bool held = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-        if (r && r->status == XCB_GRAB_STATUS_SUCCESS)
+        if (r && r->status == XCB_GRAB_STATUS_SUCCESS)  // never, as the server keeps to its rules
             xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
         xcb_flush(m_c);
         std::free(r);
@@ -935,24 +968,49 @@ public:
     }
 
 private:
+    // The server's time now: the time of a property change on the test's own window.
+    std::optional<xcb_timestamp_t> ServerTime()
+    {
+        xcb_change_property(m_c, XCB_PROP_MODE_APPEND, m_clock, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
+        xcb_flush(m_c);
+        std::optional<xcb_timestamp_t> time;
+        Eventually([&] {
+            while (xcb_generic_event_t *e = xcb_poll_for_event(m_c)) {
+                if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                    reinterpret_cast<const xcb_property_notify_event_t *>(e)->window == m_clock)
+                    time = reinterpret_cast<const xcb_property_notify_event_t *>(e)->time;
+                else
+                    Count(e);
+                std::free(e);
+            }
+            return time.has_value() || xcb_connection_has_error(m_c);
+        }, 10000);
+        return time;
+    }
     void Drain()
     {
         while (xcb_generic_event_t *e = xcb_poll_for_event(m_c)) {
-            const bool sent = e->response_type & 0x80;
-            const uint8_t type = e->response_type & 0x7f;
-            if (type == XCB_CLIENT_MESSAGE) {
-                const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(e);
-                if (m->type == m_moveResize && m->format == 32)
-                    ++(m->data.data32[2] == 11 ? m_sent.cancels : m_sent.moves);
-            } else if (type == XCB_BUTTON_RELEASE && sent) {
-                ++m_sent.releases;
-            }
+            Count(e);
             std::free(e);
+        }
+    }
+    // What was sent to the root window, counted.
+    void Count(const xcb_generic_event_t *e)
+    {
+        const bool sent = e->response_type & 0x80;
+        const uint8_t type = e->response_type & 0x7f;
+        if (type == XCB_CLIENT_MESSAGE) {
+            const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(e);
+            if (m->type == m_moveResize && m->format == 32)
+                ++(m->data.data32[2] == 11 ? m_sent.cancels : m_sent.moves);
+        } else if (type == XCB_BUTTON_RELEASE && sent) {
+            ++m_sent.releases;
         }
     }
 
     xcb_connection_t *m_c = nullptr;
     xcb_window_t m_root = 0;
+    xcb_window_t m_clock = 0;
     xcb_atom_t m_moveResize = XCB_ATOM_NONE;
     bool m_ok = false;
     Sent m_sent;
@@ -998,8 +1056,9 @@ TEST_P(AfterADrag, WhatOthersDoWithTheWindowStands)
          }},
         {"the window manager's keyboard move (Alt+F7, Right x10, Return)", wm == "Metacity" || wm == "Xfwm",
          [&](QPoint dropped) -> std::optional<QPoint> {
-             // The arrows once the window manager's move holds the keyboard.
-             if (!x.Key("alt+F7") || !Eventually([&] { return other.KeyboardHeldElsewhere(); }, 10000))
+             // Alt+F7 to the window once it is the active one (the window manager moves the one
+             // with the focus), the arrows once the window manager's move holds the keyboard.
+             if (!KeyTo(main, "alt+F7") || !Eventually([&] { return other.KeyboardHeldElsewhere(); }, 10000))
                  return std::nullopt;
              QStringList keys{"key", "--delay", "100"};
              for (int i = 0; i < 10; ++i)

@@ -4,6 +4,7 @@
 #include "platform/qt/HandCursor.h"
 
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/support/XvfbServer.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -23,47 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-// An Xvfb of its own, on the display number it chooses, reached by its local socket only.
-class XServer {
-public:
-    XServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char c = 0;
-        std::string number;
-        while (m_pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number.push_back(c);
-        close(fds[0]);
-        if (!number.empty())
-            m_display = ":" + number;
-    }
-    ~XServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    XServer(const XServer &) = delete;
-    XServer &operator=(const XServer &) = delete;
-    const std::string &Display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 // The cursor the X server shows now: its picture (ARGB) and hot spot.
 struct ServerCursor {
@@ -103,9 +63,9 @@ TEST(HandCursor, TheHotSpotIsTheFingerTipInThePicturesOwnPixelsOnX11AndInLogical
 
 TEST(HandCursor, OnAnXServerAClickLandsOnTheFingerTipAtEveryScale)
 {
-    const XServer server;
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    qputenv("DISPLAY", QByteArray::fromStdString(server.Display()));
+    const XvfbServer server(QStringLiteral("1024x768"));
+    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
+    qputenv("DISPLAY", server.Display().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
     QtTestApp();
     ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));

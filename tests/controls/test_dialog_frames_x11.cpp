@@ -8,6 +8,7 @@
 #include "controls/DialogPlacement.h"
 
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/support/XvfbServer.h"
 
 #include <QDialog>
 #include <QHash>
@@ -33,47 +34,6 @@
 #include <vector>
 
 namespace {
-
-// An Xvfb of its own, on the display number it chooses, reached by its local socket only.
-class XServer {
-public:
-    XServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char c = 0;
-        std::string number;
-        while (m_pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number.push_back(c);
-        close(fds[0]);
-        if (!number.empty())
-            m_display = ":" + number;
-    }
-    ~XServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    XServer(const XServer &) = delete;
-    XServer &operator=(const XServer &) = delete;
-    const std::string &Display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 constexpr uint16_t kPlaceAndSize =
     XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
@@ -317,13 +277,13 @@ std::string Places(const std::vector<QPoint> &points)
 // next dialog of its kind is mapped centred on its owner with the frame it really gets, and stays.
 TEST(DialogFrames, ADialogFramedLateKeepsItsPlaceAndTheNextIsMappedWithTheRealFrame)
 {
-    const XServer server;
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    qputenv("DISPLAY", QByteArray::fromStdString(server.Display()));
+    const XvfbServer server(QStringLiteral("1024x768"));
+    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
+    qputenv("DISPLAY", server.Display().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
     QtTestApp();
     ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));
-    TestWindowManager wm(server.Display());
+    TestWindowManager wm(server.Display().toStdString());
     ASSERT_TRUE(wm.Runs()) << "the window manager could not take the display";
     InstallDialogPlacement();
 
@@ -387,13 +347,13 @@ class DialogFramesLate : public testing::TestWithParam<LateFrameCase> {};
 
 TEST_P(DialogFramesLate, TheFirstOfItsKindIsCentredOnceWhenFramedUnlessMovedByAnother)
 {
-    const XServer server;
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    qputenv("DISPLAY", QByteArray::fromStdString(server.Display()));
+    const XvfbServer server(QStringLiteral("1024x768"));
+    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
+    qputenv("DISPLAY", server.Display().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
     QtTestApp();
     ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));
-    TestWindowManager wm(server.Display());
+    TestWindowManager wm(server.Display().toStdString());
     ASSERT_TRUE(wm.Runs()) << "the window manager could not take the display";
     InstallDialogPlacement();
 
@@ -417,7 +377,7 @@ TEST_P(DialogFramesLate, TheFirstOfItsKindIsCentredOnceWhenFramedUnlessMovedByAn
     if (GetParam().movedBy == MovedBy::TheWindowManager) {
         wm.MoveBy(dialog, by);
     } else if (GetParam().movedBy == MovedBy::AnotherClient) {
-        xcb_connection_t *other = xcb_connect(server.Display().c_str(), nullptr);
+        xcb_connection_t *other = xcb_connect(server.Display().toLocal8Bit().constData(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(other));
         const uint32_t at[] = {uint32_t(movedTo.x()), uint32_t(movedTo.y())};
         xcb_configure_window(other, xcb_window_t(dialog.winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);

@@ -272,34 +272,52 @@ std::string Places(const std::vector<QPoint> &points)
     return s.empty() ? " none" : s;
 }
 
+// The test's own desktop: an Xvfb, the application on it, a window manager of the test's own and
+// the dialogs' placement, and an owner window that window manager framed.
+class DialogFrames : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<XvfbServer>(QStringLiteral("1024x768"));
+        ASSERT_FALSE(server->Display().isEmpty()) << "Xvfb did not start";
+        qputenv("DISPLAY", server->Display().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        QtTestApp();
+        ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));
+        wm = std::make_unique<TestWindowManager>(server->Display().toStdString());
+        ASSERT_TRUE(wm->Runs()) << "the window manager could not take the display";
+        InstallDialogPlacement();
+        owner = std::make_unique<QWidget>();
+        owner->setGeometry(150, 120, 600, 420);
+        owner->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(owner.get()));
+        ASSERT_TRUE(WaitUntil([&] { return wm->Of(*owner) != nullptr; }, 5000));
+    }
+    void TearDown() override
+    {
+        owner.reset();
+        wm.reset();
+        server.reset();
+    }
+
+    std::unique_ptr<XvfbServer> server;
+    std::unique_ptr<TestWindowManager> wm;
+    std::unique_ptr<QWidget> owner;
+};
+
 // A window manager held up past the program's wait for a dialog's frame (kwin under load) teaches
 // the program nothing: that dialog stays where it was placed, centred once it is framed, and the
 // next dialog of its kind is mapped centred on its owner with the frame it really gets, and stays.
-TEST(DialogFrames, ADialogFramedLateKeepsItsPlaceAndTheNextIsMappedWithTheRealFrame)
+TEST_F(DialogFrames, ADialogFramedLateKeepsItsPlaceAndTheNextIsMappedWithTheRealFrame)
 {
-    const XvfbServer server(QStringLiteral("1024x768"));
-    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
-    qputenv("DISPLAY", server.Display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QtTestApp();
-    ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));
-    TestWindowManager wm(server.Display().toStdString());
-    ASSERT_TRUE(wm.Runs()) << "the window manager could not take the display";
-    InstallDialogPlacement();
-
-    QWidget owner;
-    owner.setGeometry(150, 120, 600, 420);
-    owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
-    ASSERT_TRUE(WaitUntil([&] { return wm.Of(owner) != nullptr; }, 5000));
-    const auto ownerFrame = [&] { return wm.Of(owner)->client.marginsAdded(TestWindowManager::kFrame); };
+    const auto ownerFrame = [&] { return wm->Of(*owner)->client.marginsAdded(TestWindowManager::kFrame); };
     const auto centred = [&](const QDialog &d) {
-        const TestWindowManager::Client *c = wm.Of(d);
+        const TestWindowManager::Client *c = wm->Of(d);
         return c && !c->stalled && SameCentre(c->client.marginsAdded(TestWindowManager::kFrame), ownerFrame());
     };
 
     // The first one is framed at once: the program learns the frame and places it by it.
-    QDialog first(&owner);
+    QDialog first(owner.get());
     first.setFixedSize(300, 200);
     first.show();
     EXPECT_TRUE(WaitUntil([&] { return centred(first); }, 5000)) << "the first dialog is not centred on its owner";
@@ -307,25 +325,25 @@ TEST(DialogFrames, ADialogFramedLateKeepsItsPlaceAndTheNextIsMappedWithTheRealFr
 
     // The second one stands in a pixel square for four seconds, past the program's wait of a
     // second (under two busy loops per core it took up to 1.9 s).
-    wm.StallNext();
-    QDialog second(&owner);
+    wm->StallNext();
+    QDialog second(owner.get());
     second.setFixedSize(260, 150);
     second.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
-    ASSERT_TRUE(wm.Of(second) && wm.Of(second)->stalled);
+    ASSERT_TRUE(wm->Of(second) && wm->Of(second)->stalled);
     QTest::qWait(4000);
-    wm.Unstall();
-    EXPECT_TRUE(wm.Of(second)->movedTo.empty()) << "moved to" << Places(wm.Of(second)->movedTo) << " while unframed";
+    wm->Unstall();
+    EXPECT_TRUE(wm->Of(second)->movedTo.empty()) << "moved to" << Places(wm->Of(second)->movedTo) << " while unframed";
     EXPECT_TRUE(centred(second)) << "the late-framed dialog is not centred on its owner";
 
-    QDialog third(&owner);
+    QDialog third(owner.get());
     third.setFixedSize(320, 180);
     third.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&third));
     ASSERT_TRUE(WaitUntil([&] { return centred(third); }, 3000)) << "the third dialog is not centred on its owner";
     // Time for a second placing, which must not come.
     QTest::qWait(500);
-    const TestWindowManager::Client &placed = *wm.Of(third);
+    const TestWindowManager::Client &placed = *wm->Of(third);
     EXPECT_EQ(placed.mappedAt, placed.client.topLeft())
         << "mapped at" << Places({placed.mappedAt}) << ", moved to" << Places(placed.movedTo);
     EXPECT_TRUE(placed.movedTo.empty()) << "moved to" << Places(placed.movedTo) << " after it was mapped";
@@ -343,71 +361,56 @@ struct LateFrameCase {
 };
 void PrintTo(const LateFrameCase &c, std::ostream *os) { *os << c.name; }
 
-class DialogFramesLate : public testing::TestWithParam<LateFrameCase> {};
+class DialogFramesLate : public DialogFrames, public testing::WithParamInterface<LateFrameCase> {};
 
 TEST_P(DialogFramesLate, TheFirstOfItsKindIsCentredOnceWhenFramedUnlessMovedByAnother)
 {
-    const XvfbServer server(QStringLiteral("1024x768"));
-    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
-    qputenv("DISPLAY", server.Display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QtTestApp();
-    ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));
-    TestWindowManager wm(server.Display().toStdString());
-    ASSERT_TRUE(wm.Runs()) << "the window manager could not take the display";
-    InstallDialogPlacement();
+    const QRect ownerFrame = wm->Of(*owner)->client.marginsAdded(TestWindowManager::kFrame);
 
-    QWidget owner;
-    owner.setGeometry(150, 120, 600, 420);
-    owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
-    ASSERT_TRUE(WaitUntil([&] { return wm.Of(owner) != nullptr; }, 5000));
-    const QRect ownerFrame = wm.Of(owner)->client.marginsAdded(TestWindowManager::kFrame);
-
-    wm.StallNext();
-    QDialog dialog(&owner);
+    wm->StallNext();
+    QDialog dialog(owner.get());
     dialog.setFixedSize(300, 200);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    ASSERT_TRUE(wm.Of(dialog) && wm.Of(dialog)->stalled);
+    ASSERT_TRUE(wm->Of(dialog) && wm->Of(dialog)->stalled);
     QTest::qWait(2000);
 
     const QPoint by(-40, 30);
-    const QPoint movedTo = wm.Of(dialog)->client.topLeft() + by;
+    const QPoint movedTo = wm->Of(dialog)->client.topLeft() + by;
     if (GetParam().movedBy == MovedBy::TheWindowManager) {
-        wm.MoveBy(dialog, by);
+        wm->MoveBy(dialog, by);
     } else if (GetParam().movedBy == MovedBy::AnotherClient) {
-        xcb_connection_t *other = xcb_connect(server.Display().toLocal8Bit().constData(), nullptr);
+        xcb_connection_t *other = xcb_connect(server->Display().toLocal8Bit().constData(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(other));
         const uint32_t at[] = {uint32_t(movedTo.x()), uint32_t(movedTo.y())};
         xcb_configure_window(other, xcb_window_t(dialog.winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
         // Done by the server before the connection closes.
         std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
         xcb_disconnect(other);
-        ASSERT_TRUE(WaitUntil([&] { return wm.Of(dialog)->client.topLeft() == movedTo; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return wm->Of(dialog)->client.topLeft() == movedTo; }, 5000));
     }
     QTest::qWait(2000);
-    const std::vector<QPoint> before = wm.Of(dialog)->movedTo;
-    wm.Unstall();
+    const std::vector<QPoint> before = wm->Of(dialog)->movedTo;
+    wm->Unstall();
 
     const auto centred = [&] {
-        return SameCentre(wm.Of(dialog)->client.marginsAdded(TestWindowManager::kFrame), ownerFrame);
+        return SameCentre(wm->Of(dialog)->client.marginsAdded(TestWindowManager::kFrame), ownerFrame);
     };
     if (GetParam().movedBy == MovedBy::Nobody) {
         EXPECT_TRUE(before.empty()) << "moved to" << Places(before) << " while unframed";
         EXPECT_TRUE(WaitUntil(centred, 5000))
-            << "not centred on its owner once framed: moved to" << Places(wm.Of(dialog)->movedTo);
+            << "not centred on its owner once framed: moved to" << Places(wm->Of(dialog)->movedTo);
         // Time for a second placing, which must not come.
         QTest::qWait(500);
-        EXPECT_EQ(wm.Of(dialog)->movedTo.size(), 1u) << "moved to" << Places(wm.Of(dialog)->movedTo);
+        EXPECT_EQ(wm->Of(dialog)->movedTo.size(), 1u) << "moved to" << Places(wm->Of(dialog)->movedTo);
         EXPECT_TRUE(centred());
     } else {
         // Time for the program to put it back, which it must not do.
         QTest::qWait(1500);
-        EXPECT_TRUE(wm.Of(dialog)->movedTo == before)
-            << "moved to" << Places(wm.Of(dialog)->movedTo) << ", not" << Places(before);
-        EXPECT_TRUE(wm.Of(dialog)->client.topLeft() == movedTo)
-            << "stands at" << Places({wm.Of(dialog)->client.topLeft()}) << ", not" << Places({movedTo});
+        EXPECT_TRUE(wm->Of(dialog)->movedTo == before)
+            << "moved to" << Places(wm->Of(dialog)->movedTo) << ", not" << Places(before);
+        EXPECT_TRUE(wm->Of(dialog)->client.topLeft() == movedTo)
+            << "stands at" << Places({wm->Of(dialog)->client.topLeft()}) << ", not" << Places({movedTo});
     }
 }
 

@@ -406,6 +406,186 @@ QPoint CloseButtonCentre() { return TemplateControl(780, 3, QPoint(9, 9)); }
 QPoint OptionsButton() { return TemplateControl(92, 4, QPoint(16, 10)); }
 QPoint MixerButton() { return TemplateControl(198, 4, QPoint(16, 10)); }
 
+// Another client of the X server, as a popup menu, a screen locker or a window tool is: it holds
+// the pointer, moves a window and sees what other clients send to the root window meanwhile (a
+// window manager's move cancelled, a button's release).
+class OtherClient {
+public:
+    explicit OtherClient(const QString &display)
+    {
+        int screen = 0;
+        m_c = xcb_connect(display.toLocal8Bit().constData(), &screen);
+        if (xcb_connection_has_error(m_c))
+            return;
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_c));
+        for (; it.rem && screen > 0; --screen)
+            xcb_screen_next(&it);
+        m_root = it.data->root;
+        static const char name[] = "_NET_WM_MOVERESIZE";
+        if (auto *r = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, sizeof name - 1, name), nullptr)) {
+            m_moveResize = r->atom;
+            std::free(r);
+        }
+        // What is sent to the root window for window managers: client messages (to its
+        // substructure) and button releases.
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_BUTTON_RELEASE;
+        m_ok = !xcb_request_check(m_c, xcb_change_window_attributes_checked(m_c, m_root, XCB_CW_EVENT_MASK, &mask));
+        // A window of its own, never shown, whose property changes tell the server's time.
+        m_clock = xcb_generate_id(m_c);
+        const uint32_t changes = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        m_ok = m_ok && !xcb_request_check(m_c, xcb_create_window_checked(m_c, 0, m_clock, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                                                                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &changes));
+    }
+    ~OtherClient() { xcb_disconnect(m_c); }
+    OtherClient(const OtherClient &) = delete;
+    OtherClient &operator=(const OtherClient &) = delete;
+    bool Ok() const { return m_ok; }
+
+    struct Sent {
+        int cancels = 0;  // _NET_WM_MOVERESIZE_CANCEL
+        int moves = 0;  // other _NET_WM_MOVERESIZE requests
+        int releases = 0;  // button releases sent to the root window
+    };
+    // Holds the pointer for `ms` (taking it as soon as no other client holds it), and what was
+    // sent to the root window meanwhile; nothing when the pointer was never had.
+    std::optional<Sent> HoldPointer(int ms)
+    {
+        Drain();
+        bool held = false;
+        Eventually([&] {
+            const auto asked = xcb_grab_pointer(m_c, 0, m_root, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+            auto *r = xcb_grab_pointer_reply(m_c, asked, nullptr);
+            held = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+            std::free(r);
+            return held;
+        }, 10000);
+        if (!held)
+            return std::nullopt;
+        m_sent = {};
+        QElapsedTimer holding;
+        holding.start();
+        while (holding.elapsed() < ms) {
+            Drain();
+            QThread::msleep(10);
+        }
+        xcb_ungrab_pointer(m_c, XCB_CURRENT_TIME);
+        xcb_flush(m_c);
+        Drain();
+        return m_sent;
+    }
+    // Asks for a window's top left corner to go here, as a program moves its window.
+    void Move(qulonglong window, QPoint to)
+    {
+        const uint32_t values[] = {uint32_t(to.x()), uint32_t(to.y())};
+        xcb_configure_window(m_c, xcb_window_t(window), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+        xcb_flush(m_c);
+    }
+    // Whether another client holds the keyboard (a window manager's keyboard move does) or the
+    // pointer (a window manager's move; a program's button still down; a window manager that
+    // looks at each press before it lets the press through, the pointer frozen meanwhile). Asked
+    // without taking it: a grab dated later than the server's time is refused, as held by another
+    // client when one holds it and as of an invalid time when none does. (Taking it for a moment
+    // to see would make the window manager's own grab fail when it came just then, and its move
+    // would not start.)
+    bool KeyboardHeldElsewhere()
+    {
+        return HeldElsewhere([&](xcb_timestamp_t later) {
+            return xcb_grab_keyboard_reply(m_c, xcb_grab_keyboard(m_c, 0, m_root, later, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                           nullptr);
+        });
+    }
+    bool PointerHeldElsewhere()
+    {
+        return HeldElsewhere([&](xcb_timestamp_t later) {
+            return xcb_grab_pointer_reply(m_c,
+                                          xcb_grab_pointer(m_c, 0, m_root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                                                           XCB_NONE, later),
+                                          nullptr);
+        });
+    }
+    // The windows on the screen, a window manager's menus among them: their number.
+    int Shown()
+    {
+        int n = 0;
+        auto *tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
+        if (!tree)
+            return -1;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0, count = xcb_query_tree_children_length(tree); i < count; ++i) {
+            auto *a = xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, children[i]), nullptr);
+            n += a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(a);
+        }
+        std::free(tree);
+        return n;
+    }
+
+private:
+    template <typename Grab>
+    bool HeldElsewhere(Grab grab)
+    {
+        const std::optional<xcb_timestamp_t> now = ServerTime();
+        if (!now)
+            return false;
+        auto *r = grab(*now + (1u << 30));
+        const bool held = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        if (r && r->status == XCB_GRAB_STATUS_SUCCESS) {  // never, as the server keeps to its rules
+            xcb_ungrab_pointer(m_c, XCB_CURRENT_TIME);
+            xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
+        }
+        xcb_flush(m_c);
+        std::free(r);
+        return held;
+    }
+    // The server's time now: the time of a property change on the test's own window.
+    std::optional<xcb_timestamp_t> ServerTime()
+    {
+        xcb_change_property(m_c, XCB_PROP_MODE_APPEND, m_clock, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
+        xcb_flush(m_c);
+        std::optional<xcb_timestamp_t> time;
+        Eventually([&] {
+            while (xcb_generic_event_t *e = xcb_poll_for_event(m_c)) {
+                if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                    reinterpret_cast<const xcb_property_notify_event_t *>(e)->window == m_clock)
+                    time = reinterpret_cast<const xcb_property_notify_event_t *>(e)->time;
+                else
+                    Count(e);
+                std::free(e);
+            }
+            return time.has_value() || xcb_connection_has_error(m_c);
+        }, 10000);
+        return time;
+    }
+    void Drain()
+    {
+        while (xcb_generic_event_t *e = xcb_poll_for_event(m_c)) {
+            Count(e);
+            std::free(e);
+        }
+    }
+    // What was sent to the root window, counted.
+    void Count(const xcb_generic_event_t *e)
+    {
+        const bool sent = e->response_type & 0x80;
+        const uint8_t type = e->response_type & 0x7f;
+        if (type == XCB_CLIENT_MESSAGE) {
+            const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(e);
+            if (m->type == m_moveResize && m->format == 32)
+                ++(m->data.data32[2] == 11 ? m_sent.cancels : m_sent.moves);
+        } else if (type == XCB_BUTTON_RELEASE && sent) {
+            ++m_sent.releases;
+        }
+    }
+
+    xcb_connection_t *m_c = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_window_t m_clock = 0;
+    xcb_atom_t m_moveResize = XCB_ATOM_NONE;
+    bool m_ok = false;
+    Sent m_sent;
+};
+
 class WindowManager : public ::testing::TestWithParam<Desktop> {
 protected:
     void SetUp() override
@@ -601,9 +781,17 @@ TEST_P(WindowManager, AClickOnTheTitleStripLeavesTheWindowAndADragMovesIt)
         {"a press that strays 2 pixels", [&] { return x.QuickDrag(strip, strip + QPoint(2, 0)); }, {}},
         {"a drag released at once", [&] { return x.QuickDrag(strip, strip + quick); }, quick},
     };
+    // A window manager that looks at each press before it lets it through (to focus or raise
+    // the window) keeps the pointer frozen meanwhile; the X server then hands the release that
+    // waited over with the pointer where it is when the window manager lets go, to any program.
+    // The mouse moves on once nobody holds it: a hand's next move comes after that.
+    OtherClient other(x.Display());
+    ASSERT_TRUE(other.Ok()) << "no connection to the X server";
+    const auto pointerLetGo = [&] { return Eventually([&] { return !other.PointerHeldElsewhere(); }); };
     for (const auto &row : rows) {
         const QPoint from = x.Geometry(main).topLeft();
         ASSERT_TRUE(row.act()) << row.name;
+        ASSERT_TRUE(pointerLetGo()) << row.name << ": the pointer stays held";
         QPoint stands;
         EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == from + row.moved; }))
             << row.name << ": the window moved by " << (stands - from).x() << ", " << (stands - from).y();
@@ -628,6 +816,7 @@ TEST_P(WindowManager, AClickOnTheTitleStripLeavesTheWindowAndADragMovesIt)
             << (stands - start).x() << ", " << (stands - start).y();
     }
     ASSERT_TRUE(x.Release());
+    ASSERT_TRUE(pointerLetGo()) << "the pointer stays held after the drag";
     const QPoint dropped = x.Geometry(main).topLeft();
     EXPECT_LT((dropped - start - steps[3]).manhattanLength(), scale);
     // After the release the mouse moves alone.
@@ -855,166 +1044,6 @@ TEST_P(QuickDrags, MoveTheWindowByTheirDistanceOnABusyMachine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, QuickDrags, ::testing::Values(kOpenbox2, kXfwm1, kIcewm2, kMetacity1, kKwin1), DesktopName);
-
-// Another client of the X server, as a popup menu, a screen locker or a window tool is: it holds
-// the pointer, moves a window and sees what other clients send to the root window meanwhile (a
-// window manager's move cancelled, a button's release).
-class OtherClient {
-public:
-    explicit OtherClient(const QString &display)
-    {
-        int screen = 0;
-        m_c = xcb_connect(display.toLocal8Bit().constData(), &screen);
-        if (xcb_connection_has_error(m_c))
-            return;
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_c));
-        for (; it.rem && screen > 0; --screen)
-            xcb_screen_next(&it);
-        m_root = it.data->root;
-        static const char name[] = "_NET_WM_MOVERESIZE";
-        if (auto *r = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, sizeof name - 1, name), nullptr)) {
-            m_moveResize = r->atom;
-            std::free(r);
-        }
-        // What is sent to the root window for window managers: client messages (to its
-        // substructure) and button releases.
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_BUTTON_RELEASE;
-        m_ok = !xcb_request_check(m_c, xcb_change_window_attributes_checked(m_c, m_root, XCB_CW_EVENT_MASK, &mask));
-        // A window of its own, never shown, whose property changes tell the server's time.
-        m_clock = xcb_generate_id(m_c);
-        const uint32_t changes = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        m_ok = m_ok && !xcb_request_check(m_c, xcb_create_window_checked(m_c, 0, m_clock, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                                                                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &changes));
-    }
-    ~OtherClient() { xcb_disconnect(m_c); }
-    OtherClient(const OtherClient &) = delete;
-    OtherClient &operator=(const OtherClient &) = delete;
-    bool Ok() const { return m_ok; }
-
-    struct Sent {
-        int cancels = 0;  // _NET_WM_MOVERESIZE_CANCEL
-        int moves = 0;  // other _NET_WM_MOVERESIZE requests
-        int releases = 0;  // button releases sent to the root window
-    };
-    // Holds the pointer for `ms` (taking it as soon as no other client holds it), and what was
-    // sent to the root window meanwhile; nothing when the pointer was never had.
-    std::optional<Sent> HoldPointer(int ms)
-    {
-        Drain();
-        bool held = false;
-        Eventually([&] {
-            const auto asked = xcb_grab_pointer(m_c, 0, m_root, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
-                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
-            auto *r = xcb_grab_pointer_reply(m_c, asked, nullptr);
-            held = r && r->status == XCB_GRAB_STATUS_SUCCESS;
-            std::free(r);
-            return held;
-        }, 10000);
-        if (!held)
-            return std::nullopt;
-        m_sent = {};
-        QElapsedTimer holding;
-        holding.start();
-        while (holding.elapsed() < ms) {
-            Drain();
-            QThread::msleep(10);
-        }
-        xcb_ungrab_pointer(m_c, XCB_CURRENT_TIME);
-        xcb_flush(m_c);
-        Drain();
-        return m_sent;
-    }
-    // Asks for a window's top left corner to go here, as a program moves its window.
-    void Move(qulonglong window, QPoint to)
-    {
-        const uint32_t values[] = {uint32_t(to.x()), uint32_t(to.y())};
-        xcb_configure_window(m_c, xcb_window_t(window), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
-        xcb_flush(m_c);
-    }
-    // Whether another client holds the keyboard (a window manager's keyboard move does). Asked
-    // without taking it: a grab dated later than the server's time is refused, as held by another
-    // client when one holds it and as of an invalid time when none does. (Taking the keyboard for
-    // a moment to see would make the window manager's own grab fail when it came just then, and
-    // its keyboard move would not start.)
-    bool KeyboardHeldElsewhere()
-    {
-        const std::optional<xcb_timestamp_t> now = ServerTime();
-        if (!now)
-            return false;
-        auto *r = xcb_grab_keyboard_reply(
-            m_c, xcb_grab_keyboard(m_c, 0, m_root, *now + (1u << 30), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
-        const bool held = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-        if (r && r->status == XCB_GRAB_STATUS_SUCCESS)  // never, as the server keeps to its rules
-            xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
-        xcb_flush(m_c);
-        std::free(r);
-        return held;
-    }
-    // The windows on the screen, a window manager's menus among them: their number.
-    int Shown()
-    {
-        int n = 0;
-        auto *tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
-        if (!tree)
-            return -1;
-        const xcb_window_t *children = xcb_query_tree_children(tree);
-        for (int i = 0, count = xcb_query_tree_children_length(tree); i < count; ++i) {
-            auto *a = xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, children[i]), nullptr);
-            n += a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-            std::free(a);
-        }
-        std::free(tree);
-        return n;
-    }
-
-private:
-    // The server's time now: the time of a property change on the test's own window.
-    std::optional<xcb_timestamp_t> ServerTime()
-    {
-        xcb_change_property(m_c, XCB_PROP_MODE_APPEND, m_clock, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
-        xcb_flush(m_c);
-        std::optional<xcb_timestamp_t> time;
-        Eventually([&] {
-            while (xcb_generic_event_t *e = xcb_poll_for_event(m_c)) {
-                if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
-                    reinterpret_cast<const xcb_property_notify_event_t *>(e)->window == m_clock)
-                    time = reinterpret_cast<const xcb_property_notify_event_t *>(e)->time;
-                else
-                    Count(e);
-                std::free(e);
-            }
-            return time.has_value() || xcb_connection_has_error(m_c);
-        }, 10000);
-        return time;
-    }
-    void Drain()
-    {
-        while (xcb_generic_event_t *e = xcb_poll_for_event(m_c)) {
-            Count(e);
-            std::free(e);
-        }
-    }
-    // What was sent to the root window, counted.
-    void Count(const xcb_generic_event_t *e)
-    {
-        const bool sent = e->response_type & 0x80;
-        const uint8_t type = e->response_type & 0x7f;
-        if (type == XCB_CLIENT_MESSAGE) {
-            const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(e);
-            if (m->type == m_moveResize && m->format == 32)
-                ++(m->data.data32[2] == 11 ? m_sent.cancels : m_sent.moves);
-        } else if (type == XCB_BUTTON_RELEASE && sent) {
-            ++m_sent.releases;
-        }
-    }
-
-    xcb_connection_t *m_c = nullptr;
-    xcb_window_t m_root = 0;
-    xcb_window_t m_clock = 0;
-    xcb_atom_t m_moveResize = XCB_ATOM_NONE;
-    bool m_ok = false;
-    Sent m_sent;
-};
 
 // After a title drag the window is the user's, the window manager's and other programs' again:
 // what they do right after it (within the tenth of a second) stands, and the program sends the

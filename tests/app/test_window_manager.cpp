@@ -750,6 +750,17 @@ protected:
         });
         EXPECT_TRUE(centred) << name << ": the frame's centre is " << off.x() << ", " << off.y() << " off its owner's";
     }
+    // Once nobody holds the pointer, after a press: a window manager that looks at each press
+    // before it lets it through (to focus or raise the window: xfwm4, openbox, kwin) keeps the
+    // pointer frozen meanwhile, and the X server then hands the release that waited over at the
+    // pointer's position when the window manager lets go, to any program. A hand's next move
+    // comes after that, and so does the test's.
+    bool PointerLetGo()
+    {
+        if (!probe)
+            probe = std::make_unique<OtherClient>(x.Display());
+        return probe->Ok() && Eventually([&] { return !probe->PointerHeldElsewhere(); });
+    }
     std::function<std::optional<QRect>()> MainFrame() const
     {
         return [this] { return std::optional<QRect>(x.Geometry(main)); };  // frameless
@@ -761,6 +772,7 @@ protected:
     XSession x;
     Child program;
     qulonglong main = 0;
+    std::unique_ptr<OtherClient> probe;
 };
 
 // A press and release at once (xdotool's click, a touchpad tap) on an empty part of the title
@@ -781,17 +793,10 @@ TEST_P(WindowManager, AClickOnTheTitleStripLeavesTheWindowAndADragMovesIt)
         {"a press that strays 2 pixels", [&] { return x.QuickDrag(strip, strip + QPoint(2, 0)); }, {}},
         {"a drag released at once", [&] { return x.QuickDrag(strip, strip + quick); }, quick},
     };
-    // A window manager that looks at each press before it lets it through (to focus or raise
-    // the window) keeps the pointer frozen meanwhile; the X server then hands the release that
-    // waited over with the pointer where it is when the window manager lets go, to any program.
-    // The mouse moves on once nobody holds it: a hand's next move comes after that.
-    OtherClient other(x.Display());
-    ASSERT_TRUE(other.Ok()) << "no connection to the X server";
-    const auto pointerLetGo = [&] { return Eventually([&] { return !other.PointerHeldElsewhere(); }); };
     for (const auto &row : rows) {
         const QPoint from = x.Geometry(main).topLeft();
         ASSERT_TRUE(row.act()) << row.name;
-        ASSERT_TRUE(pointerLetGo()) << row.name << ": the pointer stays held";
+        ASSERT_TRUE(PointerLetGo()) << row.name << ": the pointer stays held";
         QPoint stands;
         EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == from + row.moved; }))
             << row.name << ": the window moved by " << (stands - from).x() << ", " << (stands - from).y();
@@ -816,7 +821,7 @@ TEST_P(WindowManager, AClickOnTheTitleStripLeavesTheWindowAndADragMovesIt)
             << (stands - start).x() << ", " << (stands - start).y();
     }
     ASSERT_TRUE(x.Release());
-    ASSERT_TRUE(pointerLetGo()) << "the pointer stays held after the drag";
+    ASSERT_TRUE(PointerLetGo()) << "the pointer stays held after the drag";
     const QPoint dropped = x.Geometry(main).topLeft();
     EXPECT_LT((dropped - start - steps[3]).manhattanLength(), scale);
     // After the release the mouse moves alone.
@@ -1016,9 +1021,10 @@ TEST_P(QuickDrags, MoveTheWindowByTheirDistanceOnABusyMachine)
         } else {
             ASSERT_TRUE(x.QuickDrag(strip, strip + by));
         }
+        ASSERT_TRUE(PointerLetGo()) << "the pointer stays held after drag " << i;
         // A quick drag moves the window by its distance, the window manager held up across it or not.
         QPoint stands;
-        EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == from + by; }, 10000))
+        EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == from + by; }))
             << (stalled ? "stalled " : "") << "drag " << i << " by " << by.x() << ", " << by.y() << " moved the window by "
             << (stands - from).x() << ", " << (stands - from).y();
         // The pointer goes on alone: a window glued to it would follow.
@@ -1130,7 +1136,7 @@ TEST_P(AfterADrag, WhatOthersDoWithTheWindowStands)
         const QPoint from = x.Geometry(main).topLeft();
         ASSERT_TRUE(x.HandDrag(At(EmptyTitleStripPoint()), by));
         QPoint stands;
-        EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == from + by; }, 10000))
+        EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == from + by; }))
             << "the drag by " << by.x() << ", " << by.y() << " moved the window by " << (stands - from).x() << ", " << (stands - from).y();
         QThread::msleep(100);
         const std::optional<QPoint> to = row.act(stands);
@@ -1166,7 +1172,7 @@ TEST_P(ExactDrags, KeepThePressPointUnderThePointer)
             const QPoint grip = At(EmptyTitleStripPoint());
             ASSERT_TRUE(x.Press(grip) && x.MoveThrough(grip, grip + by, 10 * scale) && x.Release());
             QPoint stands;
-            EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == from + by; }, 10000))
+            EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == from + by; }))
                 << under << ": the drag by " << by.x() << ", " << by.y() << " moved the window by " << (stands - from).x() << ", "
                 << (stands - from).y();
         }

@@ -751,7 +751,7 @@ protected:
         EXPECT_TRUE(centred) << name << ": the frame's centre is " << off.x() << ", " << off.y() << " off its owner's";
     }
     // Once nobody holds the pointer, after a press: a window manager that looks at each press
-    // before it lets it through (to focus or raise the window: xfwm4, openbox, kwin) keeps the
+    // before it lets it through (to focus or raise the window, as xfwm4 does) keeps the
     // pointer frozen meanwhile, and the X server then hands the release that waited over at the
     // pointer's position when the window manager lets go, to any program. A hand's next move
     // comes after that, and so does the test's.

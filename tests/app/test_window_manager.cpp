@@ -408,7 +408,8 @@ QPoint MixerButton() { return TemplateControl(198, 4, QPoint(16, 10)); }
 
 // Another client of the X server, as a popup menu, a screen locker or a window tool is: it holds
 // the pointer, moves a window and sees what other clients send to the root window meanwhile (a
-// window manager's move cancelled, a button's release).
+// window manager's move cancelled, a button's release), and it tells whether another client
+// holds the pointer or the keyboard without taking either.
 class OtherClient {
 public:
     explicit OtherClient(const QString &display)

@@ -149,9 +149,7 @@ public:
         switch (kind) {
         case Kind::Ext4WithoutBirthTimes: {
             const fs::path image = where / "ext4.img";
-            std::ofstream(image).close();
-            fs::resize_file(image, 32 << 20);
-            if (!Run({"mkfs.ext4", "-q", "-F", "-I", "128", image.string()}, log, m_error) ||
+            if (!MakeImage(image, {"mkfs.ext4", "-q", "-F", "-I", "128"}, log) ||
                 !Run({"mount", "-o", "loop", image.string(), m_point.string()}, log, m_error))
                 return;
             m_mounted = true;
@@ -196,13 +194,11 @@ public:
         case Kind::Ntfs:
         case Kind::NtfsFixedMode: {
             const fs::path image = where / "ntfs.img";
-            std::ofstream(image).close();
-            fs::resize_file(image, 32 << 20);
             std::string options = "uid=" + std::to_string(test_child::kOtherUser) +
                                   ",gid=" + std::to_string(test_child::kOtherGroup);
             if (kind == Kind::NtfsFixedMode)
                 options += ",fmask=0577,dmask=0077";
-            if (!Run({"mkntfs", "-q", "-F", "-f", image.string()}, log, m_error))
+            if (!MakeImage(image, {"mkntfs", "-q", "-F", "-f"}, log))
                 return;
             Serve({"ntfs-3g", "-o", "no_detach,allow_other," + options, image.string(), m_point.string()}, log,
                   "ntfs-3g (Debian package ntfs-3g) does not mount");
@@ -210,9 +206,7 @@ public:
         }
         case Kind::ExfatFixedMode: {
             const fs::path image = where / "exfat.img";
-            std::ofstream(image).close();
-            fs::resize_file(image, 32 << 20);
-            if (!Run({"mkfs.exfat", image.string()}, log, m_error))
+            if (!MakeImage(image, {"mkfs.exfat"}, log))
                 return;
             // exfat-fuse reads a block device: a loop device, let go once the server holds it.
             const std::string device = Output({"losetup", "-f", "--show", image.string()}, where / "losetup.log", m_error);
@@ -229,9 +223,7 @@ public:
         }
         case Kind::Fat: {
             const fs::path image = where / "fat.img";
-            std::ofstream(image).close();
-            fs::resize_file(image, 32 << 20);
-            if (!Run({"mkfs.fat", image.string()}, log, m_error))
+            if (!MakeImage(image, {"mkfs.fat"}, log))
                 return;
             // fusefat writes only with rw+; it says much on its output, kept in the log.
             Serve({"fusefat", "-f", "-s", "-o",
@@ -294,6 +286,14 @@ private:
     // Starts a FUSE server in the foreground (ntfs-3g with no_detach, exfat-fuse with -d) and
     // waits until its file system stands at the mount point (a minute at most: a loaded machine
     // may be slow to start it).
+    // A file system of 32 MiB in the file `image`, made by `mkfs` (the image's name goes last).
+    bool MakeImage(const std::filesystem::path &image, std::vector<std::string> mkfs, const std::filesystem::path &log)
+    {
+        std::ofstream(image).close();
+        std::filesystem::resize_file(image, 32 << 20);
+        mkfs.push_back(image.string());
+        return Run(mkfs, log, m_error);
+    }
     void Serve(const std::vector<std::string> &argv, const std::filesystem::path &log, const std::string &what)
     {
         struct stat below {};

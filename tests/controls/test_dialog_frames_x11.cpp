@@ -300,6 +300,16 @@ protected:
         server.reset();
     }
 
+    // Shows `dialog` at `size` while the window manager leaves its frame a pixel square.
+    void ShowUnframed(QDialog &dialog, QSize size)
+    {
+        wm->StallNext();
+        dialog.setFixedSize(size);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(wm->Of(dialog) && wm->Of(dialog)->stalled);
+    }
+
     std::unique_ptr<XvfbServer> server;
     std::unique_ptr<TestWindowManager> wm;
     std::unique_ptr<QWidget> owner;
@@ -325,12 +335,8 @@ TEST_F(DialogFrames, ADialogFramedLateKeepsItsPlaceAndTheNextIsMappedWithTheReal
 
     // The second one stands in a pixel square for four seconds, past the program's wait of a
     // second (under two busy loops per core it took up to 1.9 s).
-    wm->StallNext();
     QDialog second(owner.get());
-    second.setFixedSize(260, 150);
-    second.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
-    ASSERT_TRUE(wm->Of(second) && wm->Of(second)->stalled);
+    ASSERT_NO_FATAL_FAILURE(ShowUnframed(second, QSize(260, 150)));
     QTest::qWait(4000);
     wm->Unstall();
     EXPECT_TRUE(wm->Of(second)->movedTo.empty()) << "moved to" << Places(wm->Of(second)->movedTo) << " while unframed";
@@ -367,12 +373,8 @@ TEST_P(DialogFramesLate, TheFirstOfItsKindIsCentredOnceWhenFramedUnlessMovedByAn
 {
     const QRect ownerFrame = wm->Of(*owner)->client.marginsAdded(TestWindowManager::kFrame);
 
-    wm->StallNext();
     QDialog dialog(owner.get());
-    dialog.setFixedSize(300, 200);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    ASSERT_TRUE(wm->Of(dialog) && wm->Of(dialog)->stalled);
+    ASSERT_NO_FATAL_FAILURE(ShowUnframed(dialog, QSize(300, 200)));
     QTest::qWait(2000);
 
     const QPoint by(-40, 30);

@@ -692,10 +692,13 @@ public:
         const int fd = m_fd.get();
         if (m_attributeSet)
             (void)::fremovexattr(fd, kMarkAttribute);
+        // Neither the mode nor the attribute changes the modification time read here.
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && (st.st_mode & S_ISVTX) != 0)
+        if (::fstat(fd, &st) != 0)
+            return;
+        if ((st.st_mode & S_ISVTX) != 0)
             (void)::fchmod(fd, st.st_mode & 0777);
-        if (m_timeSet && ::fstat(fd, &st) == 0) {
+        if (m_timeSet) {
             const struct timespec now[2] = {{0, UTIME_NOW}, st.st_mtim};
             (void)::futimens(fd, now);
         }

@@ -26,6 +26,7 @@
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/sim/DeviceSim.h"
 #include "tests/sim/SimHid.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/TestDoubles.h"
 
 #include <QAbstractButton>
@@ -39,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -248,6 +250,25 @@ TEST_F(ViewCommands, ReportShowsTheDocumentsOutputsModally)
     EXPECT_EQ(polarity, QStringLiteral("Pol-"));
 }
 
+namespace {
+
+// The keys typed, each to the widget that has the keyboard focus, once the prompt is active.
+std::function<void(CSaveData_Dlg *)> Typed(std::vector<Qt::Key> keys)
+{
+    return [keys](CSaveData_Dlg *d) {
+        if (!WaitUntil([d] { return QApplication::activeWindow() == d && QApplication::focusWidget(); },
+                       kTestDeadlineMs)) {
+            ADD_FAILURE() << "the prompt never took the keyboard";
+            d->close();
+            return;
+        }
+        for (Qt::Key key : keys)
+            QTest::keyClick(QApplication::focusWidget(), key);
+    };
+}
+
+}  // namespace
+
 TEST(ExitPrompt, EachAnswerIsKeptInTheResultMember)
 {
     QtTestApp();
@@ -260,8 +281,12 @@ TEST(ExitPrompt, EachAnswerIsKeptInTheResultMember)
         {"Yes", [](CSaveData_Dlg *d) { QTest::mouseClick(d->YesButton(), Qt::LeftButton); }, IDYES, IDOK},
         {"No", [](CSaveData_Dlg *d) { QTest::mouseClick(d->NoButton(), Qt::LeftButton); }, IDNO, IDCANCEL},
         {"Cancel", [](CSaveData_Dlg *d) { QTest::mouseClick(d->CancelButton(), Qt::LeftButton); }, IDCANCEL, IDCANCEL},
-        {"Enter", [](CSaveData_Dlg *d) { QTest::keyClick(d, Qt::Key_Return); }, IDYES, IDOK},
-        {"Esc", [](CSaveData_Dlg *d) { QTest::keyClick(d, Qt::Key_Escape); }, IDCANCEL, IDCANCEL},
+        // Return presses the button that has the focus: YES where the focus starts, else the one
+        // Tab moved it to.
+        {"Return", Typed({Qt::Key_Return}), IDYES, IDOK},
+        {"Tab, Return", Typed({Qt::Key_Tab, Qt::Key_Return}), IDNO, IDCANCEL},
+        {"Tab, Tab, Return", Typed({Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}), IDCANCEL, IDCANCEL},
+        {"Esc", Typed({Qt::Key_Escape}), IDCANCEL, IDCANCEL},
         {"close box", [](CSaveData_Dlg *d) { d->close(); }, IDCANCEL, IDCANCEL},
     };
     for (const Case &c : cases) {

@@ -18,6 +18,8 @@
 #include "tests/sim/DeviceSim.h"
 #include "tests/sim/SimHid.h"
 #include "tests/sim/SimTcpServer.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/Deadline.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -150,9 +152,7 @@ struct UpdateDialogRig : ::testing::Test {
         t.restartWaitMs = 20;
         t.limitScale = 0.05;
         view->Backend().Updater().SetTimings(t);
-        const char *out = std::getenv("ZK_TEST_OUTPUT");
-        std::filesystem::create_directories(out ? out : "/tmp");
-        file = std::string(out ? out : "/tmp") + "/dialog_firmware_" + std::to_string(::getpid()) + ".bin";
+        file = (ScratchDir("dialogs") / "firmware.bin").string();
         FILE *f = std::fopen(file.c_str(), "wb");
         std::fwrite("WMCU0123456789abcdef", 1, 20, f);
         std::fclose(f);

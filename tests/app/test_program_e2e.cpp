@@ -36,9 +36,10 @@ int Count(const zksim::Device &dev, int cmd, int type, int channel)
     return n;
 }
 
+// The scratch folder of the program started as `name`, this process's own (made by StartProgram).
 fs::path ConfigDir(const std::string &name)
 {
-    return BuildDir() / "test-output" / name;
+    return BuildDir() / "test-output" / name / std::to_string(::getpid());
 }
 
 fs::path SettingsFile(const std::string &name)

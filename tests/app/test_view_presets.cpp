@@ -25,6 +25,8 @@
 #include "tests/support/FileDialogProbe.h"
 #include "tests/support/TestDoubles.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/Deadline.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -59,10 +61,7 @@ protected:
         ResetLinkState();
         g_bChinese = 0;
         g_nLinkMode = LINK_NONE;
-        const char *out = std::getenv("ZK_TEST_OUTPUT");
-        dir = fs::path(out ? out : "/tmp") / ("view-presets-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = ScratchDir("view-presets");
         fs::create_directories(dir / "presets");
         settings.Write(kPcFileGroup, "File_Path", (dir / "presets").string());
         view.Backend().Net().SetPinger([](const std::string &) { return false; });

@@ -6,6 +6,8 @@
 
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/FileDialogProbe.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/Deadline.h"
 
 #include <QAbstractProxyModel>
 #include <QDateTime>
@@ -35,16 +37,6 @@ void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString()
 namespace {
 
 namespace fs = std::filesystem;
-
-// An empty folder `name` in the test's output folder.
-fs::path FreshFolder(const char *name)
-{
-    const char *out = std::getenv("ZK_TEST_OUTPUT");
-    const fs::path dir = fs::path(out ? out : fs::temp_directory_path().string()) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 // Runs `act` on the dialog once it is the modal window, while `run` (which opens it) waits.
 int WithModalDialog(const std::function<int()> &run, const std::function<void(QFileDialog *)> &act)
@@ -109,7 +101,7 @@ ListedColumns ListedRow(const QString &folder, const QString &name)
 TEST(FileDialogEx, EveryColumnFollowsTheInterfacesLanguage)
 {
     QtTestApp();
-    const fs::path dir = FreshFolder("file_dialog_columns");
+    const fs::path dir = ScratchDir("file_dialog_columns");
     std::ofstream(dir / "club.qxds", std::ios::binary) << std::string(4409, '\0');
     const QString folder = QString::fromStdString(dir.string());
     const QDateTime saved(QDate(2024, 3, 5), QTime(17, 7));
@@ -194,7 +186,7 @@ QString MakeFile(const fs::path &dir, const char *name, int bytes, const QDateTi
 TEST(FileDialogEx, EveryColumnShowsItsTextsWhole)
 {
     QtTestApp();
-    const fs::path dir = FreshFolder("file_dialog_widths");
+    const fs::path dir = ScratchDir("file_dialog_widths");
     const QString club = MakeFile(dir, "club evening.qxds", 4409, QDateTime(QDate(2026, 12, 28), QTime(22, 58)));
     const struct {
         bool chinese;
@@ -225,7 +217,7 @@ TEST(FileDialogEx, EveryColumnShowsItsTextsWhole)
 TEST(FileDialogEx, ColumnsFollowTheListingAndKeepAWidthTheUserSets)
 {
     QtTestApp();
-    const fs::path dir = FreshFolder("file_dialog_drag");
+    const fs::path dir = ScratchDir("file_dialog_drag");
     const QDateTime when(QDate(2026, 12, 28), QTime(22, 58));
     const QString club = MakeFile(dir, "club.qxds", 4409, when);
     CFileDialogEx dialog(true, QStringLiteral("qxds"), club, OFN_HIDEREADONLY, kPresetFilter);
@@ -266,7 +258,7 @@ TEST(FileDialogEx, ColumnsFollowTheListingAndKeepAWidthTheUserSets)
 TEST(FileDialogEx, TheSidebarShowsItsEntriesWhole)
 {
     QtTestApp();
-    const fs::path dir = FreshFolder("file_dialog_sidebar");
+    const fs::path dir = ScratchDir("file_dialog_sidebar");
     fs::create_directories(dir / "karaoke evenings");
     const QString added = QString::fromStdString((dir / "karaoke evenings").string());
     for (const bool chinese : {true, false, true}) {
@@ -334,7 +326,7 @@ TEST(FileDialogEx, TypingProcIntoTheNameBoxLeavesTheInterfaceResponsive)
 TEST(FileDialogEx, ListsAFilesTypeByItsNameNotItsContents)
 {
     QtTestApp();
-    const fs::path dir = FreshFolder("file_dialog_types");
+    const fs::path dir = ScratchDir("file_dialog_types");
     const fs::path file = dir / "looks-like-a-picture.qxds";
     static const char pngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0";
     std::ofstream(file, std::ios::binary).write(pngStart, sizeof pngStart - 1);
@@ -352,7 +344,7 @@ TEST(FileDialogEx, ListsAFilesTypeByItsNameNotItsContents)
 TEST(FileDialogEx, AFoldersTypeFollowsTheInterfacesLanguage)
 {
     QtTestApp();
-    const fs::path dir = FreshFolder("file_dialog_folder");
+    const fs::path dir = ScratchDir("file_dialog_folder");
     fs::create_directories(dir / "inner");
     const QString inner = QString::fromStdString((dir / "inner").string());
     struct Case {

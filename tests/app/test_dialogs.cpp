@@ -163,7 +163,7 @@ struct UpdateDialogRig : ::testing::Test {
         view.reset();
     }
     // Runs the UI thread's events until pred holds; the bound only ends a failing wait.
-    bool Until(const std::function<bool()> &pred, int ms = 60000)
+    bool Until(const std::function<bool()> &pred, int ms = kTestDeadlineMs)
     {
         QElapsedTimer t;
         t.start();
@@ -421,7 +421,7 @@ TEST_F(UpdateDialogRig, EnterAndEscapeNeitherPressAButtonNorClose)
     CUpgradeDlg dlg(view->UpdateLink());
     dlg.FileEdit()->setText(QString::fromStdString(file));
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, kTestDeadlineMs));
     dlg.UpdateButton()->setFocus();
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dlg, key);

@@ -69,7 +69,7 @@ TEST_F(LinkE2E, SilentDeviceEndsInTheLinkFailureMessage)
     ASSERT_TRUE(ConnectOverTcp());
     dev.SetSilent(true);
     sync->QueueDeviceCommand(SYS_INPUT, 0);
-    ASSERT_TRUE(PumpUntil([&] { return !ctrl->Connected(); }, 30s));
+    ASSERT_TRUE(PumpUntil([&] { return !ctrl->Connected(); }));
     EXPECT_EQ(g_nLinkMode.load(), LINK_NONE);
     bool failureShown = false;
     for (const auto &b : boxes.Shown())
@@ -168,8 +168,7 @@ TEST_F(LinkE2E, FirmwareUpdateOverTcpSucceedsAndEachStageFailureIsReported)
                 if (failStage)
                     dev.FailStage(static_cast<std::uint8_t>(failStage), zksim::Device::StageFault::Ignore);
                 return !ctrl->Connected();
-            },
-            120s))
+            }))
             << failStage;
         const auto shown = boxes.Shown();
         ASSERT_FALSE(shown.empty()) << failStage;
@@ -200,8 +199,7 @@ TEST_F(LinkE2E, FirmwareUpdateOverUsb)
                 if (failStage)
                     dev.FailStage(static_cast<std::uint8_t>(failStage), zksim::Device::StageFault::Ignore);
                 return !ctrl->Connected();
-            },
-            120s))
+            }))
             << failStage;
         const auto shown = boxes.Shown();
         ASSERT_FALSE(shown.empty());

@@ -109,7 +109,7 @@ protected:
     bool Connect()
     {
         view.Controller().OnAutoConnect();
-        return WaitUntil([] { return g_bDeviceOnline.load() && !g_bTransferring.load(); }, 10000);
+        return WaitUntil([] { return g_bDeviceOnline.load() && !g_bTransferring.load(); }, kTestDeadlineMs);
     }
     int Writes(int channel)
     {
@@ -349,7 +349,7 @@ TEST_F(ViewCommands, CloseButtonPathsFollowTheAnswerAndTheSave)
         v.SetPresetCommands(&commands);
         v.show();
         v.Controller().OnAutoConnect();
-        ASSERT_TRUE(WaitUntil([] { return g_bDeviceOnline.load() && !g_bTransferring.load(); }, 10000)) << c.name;
+        ASSERT_TRUE(WaitUntil([] { return g_bDeviceOnline.load() && !g_bTransferring.load(); }, kTestDeadlineMs)) << c.name;
         Watch watch = WhenModal<CSaveData_Dlg>([&](CSaveData_Dlg *d) {
             QPushButton *b = c.answer == IDYES ? d->YesButton() : c.answer == IDCANCEL ? d->CancelButton() : d->NoButton();
             QTest::mouseClick(b, Qt::LeftButton);
@@ -562,13 +562,13 @@ TEST_F(ViewCommands, NoiseGateSwitchAndSlotButtonsSendTheirBlocks)
     EXPECT_EQ(g_nNoiseGateOn.load(), 1);
     view.OnViewCommand(2824);
     EXPECT_EQ(g_nNoiseGateOn.load(), 0xFF);
-    ASSERT_TRUE(WaitUntil([&] { return Writes(SYS_INPUT) == 2; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return Writes(SYS_INPUT) == 2; }, kTestDeadlineMs));
 
     g_nPresetSlot = 0;
     view.OnViewCommand(2066 + 2);
     EXPECT_EQ(g_nPresetSlot.load(), 2);
     view.OnViewCommand(2066 + 2);  // already the slot: nothing
-    ASSERT_TRUE(WaitUntil([&] { return Writes(SYS_MODE_TABLE) >= 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return Writes(SYS_MODE_TABLE) >= 1; }, kTestDeadlineMs));
     // The worker asks for the status only once the queue is empty: everything queued went out.
     const std::size_t seen = dev.RequestCount();
     ASSERT_TRUE(WaitUntil([&] {
@@ -577,6 +577,6 @@ TEST_F(ViewCommands, NoiseGateSwitchAndSlotButtonsSendTheirBlocks)
             if (reqs[i].type == OBJ_SYSTEM && reqs[i].channel == SYS_STATUS)
                 return true;
         return false;
-    }, 5000));
+    }, kTestDeadlineMs));
     EXPECT_EQ(Writes(SYS_MODE_TABLE), 1);
 }

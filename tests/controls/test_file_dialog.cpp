@@ -90,7 +90,7 @@ ListedColumns ListedRow(const QString &folder, const QString &name)
             return view->model()->data(index).toString();
         };
         // The type comes with the listing's details, from its own thread.
-        ASSERT_TRUE(WaitUntil([&] { return !cell(2).isEmpty(); }, 30000));
+        ASSERT_TRUE(WaitUntil([&] { return !cell(2).isEmpty(); }, kTestDeadlineMs));
         shown = {cell(2), cell(3)};
     });
     return shown;
@@ -201,7 +201,7 @@ TEST(FileDialogEx, EveryColumnShowsItsTextsWhole)
             const DetailView shown(d);
             ASSERT_TRUE(shown.files && shown.view);
             ASSERT_TRUE(shown.view->isVisible()) << "the dialog opens on its detail view";
-            EXPECT_TRUE(WaitUntil([&] { return shown.Whole(club, 1) && shown.Whole(club, 2) && shown.Whole(club, 3); }, 30000))
+            EXPECT_TRUE(WaitUntil([&] { return shown.Whole(club, 1) && shown.Whole(club, 2) && shown.Whole(club, 3); }, kTestDeadlineMs))
                 << (c.chinese ? "zh " : "en ") << c.region.name().toStdString() << " " << shown.Describe(club);
             QHeaderView *header = shown.view->header();
             for (int column = 0; column < 4; ++column)
@@ -224,7 +224,7 @@ TEST(FileDialogEx, ColumnsFollowTheListingAndKeepAWidthTheUserSets)
     WithModalDialog([&] { return dialog.DoModal(); }, [&](QFileDialog *d) {
         const DetailView shown(d);
         ASSERT_TRUE(shown.files && shown.view);
-        ASSERT_TRUE(WaitUntil([&] { return shown.Whole(club, 1) && shown.Whole(club, 3); }, 30000)) << shown.Describe(club);
+        ASSERT_TRUE(WaitUntil([&] { return shown.Whole(club, 1) && shown.Whole(club, 3); }, kTestDeadlineMs)) << shown.Describe(club);
 
         // The user drags the date column's right edge 30 pixels to the left.
         QHeaderView *header = shown.view->header();
@@ -236,15 +236,15 @@ TEST(FileDialogEx, ColumnsFollowTheListingAndKeepAWidthTheUserSets)
         QTest::mouseMove(header->viewport(), QPoint(edge - 30, y));
         QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge - 30, y));
         ASSERT_EQ(header->sectionSize(3), before - 30) << "the drag reached the header";
-        EXPECT_TRUE(WaitUntil([&] { return header->length() == shown.view->viewport()->width(); }, 30000))
+        EXPECT_TRUE(WaitUntil([&] { return header->length() == shown.view->viewport()->width(); }, kTestDeadlineMs))
             << "the name column takes the room the drag left: " << header->length() << " of "
             << shown.view->viewport()->width();
 
         const int sizeWidth = header->sectionSize(1);
         const QString small = MakeFile(dir, "small.qxds", 1023, when);
-        ASSERT_TRUE(WaitUntil([&] { return !shown.Text(small, 1).isEmpty(); }, 30000)) << "the new file is listed";
+        ASSERT_TRUE(WaitUntil([&] { return !shown.Text(small, 1).isEmpty(); }, kTestDeadlineMs)) << "the new file is listed";
         ASSERT_GT(shown.Need(small, 1), sizeWidth) << "its size text needs more room than the column had";
-        EXPECT_TRUE(WaitUntil([&] { return shown.Whole(small, 1); }, 30000)) << shown.Describe(small);
+        EXPECT_TRUE(WaitUntil([&] { return shown.Whole(small, 1); }, kTestDeadlineMs)) << shown.Describe(small);
         EXPECT_EQ(header->sectionSize(3), before - 30) << "the user's width stays";
     });
     fs::remove_all(dir);
@@ -284,14 +284,14 @@ TEST(FileDialogEx, TheSidebarShowsItsEntriesWhole)
                 return cut.empty();
             };
             std::string cut;
-            EXPECT_TRUE(WaitUntil([&] { return whole(cut); }, 30000)) << (chinese ? "zh: " : "en: ") << cut;
+            EXPECT_TRUE(WaitUntil([&] { return whole(cut); }, kTestDeadlineMs)) << (chinese ? "zh: " : "en: ") << cut;
             if (!chinese) {
                 EXPECT_EQ(sidebar->model()->index(0, 0).data().toString(), QStringLiteral("Computer"));
             }
             QList<QUrl> urls = d->sidebarUrls();
             urls << QUrl::fromLocalFile(added);
             d->setSidebarUrls(urls);
-            EXPECT_TRUE(WaitUntil([&] { return whole(cut); }, 30000)) << (chinese ? "zh: " : "en: ") << cut;
+            EXPECT_TRUE(WaitUntil([&] { return whole(cut); }, kTestDeadlineMs)) << (chinese ? "zh: " : "en: ") << cut;
         });
     }
     SetUiLanguage(false);

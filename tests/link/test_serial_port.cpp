@@ -95,8 +95,8 @@ struct Pty {
 };
 
 template <class Pred>
-// The bound only ends a failing wait; a loaded machine may need far longer than usual.
-bool WaitFor(Pred p, int ms = 30000)
+// The bound only ends a failing wait.
+bool WaitFor(Pred p, int ms = kTestDeadlineMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {

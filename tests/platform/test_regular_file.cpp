@@ -592,7 +592,7 @@ TEST(RegularFile, ASaveIsDurableWhenItSaysItIsDone)
                         what += " after the rename";
                     std::unique_lock lock(w.mutex);
                     if (std::this_thread::get_id() != w.saving) {
-                        const bool after = w.changed.wait_for(lock, std::chrono::minutes(1), [&] { return w.returned; });
+                        const bool after = w.changed.wait_for(lock, std::chrono::milliseconds(kTestDeadlineMs), [&] { return w.returned; });
                         what = std::string("the file system on another thread ") +
                                (after ? "after the save returned" : "while the save waited for it");
                         w.flushed = true;
@@ -607,7 +607,7 @@ TEST(RegularFile, ASaveIsDurableWhenItSaysItIsDone)
                 w.returned = true;
                 w.changed.notify_all();
                 if (c.flushesAside)
-                    w.changed.wait_for(lock, std::chrono::minutes(1), [&] { return w.flushed; });
+                    w.changed.wait_for(lock, std::chrono::milliseconds(kTestDeadlineMs), [&] { return w.flushed; });
                 SetReplaceFileSteps(nullptr);
                 std::fprintf(stderr, "%s%s", saved ? "" : "not saved; ", seen.c_str());
                 return 0;
@@ -649,7 +649,7 @@ TEST(RegularFile, TheExitWaitsForTheFlushThatASaveLeftRunning)
                     w.returned = true;
                 }
                 w.changed.notify_all();
-                const bool waited = WaitForFileSystemSyncs(flushEnds ? std::chrono::minutes(1)
+                const bool waited = WaitForFileSystemSyncs(flushEnds ? std::chrono::milliseconds(kTestDeadlineMs)
                                                                      : std::chrono::milliseconds(200));
                 const std::lock_guard lock(w.mutex);
                 std::fprintf(stderr, "saved %d, all flushed %d, flushed %d\n", saved, waited, w.flushed);

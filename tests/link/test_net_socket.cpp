@@ -438,7 +438,7 @@ TEST(NetReachability, AConnectionOfTheCheckThatNoOpeningTakesIsNotKept)
             EXPECT_FALSE(ended(probe, 0));
             net.CheckConnection(running);
         }
-        EXPECT_TRUE(ended(probe, 60000));  // the limit bounds a failing test only
+        EXPECT_TRUE(ended(probe, kTestDeadlineMs));  // the limit bounds a failing test only
         ::close(probe);
     }
     g_nLinkMode = LINK_NONE;

@@ -8,6 +8,7 @@
 #include "controls/TransparentStatic.h"
 #include "res/Strings.h"
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/support/Deadline.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -24,7 +25,7 @@ template <class Dlg>
 int RunWith(Dlg &dlg, const std::function<void(Dlg &)> &act)
 {
     QTimer::singleShot(0, &dlg, [&] {
-        if (!WaitUntil([&] { return QApplication::activeWindow() == &dlg; }, 5000))
+        if (!WaitUntil([&] { return QApplication::activeWindow() == &dlg; }, kTestDeadlineMs))
             ADD_FAILURE() << "the dialog never became active";
         act(dlg);
     });

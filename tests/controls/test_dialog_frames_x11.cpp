@@ -8,13 +8,17 @@
 #include "controls/DialogPlacement.h"
 
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/support/Deadline.h"
+#include "tests/support/OwnedProcess.h"
 #include "tests/support/XvfbServer.h"
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QHash>
 #include <QMargins>
 #include <QRect>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -25,9 +29,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -422,5 +430,58 @@ INSTANTIATE_TEST_SUITE_P(DialogFrames, DialogFramesLate,
                                          LateFrameCase{"TheWindowManagerMovesIt", MovedBy::TheWindowManager},
                                          LateFrameCase{"AnotherClientMovesIt", MovedBy::AnotherClient}),
                          [](const testing::TestParamInfo<LateFrameCase> &info) { return info.param.name; });
+
+// Whether the process `pid` has ended: gone, or a zombie that no one has reaped yet.
+bool Ended(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const std::size_t name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'Z';
+}
+
+// A test process that dies (killed, crashed) takes its X server with it: no Xvfb is left holding
+// a display or its socket.
+TEST(XvfbServer, EndsWithTheTestProcessThatStartedIt)
+{
+    int said[2];
+    ASSERT_EQ(::pipe2(said, O_CLOEXEC), 0);
+    const pid_t test = ::fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+        const XvfbServer server(QStringLiteral("640x480"));
+        const std::string line = std::to_string(server.Pid()) + " " + server.Display().toStdString() + "\n";
+        if (::write(said[1], line.data(), line.size()) != ssize_t(line.size()))
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(said[1]);
+    std::istringstream line(test_process::ReadLine(said[0]));
+    ::close(said[0]);
+    pid_t xvfb = -1;
+    std::string display;
+    line >> xvfb >> display;
+    // Its socket, told from one that a server started later on the same display makes.
+    struct stat socket {};
+    const std::string socketPath = "/tmp/.X11-unix/X" + (display.empty() ? std::string() : display.substr(1));
+    const bool listens = ::stat(socketPath.c_str(), &socket) == 0;
+    ::kill(test, SIGKILL);
+    ::waitpid(test, nullptr, 0);
+    ASSERT_GT(xvfb, 0) << "Xvfb did not start";
+    ASSERT_TRUE(listens) << "no socket " << socketPath;
+
+    bool ended = Ended(xvfb);
+    for (QDeadlineTimer deadline(kTestDeadlineMs); !ended && !deadline.hasExpired(); ended = Ended(xvfb))
+        QThread::msleep(10);
+    if (!ended)
+        ::kill(xvfb, SIGKILL);
+    EXPECT_TRUE(ended) << "Xvfb " << display << " outlived the test process that started it";
+    struct stat now {};
+    EXPECT_FALSE(::stat(socketPath.c_str(), &now) == 0 && now.st_ino == socket.st_ino && now.st_dev == socket.st_dev)
+        << "its socket " << socketPath << " is left";
+}
 
 }  // namespace

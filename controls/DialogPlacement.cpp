@@ -251,6 +251,8 @@ void CentreOnOwner(QWidget &w)
     }
 }
 
+void ForgetLearntFrames() { KnownFrames().clear(); }
+
 void InstallDialogPlacement()
 {
     static QPointer<CDialogPlacement> installed;

@@ -36,3 +36,8 @@ void CentreOnOwner(QWidget &window);
 // Centres every dialog that its code does not place itself on its owner, at every showing, in
 // place of Qt's placement. Installed once on the application; later calls do nothing.
 void InstallDialogPlacement();
+
+// Forgets the frames learnt of every kind of window, as if none had been shown: the next window of
+// each kind is placed without one, as the first of its kind is. For tests that show the first
+// window of a kind again in a process that has shown others.
+void ForgetLearntFrames();

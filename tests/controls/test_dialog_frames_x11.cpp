@@ -5,6 +5,8 @@
 // does when it is held up.
 // It records where each window's client area stands when it maps it and after every
 // ConfigureRequest the program sends: what the user sees of the window's place.
+// Every case runs on the one X server of the process, with a window manager of its own and no
+// frame learnt yet; the server ends with the process, whichever way the process ends.
 #include "controls/DialogPlacement.h"
 
 #include "tests/platform/qt/QtTestApp.h"
@@ -77,12 +79,19 @@ public:
             return;
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
         m_extents = Atom(m_c, "_NET_FRAME_EXTENTS");
+        // The last case's window manager may still hold the display until the server has seen
+        // its connection close.
         const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        Reply<xcb_generic_error_t> error(
-            xcb_request_check(m_c, xcb_change_window_attributes_checked(m_c, m_root, XCB_CW_EVENT_MASK, &redirect)),
-            &std::free);
-        if (error)
-            return;
+        for (QDeadlineTimer deadline(kTestDeadlineMs);; QThread::msleep(10)) {
+            Reply<xcb_generic_error_t> error(
+                xcb_request_check(m_c,
+                                  xcb_change_window_attributes_checked(m_c, m_root, XCB_CW_EVENT_MASK, &redirect)),
+                &std::free);
+            if (!error)
+                break;
+            if (deadline.hasExpired())
+                return;
+        }
         // Named on the root by a window that names itself: a window manager that runs.
         const xcb_window_t check = xcb_generate_id(m_c);
         const uint32_t overrideRedirect = 1;
@@ -280,32 +289,39 @@ std::string Places(const std::vector<QPoint> &points)
     return s.empty() ? " none" : s;
 }
 
-// The test's own desktop: an Xvfb, the application on it, a window manager of the test's own and
-// the dialogs' placement, and an owner window that window manager framed.
+// The test's own desktop: the process's Xvfb, the application on it, a window manager of the
+// case's own and the dialogs' placement with no frame learnt, and an owner window that window
+// manager framed.
 class DialogFrames : public testing::Test {
 protected:
     void SetUp() override
     {
-        server = std::make_unique<XvfbServer>(QStringLiteral("1024x768"));
-        ASSERT_FALSE(server->Display().isEmpty()) << "Xvfb did not start";
-        qputenv("DISPLAY", server->Display().toLocal8Bit());
+        const XvfbServer &server = ProcessXvfbServer(QStringLiteral("1024x768"));
+        ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
+        display = server.Display().toStdString();
+        qputenv("DISPLAY", server.Display().toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
         QtTestApp();
         ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));
-        wm = std::make_unique<TestWindowManager>(server->Display().toStdString());
+        wm = std::make_unique<TestWindowManager>(display);
         ASSERT_TRUE(wm->Runs()) << "the window manager could not take the display";
         InstallDialogPlacement();
+        ForgetLearntFrames();
         owner = std::make_unique<QWidget>();
         owner->setGeometry(150, 120, 600, 420);
         owner->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(owner.get()));
-        ASSERT_TRUE(WaitUntil([&] { return wm->Of(*owner) != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(owner.get(), kTestDeadlineMs));
+        ASSERT_TRUE(WaitUntil([&] { return wm->Of(*owner) != nullptr; }, kTestDeadlineMs));
     }
     void TearDown() override
     {
         owner.reset();
+        // The program's windows are gone before the window manager that framed them goes.
+        if (auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            xcb_connection_t *c = x11->connection();
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        }
         wm.reset();
-        server.reset();
     }
 
     // Shows `dialog` at `size` while the window manager leaves its frame a pixel square.
@@ -314,11 +330,11 @@ protected:
         wm->StallNext();
         dialog.setFixedSize(size);
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kTestDeadlineMs));
         ASSERT_TRUE(wm->Of(dialog) && wm->Of(dialog)->stalled);
     }
 
-    std::unique_ptr<XvfbServer> server;
+    std::string display;
     std::unique_ptr<TestWindowManager> wm;
     std::unique_ptr<QWidget> owner;
 };
@@ -338,7 +354,8 @@ TEST_F(DialogFrames, ADialogFramedLateKeepsItsPlaceAndTheNextIsMappedWithTheReal
     QDialog first(owner.get());
     first.setFixedSize(300, 200);
     first.show();
-    EXPECT_TRUE(WaitUntil([&] { return centred(first); }, 5000)) << "the first dialog is not centred on its owner";
+    EXPECT_TRUE(WaitUntil([&] { return centred(first); }, kTestDeadlineMs))
+        << "the first dialog is not centred on its owner";
     QTest::qWait(200);
 
     // The second one stands in a pixel square for four seconds, past the program's wait of a
@@ -353,8 +370,9 @@ TEST_F(DialogFrames, ADialogFramedLateKeepsItsPlaceAndTheNextIsMappedWithTheReal
     QDialog third(owner.get());
     third.setFixedSize(320, 180);
     third.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&third));
-    ASSERT_TRUE(WaitUntil([&] { return centred(third); }, 3000)) << "the third dialog is not centred on its owner";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&third, kTestDeadlineMs));
+    ASSERT_TRUE(WaitUntil([&] { return centred(third); }, kTestDeadlineMs))
+        << "the third dialog is not centred on its owner";
     // Time for a second placing, which must not come.
     QTest::qWait(500);
     const TestWindowManager::Client &placed = *wm->Of(third);
@@ -390,14 +408,14 @@ TEST_P(DialogFramesLate, TheFirstOfItsKindIsCentredOnceWhenFramedUnlessMovedByAn
     if (GetParam().movedBy == MovedBy::TheWindowManager) {
         wm->MoveBy(dialog, by);
     } else if (GetParam().movedBy == MovedBy::AnotherClient) {
-        xcb_connection_t *other = xcb_connect(server->Display().toLocal8Bit().constData(), nullptr);
+        xcb_connection_t *other = xcb_connect(display.c_str(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(other));
         const uint32_t at[] = {uint32_t(movedTo.x()), uint32_t(movedTo.y())};
         xcb_configure_window(other, xcb_window_t(dialog.winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
         // Done by the server before the connection closes.
         std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
         xcb_disconnect(other);
-        ASSERT_TRUE(WaitUntil([&] { return wm->Of(dialog)->client.topLeft() == movedTo; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return wm->Of(dialog)->client.topLeft() == movedTo; }, kTestDeadlineMs));
     }
     QTest::qWait(2000);
     const std::vector<QPoint> before = wm->Of(dialog)->movedTo;
@@ -408,7 +426,7 @@ TEST_P(DialogFramesLate, TheFirstOfItsKindIsCentredOnceWhenFramedUnlessMovedByAn
     };
     if (GetParam().movedBy == MovedBy::Nobody) {
         EXPECT_TRUE(before.empty()) << "moved to" << Places(before) << " while unframed";
-        EXPECT_TRUE(WaitUntil(centred, 5000))
+        EXPECT_TRUE(WaitUntil(centred, kTestDeadlineMs))
             << "not centred on its owner once framed: moved to" << Places(wm->Of(dialog)->movedTo);
         // Time for a second placing, which must not come.
         QTest::qWait(500);
@@ -424,7 +442,6 @@ TEST_P(DialogFramesLate, TheFirstOfItsKindIsCentredOnceWhenFramedUnlessMovedByAn
     }
 }
 
-// Each case in a process of its own, as ctest runs them: a frame learnt stays for the process.
 INSTANTIATE_TEST_SUITE_P(DialogFrames, DialogFramesLate,
                          testing::Values(LateFrameCase{"NobodyMovesIt", MovedBy::Nobody},
                                          LateFrameCase{"TheWindowManagerMovesIt", MovedBy::TheWindowManager},

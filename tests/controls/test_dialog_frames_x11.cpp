@@ -381,15 +381,16 @@ TEST_F(DialogFrames, ADialogFramedLateKeepsItsPlaceAndTheNextIsMappedWithTheReal
     EXPECT_TRUE(placed.movedTo.empty()) << "moved to" << Places(placed.movedTo) << " after it was mapped";
 }
 
-// The first dialog of its kind framed past the program's wait (kwin held up: the frame is a pixel
-// square for four seconds): no frame of its kind is known, so it was placed without one. Once the
-// frame comes it is centred with it, by one move; a dialog that someone else moved before that
-// stays where they put it.
+// The first dialog of its kind framed late: no frame of its kind is known, so it was placed
+// without one. Once the frame comes it is centred with it, by one move, whether the frame came
+// within the program's wait of a second for it or past it (kwin held up: a pixel square for four
+// seconds); a dialog that someone else moved before that stays where they put it.
 enum class MovedBy { Nobody, TheWindowManager, AnotherClient };
 
 struct LateFrameCase {
     const char *name;
     MovedBy movedBy;
+    bool pastTheWait;  // framed two seconds after it was moved, which was two seconds after it showed
 };
 void PrintTo(const LateFrameCase &c, std::ostream *os) { *os << c.name; }
 
@@ -401,7 +402,8 @@ TEST_P(DialogFramesLate, TheFirstOfItsKindIsCentredOnceWhenFramedUnlessMovedByAn
 
     QDialog dialog(owner.get());
     ASSERT_NO_FATAL_FAILURE(ShowUnframed(dialog, QSize(300, 200)));
-    QTest::qWait(2000);
+    if (GetParam().pastTheWait)
+        QTest::qWait(2000);
 
     const QPoint by(-40, 30);
     const QPoint movedTo = wm->Of(dialog)->client.topLeft() + by;
@@ -417,7 +419,8 @@ TEST_P(DialogFramesLate, TheFirstOfItsKindIsCentredOnceWhenFramedUnlessMovedByAn
         xcb_disconnect(other);
         ASSERT_TRUE(WaitUntil([&] { return wm->Of(dialog)->client.topLeft() == movedTo; }, kTestDeadlineMs));
     }
-    QTest::qWait(2000);
+    if (GetParam().pastTheWait)
+        QTest::qWait(2000);
     const std::vector<QPoint> before = wm->Of(dialog)->movedTo;
     wm->Unstall();
 
@@ -433,7 +436,8 @@ TEST_P(DialogFramesLate, TheFirstOfItsKindIsCentredOnceWhenFramedUnlessMovedByAn
         EXPECT_EQ(wm->Of(dialog)->movedTo.size(), 1u) << "moved to" << Places(wm->Of(dialog)->movedTo);
         EXPECT_TRUE(centred());
     } else {
-        // Time for the program to put it back, which it must not do.
+        // Time for the program to put it back (within its wait it looks every 25 ms), which it
+        // must not do.
         QTest::qWait(1500);
         EXPECT_TRUE(wm->Of(dialog)->movedTo == before)
             << "moved to" << Places(wm->Of(dialog)->movedTo) << ", not" << Places(before);
@@ -442,11 +446,15 @@ TEST_P(DialogFramesLate, TheFirstOfItsKindIsCentredOnceWhenFramedUnlessMovedByAn
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DialogFrames, DialogFramesLate,
-                         testing::Values(LateFrameCase{"NobodyMovesIt", MovedBy::Nobody},
-                                         LateFrameCase{"TheWindowManagerMovesIt", MovedBy::TheWindowManager},
-                                         LateFrameCase{"AnotherClientMovesIt", MovedBy::AnotherClient}),
-                         [](const testing::TestParamInfo<LateFrameCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    DialogFrames, DialogFramesLate,
+    testing::Values(LateFrameCase{"WithinTheWaitNobodyMovesIt", MovedBy::Nobody, false},
+                    LateFrameCase{"WithinTheWaitTheWindowManagerMovesIt", MovedBy::TheWindowManager, false},
+                    LateFrameCase{"WithinTheWaitAnotherClientMovesIt", MovedBy::AnotherClient, false},
+                    LateFrameCase{"PastTheWaitNobodyMovesIt", MovedBy::Nobody, true},
+                    LateFrameCase{"PastTheWaitTheWindowManagerMovesIt", MovedBy::TheWindowManager, true},
+                    LateFrameCase{"PastTheWaitAnotherClientMovesIt", MovedBy::AnotherClient, true}),
+    [](const testing::TestParamInfo<LateFrameCase> &info) { return info.param.name; });
 
 // Whether the process `pid` has ended: gone, or a zombie that no one has reaped yet.
 bool Ended(pid_t pid)

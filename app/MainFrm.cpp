@@ -3,6 +3,7 @@
 #include "app/ChildFrm.h"
 #include "platform/GlobalData.h"
 #include "platform/qt/Language.h"
+#include "platform/qt/NativeWindow.h"
 #include "platform/qt/ScreenFit.h"
 #include "platform/qt/WindowMessages.h"
 #include "res/Skins.h"
@@ -27,6 +28,10 @@ CMainFrame::CMainFrame(QWidget *parent) : QWidget(parent)
     setPalette(pal);
     setAutoFillBackground(true);
     PreCreateWindow();
+    // While a drag holds the window on another screen, the button is looked at this often.
+    m_dropWait.setSingleShot(true);
+    m_dropWait.setInterval(40);
+    connect(&m_dropWait, &QTimer::timeout, this, [this] { OnWindowScreenChanged(); });
 
     auto *table = CMessageTable::Ensure(this);
     table->On(WM_COMMAND, [this](WPARAM w, LPARAM) -> LRESULT {
@@ -177,30 +182,70 @@ void CMainFrame::OnWindowScreenChanged()
     if (!screen || !window || m_fitting)
         return;
     const QSize fixed = minimumSize();
-    const QRect area = screen->availableGeometry();
-    // Where it stood before this program changed its size, read at the new screen's ratio.
-    const bool stoodInside = area.contains(frameGeometry());
     m_fitting = true;
     // Every screen has its fitting ratio from the start or from its last change; a screen that
     // came since without a change of the display is fitted here.
     if (CScreenFit::Refit(fixed))
         for (auto &[known, state] : m_screens)
             state = {DevicePixelsOf(*known), known->devicePixelRatio()};
-    const bool resize = size() != fixed || !qFuzzyCompare(window->devicePixelRatio(), m_windowRatio);
-    if (resize)
-        GiveWindowSystemTheSize();
     m_fitting = false;
-    // The window grew past the screen's edge by this program's own change of its size: it is
-    // brought back by the least move, where the window system lets a program place it. A window
-    // that stood across the edge (on its way to another screen) is left where it is.
-    if (resize && stoodInside && isVisible()) {
-        const QRect frame = frameGeometry();
-        const QPoint origin = screen->geometry().topLeft();
-        const qreal ratio = screen->devicePixelRatio();
-        const QPoint to(KeepWithin(frame.left(), frame.width(), area.left(), area.right() + 1, origin.x(), ratio),
-                        KeepWithin(frame.top(), frame.height(), area.top(), area.bottom() + 1, origin.y(), ratio));
-        if (to != frame.topLeft())
-            move(to);
+    const qreal ratio = window->devicePixelRatio();
+    if (size() == fixed && qFuzzyCompare(ratio, m_windowRatio)) {
+        // Back at the ratio its size was given at (a drag that came back before the drop): nothing
+        // of the program's own to change.
+        m_dropWait.stop();
+        m_dropped = false;
+        update();
+        return;
+    }
+    const std::optional<NativeWindowState> native = NativeStateOf(*this);
+    if (!native || !isVisible()) {
+        // Where the compositor places windows (Wayland) only the size is the program's.
+        GiveWindowSystemTheSize();
+        update();
+        return;
+    }
+    // A button still held is a drag under way (the window manager's move or the view's own): the
+    // window is left to it and fitted once at the drop, after the program took in a release that
+    // was its own.
+    const bool programHolds = QGuiApplication::mouseButtons() != Qt::NoButton;
+    if (native->buttonHeld || (programHolds && !m_releaseSeen)) {
+        m_releaseSeen = !native->buttonHeld;
+        m_dropped = true;
+        m_dropWait.start();
+        return;
+    }
+    m_releaseSeen = false;
+    // Its size in the screen's pixels at the new ratio, with the press point as near the pointer
+    // as that allows after a drag, else its top left corner where it was (where another program
+    // or the window manager put it), and the whole window on the screen's available area: its
+    // centre, which gives the window its screen, then stays on that screen. The press point is
+    // where the pointer stands in the window as it was drawn when pressed: a window manager that
+    // takes the size hints Qt gives at the new ratio may have resized it during the drag, from
+    // its top left corner, which its move keeps at the same distance from the pointer.
+    const QSize after = (QSizeF(fixed) * ratio).toSize();
+    const QRect pressed(native->client.topLeft(), (QSizeF(fixed) * m_windowRatio).toSize());
+    const bool fromPress = m_dropped && pressed.contains(native->pointer);
+    const QRect before = fromPress ? pressed : native->client;
+    const QPoint anchor = fromPress ? native->pointer : native->client.topLeft();
+    m_dropped = false;
+    const QRect area = screen->availableGeometry();
+    const QPoint origin = screen->geometry().topLeft();
+    const auto toNative = [&](QPoint logical) { return origin + (QPointF(logical - origin) * ratio).toPoint(); };
+    const QRect nativeArea(toNative(area.topLeft()), toNative(area.bottomRight() + QPoint(1, 1)) - QPoint(1, 1));
+    const QRect to = CScreenFit::Resized(before, after, anchor, nativeArea);
+    // In Qt's coordinates of that screen, the device pixels inside the area.
+    const QPoint near = origin + (QPointF(to.topLeft() - origin) / ratio).toPoint();
+    const QRect placed(KeepWithin(near.x(), fixed.width(), area.left(), area.right() + 1, origin.x(), ratio),
+                       KeepWithin(near.y(), fixed.height(), area.top(), area.bottom() + 1, origin.y(), ratio), fixed.width(),
+                       fixed.height());
+    // One request gives the window system the size and the place (and the size hints at the new
+    // ratio), so that no size between stands at another place.
+    if (placed != window->geometry()) {
+        window->setGeometry(placed);
+        m_windowRatio = ratio;
+    } else {
+        GiveWindowSystemTheSize();
     }
     update();
 }

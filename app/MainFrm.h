@@ -15,6 +15,7 @@
 
 #include <QRect>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -84,8 +85,12 @@ private:
     // place it.
     void FitToScreens(bool keepOnScreen);
     // The window now stands on another screen (moved there by the user, the window manager or
-    // another program): it takes that screen's fitting ratio at its size in logical pixels, and a
-    // window that stood wholly on that screen's available area is kept there at its new size.
+    // another program): it takes that screen's fitting ratio at its size in logical pixels, once.
+    // A drag still under way (a mouse button held) keeps the window as it is until its drop. Where
+    // the window system lets a program place its windows, the window then stands wholly on that
+    // screen's available area, moved the least from where its new size puts it: after a drag the
+    // press point stays under the pointer as near as that allows, else the top left corner stays.
+    // On that screen the window's centre, by which Qt gives a window its screen, stays there.
     void OnWindowScreenChanged();
     // The window system gets the window's size at the window's current ratio: Qt passes a size on
     // only when it changes.
@@ -106,4 +111,8 @@ private:
     bool m_fitting = false;  // the program's own change of Qt's factors is under way
     bool m_watchingWindowScreen = false;
     qreal m_windowRatio = 0;  // the window's ratio when its size was last given to the window system
+    // A drag that brought the window to another screen: the fit waits for its drop.
+    QTimer m_dropWait;
+    bool m_dropped = false;      // the fit waited for a button: it places the press point
+    bool m_releaseSeen = false;  // the button is up at the window system; the program's own release is taken in next
 };

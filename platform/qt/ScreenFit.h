@@ -21,6 +21,7 @@
 // moved to, is fitted again through Qt's per-screen factor (`Refit`).
 
 #include <QByteArray>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -58,6 +59,12 @@ public:
     // `ratio`, or a step or more lower where the window's size would not come back whole through
     // Qt's factor over the platform's pixels (`platform` > 1: 1204 at 0.932 is 1122, 1203.5 back).
     static double Settle(QSize window, double ratio, double platform);
+
+    // Where a window that stood at `before` goes when its size becomes `after` (both in device
+    // pixels): the point of it at `anchor` keeps its place in the window (the press point under
+    // the pointer, or the top left corner), and the whole window stands on `area`, moved the
+    // least; where it is larger than the area, its top left corner stands on it.
+    static QRect Resized(const QRect &before, QSize after, QPoint anchor, const QRect &area);
 
     // Whether Qt's factor of a screen can be set while the application exists: the program was
     // built with Qt's private headers and runs on the Qt it was built against (qVersion() is

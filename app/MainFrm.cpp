@@ -9,6 +9,7 @@
 #include "res/Skins.h"
 
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QRegion>
@@ -173,6 +174,20 @@ void CMainFrame::showEvent(QShowEvent *e)
     connect(window, &QWindow::screenChanged, this, [this](QScreen *) {
         QMetaObject::invokeMethod(this, [this] { OnWindowScreenChanged(); }, Qt::QueuedConnection);
     });
+    // The window's own presses: where a drag of it was pressed.
+    window->installEventFilter(this);
+}
+
+bool CMainFrame::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == windowHandle()) {
+        if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
+            m_pressPoint = static_cast<QMouseEvent *>(e)->position();
+        else if (e->type() == QEvent::MouseButtonRelease ||
+                 (e->type() == QEvent::MouseMove && static_cast<QMouseEvent *>(e)->buttons() == Qt::NoButton))
+            m_pressPoint.reset();
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void CMainFrame::OnWindowScreenChanged()
@@ -211,24 +226,32 @@ void CMainFrame::OnWindowScreenChanged()
     const bool programHolds = QGuiApplication::mouseButtons() != Qt::NoButton;
     if (native->buttonHeld || (programHolds && !m_releaseSeen)) {
         m_releaseSeen = !native->buttonHeld;
+        if (!m_dropped)  // the press that began this drag, where it was the window's own
+            m_dragPress = m_pressPoint;
         m_dropped = true;
         m_dropWait.start();
         return;
     }
     m_releaseSeen = false;
-    // Its size in the screen's pixels at the new ratio, with the press point as near the pointer
-    // as that allows after a drag, else its top left corner where it was (where another program
-    // or the window manager put it), and the whole window on the screen's available area: its
-    // centre, which gives the window its screen, then stays on that screen. The press point is
-    // where the pointer stands in the window as it was drawn when pressed: a window manager that
-    // takes the size hints Qt gives at the new ratio may have resized it during the drag, from
-    // its top left corner, which its move keeps at the same distance from the pointer.
+    // Its size in the screen's pixels at the new ratio, and after a drag the press point under the
+    // pointer as near as that allows, else its top left corner where it was (where another
+    // program or the window manager put it); the whole window on the screen's available area:
+    // its centre, which gives the window its screen, then stays on that screen. The press point
+    // is the window's own press where the drag began there (a window manager that takes the
+    // size hints Qt gives at the new ratio may have resized the window during its move), else
+    // the point the pointer stands on.
     const QSize after = (QSizeF(fixed) * ratio).toSize();
-    const QRect pressed(native->client.topLeft(), (QSizeF(fixed) * m_windowRatio).toSize());
-    const bool fromPress = m_dropped && pressed.contains(native->pointer);
-    const QRect before = fromPress ? pressed : native->client;
-    const QPoint anchor = fromPress ? native->pointer : native->client.topLeft();
+    QRect before = native->client;
+    QPoint anchor = before.topLeft();
+    if (m_dropped && m_dragPress) {
+        const QPoint press = (*m_dragPress * m_windowRatio).toPoint();
+        before = QRect(native->pointer - press, (QSizeF(fixed) * m_windowRatio).toSize());
+        anchor = native->pointer;
+    } else if (m_dropped && before.contains(native->pointer)) {
+        anchor = native->pointer;
+    }
     m_dropped = false;
+    m_dragPress.reset();
     const QRect area = screen->availableGeometry();
     const QPoint origin = screen->geometry().topLeft();
     const auto toNative = [&](QPoint logical) { return origin + (QPointF(logical - origin) * ratio).toPoint(); };

@@ -13,6 +13,7 @@
 
 #include "platform/WinCompat.h"
 
+#include <QPointF>
 #include <QRect>
 #include <QSize>
 #include <QTimer>
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 class CChildFrame;
 class QScreen;
@@ -74,6 +76,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void CloseActiveChild();
@@ -86,11 +89,11 @@ private:
     void FitToScreens(bool keepOnScreen);
     // The window now stands on another screen (moved there by the user, the window manager or
     // another program): it takes that screen's fitting ratio at its size in logical pixels, once.
-    // A drag still under way (a mouse button held) keeps the window as it is until its drop. Where
-    // the window system lets a program place its windows, the window then stands wholly on that
-    // screen's available area, moved the least from where its new size puts it: after a drag the
-    // press point stays under the pointer as near as that allows, else the top left corner stays.
-    // On that screen the window's centre, by which Qt gives a window its screen, stays there.
+    // A drag still under way (a mouse button held) is left alone until its drop. Where the window
+    // system lets a program place its windows, the window then stands wholly on that screen's
+    // available area, moved the least from where its new size puts it: after a drag the press
+    // point stays under the pointer as near as that allows, else the top left corner stays. The
+    // window's centre, by which Qt gives a window its screen, then stays on that screen.
     void OnWindowScreenChanged();
     // The window system gets the window's size at the window's current ratio: Qt passes a size on
     // only when it changes.
@@ -114,5 +117,7 @@ private:
     // A drag that brought the window to another screen: the fit waits for its drop.
     QTimer m_dropWait;
     bool m_dropped = false;      // the fit waited for a button: it places the press point
+    std::optional<QPointF> m_pressPoint;  // the window's own left press, in its pixels, until its release
+    std::optional<QPointF> m_dragPress;   // that press, where it began the drag the fit waits for
     bool m_releaseSeen = false;  // the button is up at the window system; the program's own release is taken in next
 };

@@ -15,7 +15,8 @@
 // screen's ratio does not fit, makes the application again with a factor for every screen (`Plan`):
 // the fitting ratio for the screens that need one, the ratio they have for the others. Qt ignores
 // the screen factors when all of them are 1; then the global factor is halved and each screen
-// factor doubled. It then fits at the start only.
+// factor doubled. It then fits the screens as they are at the start: a window moved to another
+// screen takes the factor that screen got then.
 //
 // While the program runs, a screen whose scale or size changes, or a screen that the window is
 // moved to, is fitted again through Qt's per-screen factor (`Refit`).

@@ -1142,10 +1142,13 @@ TEST(DesktopScale, AWindowMovedToAWaylandOutputOfAnotherScaleTakesItsFittingRati
         // At 1 there, its own size: 1204 x 699.
         EXPECT_TRUE(standsOn("HEADLESS-2", {1204, 699})) << said();
         ASSERT_TRUE(settled()) << said();
-        // A click on DATA opens its menu (no window of its own on Wayland), one on MIX the mixer.
+        // A click on DATA opens its menu, a popup that sway does not list: an open menu takes the
+        // next click, wherever it lands, to close, so the click on MIX after it opens nothing and
+        // the one after that opens the mixer. A click that missed DATA would leave the first click
+        // on MIX to open the mixer.
         sway.Click(window.topLeft() + buttons.data);
-        EXPECT_FALSE(WaitUntil([&] { return sway.WindowsOf(pid) > 1; }, 2000)) << "DATA opened a window";
-        sway.Click(sway.Output("HEADLESS-1").center());  // outside the window: the menu closes
+        sway.Click(window.topLeft() + buttons.mix);
+        EXPECT_FALSE(WaitUntil([&] { return sway.WindowsOf(pid) > 1; }, 3000)) << "DATA opened no menu: MIX opened the mixer";
         if (sway.WindowsOf(pid) == 1) {
             sway.Click(window.topLeft() + buttons.mix);
             EXPECT_TRUE(WaitUntil([&] { return sway.WindowsOf(pid) == 2; }, kTestDeadlineMs)) << "MIX opened no window; " << said();

@@ -141,6 +141,11 @@ struct Desktop {
     // the user's scale of each (QT_SCREEN_SCALE_FACTORS, in the same order).
     std::vector<QRect> monitors = {};
     const char *screenFactors = nullptr;
+    // The window manager knows the first monitor alone (0: it knows them all): it keeps this many
+    // pixels of a window on that monitor, and the window below its work area's top. xfwm4 takes
+    // the monitors from GTK 3, which leaves out a monitor without an output of its own, as the
+    // second one xrandr sets on Xvfb (whose one output the first holds).
+    int keptOnFirst = 0;
 };
 
 // Xvfb on a display it picks, a window manager managing it, and the X tools run against it.
@@ -1314,7 +1319,22 @@ protected:
     // drag, else its top left corner) as near its place as that allows.
     QRect Expected(int monitor, const QRect &before, QPoint anchor) const
     {
-        return monitor < 0 ? QRect() : CScreenFit::Resized(before, Fitted(monitor), anchor, Available(monitor));
+        return monitor < 0 ? QRect() : Allowed(CScreenFit::Resized(before, Fitted(monitor), anchor, Available(monitor)));
+    }
+    // Where the window manager lets a window asked for at `r` stand: where it knows the first
+    // monitor alone (see Desktop), no further right than keeps `keptOnFirst` pixels of it there,
+    // and below the top of its work area (its panel's room on that monitor).
+    QRect Allowed(QRect r) const
+    {
+        const Desktop &desktop = GetParam();
+        if (desktop.keptOnFirst == 0)
+            return r;
+        const QRect first = desktop.monitors.front();
+        r.moveLeft(std::min(r.left(), first.right() + 1 - desktop.keptOnFirst));
+        const QStringList work = x.Run({"xprop", "-root", "_NET_WORKAREA"}).section(QLatin1Char('='), 1).split(QLatin1Char(','));
+        if (work.size() >= 4)
+            r.moveTop(std::max(r.top(), work[1].trimmed().toInt()));
+        return r;
     }
     // The window stays as it stands for three seconds.
     void ExpectStays(const QRect &settled, const std::string &what)
@@ -1415,7 +1435,7 @@ TEST_P(TwoMonitors, ADraggedWindowTakesTheFittedSizeOfTheMonitorItIsDroppedOnAnd
     const QRect area = Available(1);
     const QPoint moved = area.topLeft() + QPoint(std::min(40, area.width() - onM2.width()), std::min(30, area.height() - onM2.height()));
     ASSERT_TRUE(x.Xdotool({"windowmove", QString::number(main), QString::number(moved.x()), QString::number(moved.y())}));
-    ExpectSettlesAt(QRect(moved, onM2.size()), "moved by another program on M2");
+    ExpectSettlesAt(Allowed(QRect(moved, onM2.size())), "moved by another program on M2");
     const QRect onM1 = DragOnto(0, "back onto M1");
     EXPECT_EQ(onM1.size(), Fitted(0));
 
@@ -1482,14 +1502,18 @@ const Desktop kOpenboxSideBySide{"OpenboxSideBySide1and2", {"openbox", "--sm-dis
 const Desktop kMetacityStacked{"MetacityStacked2and1", {"metacity", "--sm-disable", "--no-composite"}, 1, {1920, 2160}, false, true, nullptr, kStacked, "2;1"};
 const Desktop kKwinStacked{"KwinStacked1and2", {"dbus-run-session", "kwin_x11", "--replace"}, 1, {1920, 2160}, false, true, nullptr, kStacked, "1;2"};
 const Desktop kIcewmSideBySide{"IcewmSideBySide2and1", {"icewm"}, 1, {3840, 1080}, true, true, nullptr, kSideBySide, "2;1"};
+// xfwm4 with its panel along the first monitor's top (xfce4-panel's own first set-up).
+const Desktop kXfwmSideBySide{"XfwmWithPanelSideBySide1and1point5",
+                              {"dbus-run-session", "sh", "-c", "xfce4-panel & exec xfwm4 --compositor=off"},
+                              1, {3840, 1080}, true, true, nullptr, kSideBySide, "1;1.5", 29};
 const Desktop kNoneSideBySide{"NoneSideBySide1point5and1", {}, 1, {3840, 1080}, false, false, nullptr, kSideBySide, "1.5;1"};
 const Desktop kNoneStacked{"NoneStacked2and1", {}, 1, {1920, 2160}, false, false, nullptr, kStacked, "2;1"};
 
 std::string MonitorsName(const ::testing::TestParamInfo<Desktop> &info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, TwoMonitors,
-                         ::testing::Values(kOpenboxSideBySide, kMetacityStacked, kKwinStacked, kIcewmSideBySide, kNoneSideBySide,
-                                           kNoneStacked),
+                         ::testing::Values(kOpenboxSideBySide, kMetacityStacked, kKwinStacked, kIcewmSideBySide, kXfwmSideBySide,
+                                           kNoneSideBySide, kNoneStacked),
                          MonitorsName);
 
 }  // namespace

@@ -87,6 +87,16 @@ QSize DevicePixelsOf(const QScreen &screen)
     return QSize(qRound(size.width()), qRound(size.height()));
 }
 
+// The screen whose device pixels hold a point of the window system's (Qt scales a screen's
+// coordinates from its top left corner, which is the same in both); null for none.
+QScreen *ScreenHolding(QPoint device)
+{
+    for (QScreen *screen : QGuiApplication::screens())
+        if (QRect(screen->geometry().topLeft(), DevicePixelsOf(*screen)).contains(device))
+            return screen;
+    return nullptr;
+}
+
 }  // namespace
 
 void CMainFrame::WatchScreen(QScreen *screen)
@@ -204,8 +214,7 @@ void CMainFrame::OnWindowScreenChanged()
         for (auto &[known, state] : m_screens)
             state = {DevicePixelsOf(*known), known->devicePixelRatio()};
     m_fitting = false;
-    const qreal ratio = window->devicePixelRatio();
-    if (size() == fixed && qFuzzyCompare(ratio, m_windowRatio)) {
+    if (size() == fixed && qFuzzyCompare(window->devicePixelRatio(), m_windowRatio)) {
         // Back at the ratio its size was given at (a drag that came back before the drop): nothing
         // of the program's own to change.
         m_dropWait.stop();
@@ -237,23 +246,29 @@ void CMainFrame::OnWindowScreenChanged()
     // pointer as near as that allows, else its top left corner where it was (where another
     // program or the window manager put it); the whole window on the screen's available area:
     // its centre, which gives the window its screen, then stays on that screen. The press point
-    // is the window's own press where the drag began there (a window manager that takes the
-    // size hints Qt gives at the new ratio may have resized the window during its move), else
-    // the point the pointer stands on.
-    const QSize after = (QSizeF(fixed) * ratio).toSize();
+    // is the window's own press where the drag began there, else the point the pointer stands on.
+    // A window manager that takes the size hints Qt gives at each screen's ratio may have resized
+    // the window during its move, back and forth as its centre crossed the edge: the screen the
+    // drag drops it on is the one that holds the centre of the window as it was pressed, its
+    // press point under the pointer, whatever size the drop found it at.
+    QScreen *target = screen;
     QRect before = native->client;
     QPoint anchor = before.topLeft();
     if (m_dropped && m_dragPress) {
         const QPoint press = (*m_dragPress * m_windowRatio).toPoint();
         before = QRect(native->pointer - press, (QSizeF(fixed) * m_windowRatio).toSize());
         anchor = native->pointer;
+        if (QScreen *holding = ScreenHolding(before.center()))
+            target = holding;
     } else if (m_dropped && before.contains(native->pointer)) {
         anchor = native->pointer;
     }
     m_dropped = false;
     m_dragPress.reset();
-    const QRect area = screen->availableGeometry();
-    const QPoint origin = screen->geometry().topLeft();
+    const qreal ratio = target->devicePixelRatio();
+    const QSize after = (QSizeF(fixed) * ratio).toSize();
+    const QRect area = target->availableGeometry();
+    const QPoint origin = target->geometry().topLeft();
     const auto toNative = [&](QPoint logical) { return origin + (QPointF(logical - origin) * ratio).toPoint(); };
     const QRect nativeArea(toNative(area.topLeft()), toNative(area.bottomRight() + QPoint(1, 1)) - QPoint(1, 1));
     const QRect to = CScreenFit::Resized(before, after, anchor, nativeArea);

@@ -89,11 +89,13 @@ private:
     void FitToScreens(bool keepOnScreen);
     // The window now stands on another screen (moved there by the user, the window manager or
     // another program): it takes that screen's fitting ratio at its size in logical pixels, once.
-    // A drag still under way (a mouse button held) is left alone until its drop. Where the window
-    // system lets a program place its windows, the window then stands wholly on that screen's
-    // available area, moved the least from where its new size puts it: after a drag the press
-    // point stays under the pointer as near as that allows, else the top left corner stays. The
-    // window's centre, by which Qt gives a window its screen, then stays on that screen.
+    // A drag still under way (a mouse button held) is left alone until its drop; a drag of the
+    // window's own press drops it on the screen that holds the centre of the window as pressed,
+    // its press point under the pointer. Where the window system lets a program place its
+    // windows, the window then stands wholly on that screen's available area, moved the least
+    // from where its new size puts it: after a drag the press point stays under the pointer as
+    // near as that allows, else the top left corner stays. The window's centre, by which Qt
+    // gives a window its screen, then stays on that screen.
     void OnWindowScreenChanged();
     // The window system gets the window's size at the window's current ratio: Qt passes a size on
     // only when it changes.

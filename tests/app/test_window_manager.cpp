@@ -1226,8 +1226,9 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ExactDrags, ::testing::Values(kTwm1, kTwm2, k
 // the window by its title strip, in steps with the button held, onto the other monitor and back,
 // and to where it stands across the two: while the button is held the program leaves the window
 // as it is (its size; its place is the drag's); at the drop it takes the fitted size of the
-// monitor its centre stands on (the monitor Qt gives it), once, and stands wholly on that
-// monitor's available area, the press point as near the pointer as that allows. Then nothing
+// monitor that holds the centre of the window as pressed, its press point under the pointer,
+// once, and stands wholly on that monitor's available area, the press point as near the pointer
+// as that allows. Then nothing
 // more: it stays, another program's move stands, and ten drags there and back on a busy machine
 // end where the first ones did. Another program's move that leaves the window across the two
 // monitors settles at once, and its next move is obeyed.
@@ -1439,13 +1440,15 @@ TEST_P(TwoMonitors, ADraggedWindowTakesTheFittedSizeOfTheMonitorItIsDroppedOnAnd
     const QRect onM1 = DragOnto(0, "back onto M1");
     EXPECT_EQ(onM1.size(), Fitted(0));
 
-    // Dropped across the two, its centre 60 pixels onto M2: wholly on M2 at its size there.
+    // Dropped across the two, its centre 60 pixels onto M2: wholly on M2 at its size there. (A
+    // window manager that takes Qt's size hints for each monitor during its move resizes the
+    // window back and forth as its centre crosses the edge; the drop is judged by the window as
+    // pressed, its press point under the pointer, whatever size it was dropped at.)
     const bool sideBySide = monitors[1].x() > monitors[0].x();
     const QPoint boundary = sideBySide ? QPoint(monitors[1].x() + 60, onM1.center().y()) : QPoint(onM1.center().x(), monitors[1].y() + 60);
-    // (A window manager that took Qt's size hints for M2 during its move may have taken the
-    // window's centre back onto M1 with them: then it stands wholly on M1.)
     if (const std::optional<Drop> drop = DragCentreTo(boundary)) {
-        ExpectDropped(*drop, drop->held.size() == onM1.size() ? 1 : -1, "dropped across the two monitors");
+        EXPECT_EQ(MonitorOf(drop->pressed), 1);
+        ExpectDropped(*drop, 1, "dropped across the two monitors");
     } else {
         ADD_FAILURE() << "the drag across could not be made";
     }

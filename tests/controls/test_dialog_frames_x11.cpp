@@ -118,27 +118,11 @@ public:
     bool Runs() const { return m_notifier != nullptr; }
     // The next window mapped stays in a frame of one pixel until Unstall.
     void StallNext() { m_stallNext = true; }
-    void Unstall()
-    {
-        for (auto it = m_clients.begin(); it != m_clients.end(); ++it)
-            if (it->stalled) {
-                it->stalled = false;
-                Frame(it.key(), *it);
-            }
-        Pump();
-    }
+    void Unstall() { FrameAgainWithout(&Client::stalled); }
     // The next window mapped is framed at the screen's corner until Unpark moves its frame to
     // where the window stands.
     void ParkNext() { m_parkNext = true; }
-    void Unpark()
-    {
-        for (auto it = m_clients.begin(); it != m_clients.end(); ++it)
-            if (it->parked) {
-                it->parked = false;
-                Frame(it.key(), *it);
-            }
-        Pump();
-    }
+    void Unpark() { FrameAgainWithout(&Client::parked); }
     // Moves a client as the window manager's own move does (the user's keyboard or Alt-drag),
     // frame and all.
     void MoveBy(const QWidget &w, QPoint by)
@@ -157,6 +141,15 @@ public:
     }
 
 private:
+    // Frames again, as the window manager does now, every client that had the state.
+    void FrameAgainWithout(bool Client::*state)
+    {
+        for (auto it = m_clients.begin(); it != m_clients.end(); ++it)
+            if (std::exchange((*it).*state, false))
+                Frame(it.key(), *it);
+        Pump();
+    }
+
     // Handles every event there is. A flush (and a wait for a reply) may read events off the
     // socket into libxcb's queue, where the socket notifier does not see them: the last look at
     // the queue comes after the last flush.

@@ -2,6 +2,7 @@
 
 #include "app/LinkController.h"
 #include "app/UpdateLink.h"
+#include "app/ViewMenus.h"
 #include "app/ViewSettings.h"
 #include "controls/ConsoleStyle.h"
 #include "controls/FileDialogEx.h"
@@ -171,7 +172,7 @@ int CUpgradeDlg::DefaultPopup(const std::vector<std::pair<int, std::string>> &it
     QMenu menu(this);
     for (const auto &[id, label] : items)
         menu.addAction(QString::fromStdString(label))->setData(id);
-    QAction *chosen = menu.exec(m_update->mapToGlobal(QPoint(0, m_update->height() + 2)));
+    QAction *chosen = ExecMenuAt(&menu, m_update, QPoint(0, m_update->height() + 2));
     return chosen ? chosen->data().toInt() : 0;
 }
 

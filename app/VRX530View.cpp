@@ -5,6 +5,7 @@
 
 #include "app/UpgradeDlg.h"
 #include "app/ViewDispatch.h"
+#include "app/ViewMenus.h"
 #include "controls/BitButton.h"
 #include "controls/DisplayDlg.h"
 #include "controls/GradientProgressCtrl.h"
@@ -252,8 +253,7 @@ int CVRX530View::PopupMenu(const std::vector<std::pair<int, std::string>> &items
     QMenu menu(this);
     for (const auto &[id, label] : items)
         menu.addAction(QString::fromStdString(label))->setData(id);
-    const QPoint at = m_connect->mapToGlobal(QPoint(0, m_connect->height() + 2));
-    QAction *chosen = menu.exec(at);
+    QAction *chosen = ExecMenuAt(&menu, m_connect, QPoint(0, m_connect->height() + 2));
     return chosen ? chosen->data().toInt() : 0;
 }
 

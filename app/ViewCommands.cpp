@@ -155,7 +155,7 @@ void CVRX530View::TrackPopup(CViewPopupMenu *menu, int anchorId, int anchorX)
         anchor = QRect(button->mapTo(this, QPoint(0, 0)), button->size());
     else
         anchor = DluRect(anchorX, 4, 38, 12, DialogUnitsOf(MakePointFont(QStringLiteral("Arial"), 80)));
-    QAction *chosen = menu->exec(mapToGlobal(QPoint(anchor.left(), anchor.bottom() + 1 + 2)));
+    QAction *chosen = ExecMenuAt(menu, this, QPoint(anchor.left(), anchor.bottom() + 1 + 2));
     if (chosen && !CViewPopupMenu::IsBlocked(chosen))
         OnViewCommand(CViewPopupMenu::CommandOf(chosen));
 }

@@ -691,9 +691,11 @@ TEST(DesktopScale, OnAnX11ScreenTheUsersQtScaleIsBroughtDownToFitAndTheWindowOpe
 }
 
 // The middles of the view's DATA and MIX buttons in the main window, in logical pixels, as the
-// program lays them out.
+// program lays them out, and the middle of the first item of DATA's menu (which loads a machine
+// preset: blocked while no device is connected, a click on it leaves the menu open), as the menu
+// stands when it opens under DATA.
 struct ViewButtons {
-    QPoint data, mix;
+    QPoint data, mix, machinePresetItem;
 };
 
 ViewButtons ButtonsOfTheView()
@@ -708,7 +710,11 @@ ViewButtons ButtonsOfTheView()
         QWidget *button = view->Control(id);
         return button->mapTo(frame, button->rect().center());
     };
-    return {middle(CVRX530View::IDC_DATA), middle(CVRX530View::IDC_MIXER)};
+    QWidget *data = view->Control(CVRX530View::IDC_DATA);
+    std::unique_ptr<CViewPopupMenu> menu(CViewPopupMenu::CreateDataMenu(view));
+    const QRect item = menu->actionGeometry(menu->ActionOf(ViewCmd::LoadMachinePreset));
+    return {middle(CVRX530View::IDC_DATA), middle(CVRX530View::IDC_MIXER),
+            data->mapTo(frame, QPoint(0, data->height() + 2)) + item.center()};
 }
 
 // Waits until the program shows its main window alone (`windows` counts the windows it shows):
@@ -1142,13 +1148,18 @@ TEST(DesktopScale, AWindowMovedToAWaylandOutputOfAnotherScaleTakesItsFittingRati
         // At 1 there, its own size: 1204 x 699.
         EXPECT_TRUE(standsOn("HEADLESS-2", {1204, 699})) << said();
         ASSERT_TRUE(settled()) << said();
-        // A click on DATA opens its menu, a popup that sway does not list: an open menu takes the
+        // A click on DATA opens its menu under DATA, a popup that sway does not list. A click on its
+        // first item, blocked while no device is connected, leaves it open; an open menu takes the
         // next click, wherever it lands, to close, so the click on MIX after it opens nothing and
-        // the one after that opens the mixer. A click that missed DATA would leave the first click
-        // on MIX to open the mixer.
+        // the one after that opens the mixer. A menu that opened elsewhere would be closed by the
+        // click on the item's place (the response graph's there, which opens no window), and a
+        // click that missed DATA would not open it: either leaves the first click on MIX to open
+        // the mixer.
         sway.Click(window.topLeft() + buttons.data);
+        sway.Click(window.topLeft() + buttons.machinePresetItem);
         sway.Click(window.topLeft() + buttons.mix);
-        EXPECT_FALSE(WaitUntil([&] { return sway.WindowsOf(pid) > 1; }, 3000)) << "DATA opened no menu: MIX opened the mixer";
+        EXPECT_FALSE(WaitUntil([&] { return sway.WindowsOf(pid) > 1; }, 3000))
+            << "DATA opened no menu under DATA: MIX opened the mixer";
         if (sway.WindowsOf(pid) == 1) {
             sway.Click(window.topLeft() + buttons.mix);
             EXPECT_TRUE(WaitUntil([&] { return sway.WindowsOf(pid) == 2; }, kTestDeadlineMs)) << "MIX opened no window; " << said();

@@ -512,9 +512,12 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     // The window manager moves the window from here, by its own rules: some keep a window that a
     // program places inside the screen, but not one their user drags. Its move keeps the window
     // where it stands against the grip. The pointer may be further on than this event: the
-    // window goes where the pointer is now. Inside the screen's free area, where every window
-    // manager lets a program place its window, the press point is put under the pointer first,
-    // the pointer the grip; elsewhere the window stays and the press is the grip, so that the
+    // window goes where the pointer is now. Where the window manager puts the window as the
+    // program asks (inside the screen's free area, under some past the screen's edges), the
+    // press point is put under the pointer first, the pointer the grip: the window stands at the
+    // drag's end even if the window manager takes the pointer only after the drag's last motion
+    // and sees none (a release after a pause, on a busy machine), when the release goes to it
+    // and not to the view. Elsewhere the window stays and the press is the grip, so that the
     // window manager's first step brings the press point under the pointer. Once the button is
     // up (its release still on its way) nothing is handed over: the view puts the press point
     // under the pointer itself. (Under Wayland, where the pointer cannot be asked, the
@@ -533,9 +536,8 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     const bool overWindow = !pointer || pressFrame.contains(at);
     m_bDragFollowing = !overWindow;
     const QRect frame = pressFrame.translated(at - m_ptDragPress);
-    const QScreen *screen = QGuiApplication::screenAt(frame.center());
-    const bool placeable = screen && screen->availableGeometry().contains(frame);
-    if (pointer && placeable && overWindow)
+    const bool placeable = overWindow && PlacedAsAsked(*this, frame);
+    if (pointer && placeable)
         MoveWindowTo(*this, frame.topLeft());
     if (overWindow && HandMoveToWindowManager(*this, placeable ? at : m_ptDragPress)) {
         m_bDragging = false;

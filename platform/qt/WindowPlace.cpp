@@ -214,24 +214,41 @@ bool WindowManagerSupports(xcb_connection_t *c, xcb_window_t root, xcb_atom_t at
     return atom != XCB_ATOM_NONE && std::find(list, list + n, atom) != list + n;
 }
 
-// Whether the running window manager is one that takes no _NET_WM_MOVERESIZE_CANCEL and starts a
-// move it reads after the button came up all the same, which then holds the pointer until a
-// button's release (icewm, whose window follows the pointer meanwhile, and xfwm4, whose window
-// stays but which takes the next click for the end of its move): it names itself in _NET_WM_NAME
-// on the window the root's _NET_SUPPORTING_WM_CHECK names.
-bool WindowManagerIgnoresCancel(xcb_connection_t *c, xcb_window_t root)
+// The name the running window manager gives itself: _NET_WM_NAME on the window the root's
+// _NET_SUPPORTING_WM_CHECK names (one that was killed leaves the root's property behind, but its
+// window went with it). Empty where none runs or it names itself nowhere.
+QByteArray WindowManagerName(xcb_connection_t *c, xcb_window_t root)
 {
     Reply<xcb_get_property_reply_t> named(xcb_get_property_reply(c, AskCheckWindow(c, root), nullptr));
     const xcb_window_t check = WindowProperty(named.get());
     if (!check)
-        return false;
+        return {};
     const Atoms &atoms = AtomsOf(c);
     Reply<xcb_get_property_reply_t> name(
         xcb_get_property_reply(c, xcb_get_property(c, 0, check, atoms.wmName, atoms.utf8, 0, 64), nullptr));
     if (!name || name->format != 8)
-        return false;
-    const QByteArray text(static_cast<const char *>(xcb_get_property_value(name.get())), xcb_get_property_value_length(name.get()));
-    return text.startsWith("IceWM") || text == "Xfwm4";
+        return {};
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(name.get())), xcb_get_property_value_length(name.get()));
+}
+
+// Whether the running window manager is one that takes no _NET_WM_MOVERESIZE_CANCEL and starts a
+// move it reads after the button came up all the same, which then holds the pointer until a
+// button's release (icewm, whose window follows the pointer meanwhile, and xfwm4, whose window
+// stays but which takes the next click for the end of its move).
+bool WindowManagerIgnoresCancel(xcb_connection_t *c, xcb_window_t root)
+{
+    const QByteArray name = WindowManagerName(c, root);
+    return name.startsWith("IceWM") || name == "Xfwm4";
+}
+
+// Whether the running window manager puts a program's window where the program asks past the
+// screen's edges, as it lets its user drag it there: openbox, and xfwm4 (which keeps a window off
+// its panels only). metacity, mutter and kwin keep a window that stands wholly on the screen
+// inside it, icewm every window.
+bool WindowManagerPlacesPastTheScreen(xcb_connection_t *c, xcb_window_t root)
+{
+    const QByteArray name = WindowManagerName(c, root);
+    return name == "Openbox" || name == "Xfwm4";
 }
 
 // _NET_WM_MOVERESIZE's directions.
@@ -328,6 +345,27 @@ std::optional<PointerPlace> ReportedPointer(const QWidget &widget)
         return std::nullopt;
     const QPoint native(pointer->root_x, pointer->root_y);
     return PointerPlace{FromNative(native, ScreenOfNative(native)), (pointer->mask & XCB_BUTTON_MASK_1) != 0};
+}
+
+bool PlacedAsAsked(const QWidget &widget, const QRect &frame)
+{
+    const QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (screen && screen->availableGeometry().contains(frame))
+        return true;
+    xcb_connection_t *c = X11Connection();
+    const xcb_window_t window = XWindowOf(widget);
+    if (!c || !window)
+        return false;
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    if (!tree || !WindowManagerPlacesPastTheScreen(c, tree->root))
+        return false;
+    // Past the screen's edges, but not over a panel: the part on each screen inside its free area.
+    for (const QScreen *s : QGuiApplication::screens()) {
+        const QRect on = frame & s->geometry();
+        if (!on.isEmpty() && !s->availableGeometry().contains(on))
+            return false;
+    }
+    return true;
 }
 
 bool HandMoveToWindowManager(QWidget &widget, QPoint grip)

@@ -50,6 +50,14 @@ struct PointerPlace {
 };
 std::optional<PointerPlace> ReportedPointer(const QWidget &widget);
 
+// Whether the window manager puts the window of `widget` where the program asks when its frame is
+// asked to stand at `frame` (global). Inside a screen's free area every window manager does. Past
+// the screen's edges only one that lets a program place its window there as it lets its user drag
+// it: openbox, and xfwm4 off its panels (the part on each screen inside that screen's free area).
+// metacity, mutter and kwin keep a window that stands wholly on the screen inside it, icewm every
+// window; so false for them, and wherever the window system cannot be asked.
+bool PlacedAsAsked(const QWidget &widget, const QRect &frame);
+
 // Hands a move of the window of `widget` to the window manager (X11's _NET_WM_MOVERESIZE): from
 // here on the window moves as the pointer does from `grip` (a global point), by the window
 // manager's own rules, until the left button is released. The program's pointer grab is given

@@ -190,10 +190,15 @@ public:
     }
 
     // The windows of a process that are on the screen.
-    std::vector<qulonglong> VisibleWindows(qint64 pid) const
+    std::vector<qulonglong> VisibleWindows(qint64 pid) const { return Windows(pid, true); }
+    // The windows of a process, on the screen or not (made, and not destroyed).
+    std::vector<qulonglong> Windows(qint64 pid, bool visibleOnly = false) const
     {
+        QStringList command{"xdotool", "search"};
+        if (visibleOnly)
+            command << "--onlyvisible";
         std::vector<qulonglong> ids;
-        for (const QString &line : Run({"xdotool", "search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n', Qt::SkipEmptyParts))
+        for (const QString &line : Run(command << "--pid" << QString::number(pid)).split('\n', Qt::SkipEmptyParts))
             ids.push_back(line.trimmed().toULongLong());
         return ids;
     }
@@ -484,6 +489,13 @@ public:
         std::free(r);
         return at;
     }
+    // Whether a window was withdrawn since this client connected: its client hid it and told the
+    // root window so (a synthetic UnmapNotify, as ICCCM has it and Qt does).
+    bool Withdrawn(qulonglong window)
+    {
+        Drain();
+        return std::find(m_withdrawn.begin(), m_withdrawn.end(), xcb_window_t(window)) != m_withdrawn.end();
+    }
     // What was sent to the root window since the last look.
     Sent SentSince()
     {
@@ -580,7 +592,7 @@ private:
             std::free(e);
         }
     }
-    // What was sent to the root window, counted.
+    // What was sent to the root window, counted, and the windows withdrawn.
     void Count(const xcb_generic_event_t *e)
     {
         const bool sent = e->response_type & 0x80;
@@ -591,6 +603,8 @@ private:
                 ++(m->data.data32[2] == 11 ? m_sent.cancels : m_sent.moves);
         } else if (type == XCB_BUTTON_RELEASE && sent) {
             ++m_sent.releases;
+        } else if (type == XCB_UNMAP_NOTIFY && sent) {
+            m_withdrawn.push_back(reinterpret_cast<const xcb_unmap_notify_event_t *>(e)->window);
         }
     }
 
@@ -600,6 +614,7 @@ private:
     xcb_atom_t m_moveResize = XCB_ATOM_NONE;
     bool m_ok = false;
     Sent m_sent;
+    std::vector<xcb_window_t> m_withdrawn;
 };
 
 class WindowManager : public ::testing::TestWithParam<Desktop> {
@@ -610,6 +625,8 @@ protected:
         scale = GetParam().scale;
         QString error;
         ASSERT_TRUE(x.Start(GetParam(), error)) << error.toStdString();
+        // The test's own client watches the root window from before the program starts.
+        ASSERT_TRUE(Probe().Ok()) << "no connection to the X server";
 
         // The device's address is loopback: the program talks to the simulator and nothing else.
         const QString config = QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("ZK-470"));
@@ -654,26 +671,25 @@ protected:
         if (!GetParam().ewmh)
             ASSERT_TRUE(Eventually([&] { return x.Framed(main); })) << "twm does not frame the main window";
         // Connected, and the first transfer over: the device is asked for its status, and the
-        // transfer popup came and went. The program shows it at the connection (for a second at
-        // least, with its closing text) and disables the view while it is up, so a press on the
-        // title strip then does nothing; it may show only after the status was asked, when
-        // the program is slow. From here only the test's own actions change the screen. Should
-        // the popup come and go between two looks, two quiet seconds stand for it.
-        bool popupSeen = false;
-        QElapsedTimer quiet;
+        // transfer popup came and went. The program shows it at the connection and disables the
+        // view until the transfer is over, so a press on the title strip then does nothing, even
+        // while a busy program has not yet put the popup on the screen (seen for seconds);
+        // it may show only after the status was asked. Qt makes the popup's window when it first
+        // shows it and, hiding it, tells the root window (ICCCM's withdrawal), which the test's
+        // own client has watched since before the program started: the popup came and went once a
+        // window of the program's that is the transfer popup was withdrawn. From here only the
+        // test's own actions change the screen.
         ASSERT_TRUE(Eventually([&] {
-            const auto shown = x.VisibleWindows(program.Pid());
-            if (shown.size() != 1 || shown.front() != main) {
-                popupSeen = true;
-                quiet.invalidate();
-                return false;
-            }
             if (!StatusAsked())
                 return false;
-            if (!quiet.isValid())
-                quiet.start();
-            return popupSeen || quiet.elapsed() >= 2000;
-        })) << "the program does not connect to the simulated device, or its transfer popup stays";
+            const auto shown = x.VisibleWindows(program.Pid());
+            if (shown.size() != 1 || shown.front() != main)
+                return false;
+            for (qulonglong id : x.Windows(program.Pid()))
+                if (id != main && probe->Withdrawn(id) && x.TransferPopup(id))
+                    return true;
+            return false;
+        })) << "the program does not connect to the simulated device, or its transfer popup does not come and go";
     }
     void TearDown() override { program.Stop(); }
 

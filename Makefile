@@ -14,7 +14,7 @@ PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-priva
 # Without what they recommend: kwin-x11's recommendations are a whole desktop, with fonts that would change
 # the faces the tests measure.
 TEST_PACKAGES := libxcb-xfixes0-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb openbox metacity icewm \
-            xfwm4 twm kwin-x11 kwin-style-breeze sway xdotool x11-utils x11-xserver-utils libwayland-dev \
+            xfwm4 xfce4-panel twm kwin-x11 kwin-style-breeze sway xdotool x11-utils x11-xserver-utils libwayland-dev \
             desktop-file-utils bindfs libfuse3-dev libfuse-dev sshfs openssh-sftp-server ntfs-3g exfat-fuse \
             exfatprogs fusefat dosfstools dbus-daemon
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -23,19 +23,60 @@ PROGRAM_TARGETS := zk470 zk470-icon-pngs
 
 .PHONY: deps deps-test configure configure-test build build-test run test bench gallery install clean
 
-# Another package manager (a desktop's first updates, say) may hold dpkg's lock: apt-get waits up to
-# LOCK_WAIT seconds for it, and the holder is named first.
+# Another package manager (a desktop's first updates, say) may hold one of apt's locks. apt-get waits up
+# to LOCK_WAIT seconds for dpkg's itself; it stops at once on the package lists' lock (which `update`
+# takes) and the download folder's (which `install` takes), so for those `wait_for_locks` waits first, up
+# to LOCK_WAIT seconds each. Whoever holds a lock that is waited for is named first. APT_OPTIONS go to
+# apt-get and tell where its folders, and so its locks, are (the set-up test points them elsewhere).
 LOCK_WAIT ?= 1800
-APT_GET  := $(SUDO) apt-get -q -o DPkg::Lock::Timeout=$(LOCK_WAIT)
+APT_OPTIONS ?=
+APT_GET  := $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=$(LOCK_WAIT) $(APT_OPTIONS)
 
-# Installs whichever of $(1) is missing, with the options $(2).
+# Perl (perl-base is part of every Debian system) with the seconds to wait and lock files: returns
+# once no other process holds any of them, asking as apt would take them (a whole-file fcntl write
+# lock) but taking none, so that no other package manager ever finds them held by this wait; fails
+# when one is still held after the time given. lslocks names the holders.
+define wait_for_locks
+use strict; use Fcntl; use Cwd qw(realpath);
+$| = 1;
+my $wait = shift;
+my $end = time + $wait;
+for my $lock (@ARGV) {
+    open(my $f, "<", $lock) or next;  # no lock file: nothing holds it
+    my $named = 0;
+    while (1) {
+        my $l = pack("s", F_WRLCK) . "\0" x 62;  # type, then whence, start and length 0: the whole file
+        fcntl($f, F_GETLK, $l) or die "$lock: $!\n";
+        last if unpack("s", $l) == F_UNLCK;
+        if (!$named++) {
+            my $path = realpath($lock) // $lock;
+            my %seen;
+            my @held = grep { @$_ == 3 && $_->[2] eq $path && !$seen{$_->[1]}++ }
+                       map { [split] } `lslocks -n -r -o COMMAND,PID,PATH,BLOCKER 2>/dev/null`;
+            printf "Waiting (up to %d s) for %s, process %s, to release %s\n", $wait, @$_[0, 1], $lock for @held;
+            printf "Waiting (up to %d s) for another process to release %s\n", $wait, $lock unless @held;
+        }
+        die "$lock is still held after $wait s (LOCK_WAIT)\n" if time > $end;
+        select(undef, undef, undef, 0.25);
+    }
+}
+endef
+deps deps-test: export WAIT_FOR_LOCKS := $(value wait_for_locks)
+WAIT_FOR := $(SUDO) perl -e "$$WAIT_FOR_LOCKS" $(LOCK_WAIT)
+
+# Installs whichever of $(1) is missing, with the options $(2). The locks are where apt-config, given
+# APT_OPTIONS, says apt keeps them; the holders of dpkg's, for which apt-get waits, are named first.
 define install_missing
 	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:" $$missing; \
-	  lslocks -n -o COMMAND,PID,PATH 2>/dev/null | awk '$$3 ~ /^\/var\/lib\/(dpkg\/lock|apt\/lists\/lock)/ && !seen[$$2]++ { \
+	  lists=/var/lib/apt/lists/ archives=/var/cache/apt/archives/ status=/var/lib/dpkg/status; \
+	  eval "$$(apt-config $(APT_OPTIONS) shell lists Dir::State::lists/d archives Dir::Cache::archives/d status Dir::State::status/f)"; \
+	  admin=$$(readlink -f "$${status%/*}"); \
+	  $(SUDO) lslocks -n -r -o COMMAND,PID,PATH,BLOCKER 2>/dev/null | awk -v a="$$admin" 'NF == 3 && ($$3 == a "/lock-frontend" || $$3 == a "/lock") && !seen[$$2]++ { \
 	    printf "Waiting (up to %d s) for %s, process %s, to release %s\n", $(LOCK_WAIT), $$1, $$2, $$3 }'; \
-	  $(APT_GET) update && DEBIAN_FRONTEND=noninteractive $(APT_GET) install -y $(2) $$missing; \
+	  $(WAIT_FOR) "$${lists}lock" && $(APT_GET) update && \
+	    $(WAIT_FOR) "$${archives}lock" && $(APT_GET) install -y $(2) $$missing; \
 	fi
 endef
 

@@ -223,13 +223,13 @@ int CDeviceSync::RequestAllPresets()
         return 0;
     std::lock_guard lock(g_csLink);
     m_session.batchIndex = 0;
+    // Every read counts, the last one too: the bar's range is 0..48 after the 48 reads.
     for (int p = 1; p <= kMachinePresetCount; ++p) {
         for (int c = 0; c < kOutputs; ++c) {
             auto item = BuildRequestFrame(p, OBJ_OUTPUT, c, false, true);
-            const bool last = p == kMachinePresetCount && c == kOutputs - 1;
-            if (last && item)
+            if (p == kMachinePresetCount && c == kOutputs - 1 && item)
                 item->SetNotifyDone(1);
-            Add(std::move(item), true, !last);
+            Add(std::move(item), true, true);
         }
     }
     SetTransferProgressRange();

@@ -3,11 +3,13 @@
 #include "app/ChildFrm.h"
 #include "platform/GlobalData.h"
 #include "platform/qt/Language.h"
+#include "platform/qt/NativeWindow.h"
 #include "platform/qt/ScreenFit.h"
 #include "platform/qt/WindowMessages.h"
 #include "res/Skins.h"
 
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QRegion>
@@ -27,6 +29,10 @@ CMainFrame::CMainFrame(QWidget *parent) : QWidget(parent)
     setPalette(pal);
     setAutoFillBackground(true);
     PreCreateWindow();
+    // While a drag holds the window on another screen, the button is looked at this often.
+    m_dropWait.setSingleShot(true);
+    m_dropWait.setInterval(40);
+    connect(&m_dropWait, &QTimer::timeout, this, [this] { OnWindowScreenChanged(); });
 
     auto *table = CMessageTable::Ensure(this);
     table->On(WM_COMMAND, [this](WPARAM w, LPARAM) -> LRESULT {
@@ -79,6 +85,16 @@ QSize DevicePixelsOf(const QScreen &screen)
 {
     const QSizeF size = QSizeF(screen.geometry().size()) * screen.devicePixelRatio();
     return QSize(qRound(size.width()), qRound(size.height()));
+}
+
+// The screen whose device pixels hold a point of the window system's (Qt scales a screen's
+// coordinates from its top left corner, which is the same in both); null for none.
+QScreen *ScreenHolding(QPoint device)
+{
+    for (QScreen *screen : QGuiApplication::screens())
+        if (QRect(screen->geometry().topLeft(), DevicePixelsOf(*screen)).contains(device))
+            return screen;
+    return nullptr;
 }
 
 }  // namespace
@@ -168,6 +184,20 @@ void CMainFrame::showEvent(QShowEvent *e)
     connect(window, &QWindow::screenChanged, this, [this](QScreen *) {
         QMetaObject::invokeMethod(this, [this] { OnWindowScreenChanged(); }, Qt::QueuedConnection);
     });
+    // The window's own presses: where a drag of it was pressed.
+    window->installEventFilter(this);
+}
+
+bool CMainFrame::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == windowHandle()) {
+        if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
+            m_pressPoint = static_cast<QMouseEvent *>(e)->position();
+        else if (e->type() == QEvent::MouseButtonRelease ||
+                 (e->type() == QEvent::MouseMove && static_cast<QMouseEvent *>(e)->buttons() == Qt::NoButton))
+            m_pressPoint.reset();
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void CMainFrame::OnWindowScreenChanged()
@@ -177,30 +207,83 @@ void CMainFrame::OnWindowScreenChanged()
     if (!screen || !window || m_fitting)
         return;
     const QSize fixed = minimumSize();
-    const QRect area = screen->availableGeometry();
-    // Where it stood before this program changed its size, read at the new screen's ratio.
-    const bool stoodInside = area.contains(frameGeometry());
     m_fitting = true;
     // Every screen has its fitting ratio from the start or from its last change; a screen that
     // came since without a change of the display is fitted here.
     if (CScreenFit::Refit(fixed))
         for (auto &[known, state] : m_screens)
             state = {DevicePixelsOf(*known), known->devicePixelRatio()};
-    const bool resize = size() != fixed || !qFuzzyCompare(window->devicePixelRatio(), m_windowRatio);
-    if (resize)
-        GiveWindowSystemTheSize();
     m_fitting = false;
-    // The window grew past the screen's edge by this program's own change of its size: it is
-    // brought back by the least move, where the window system lets a program place it. A window
-    // that stood across the edge (on its way to another screen) is left where it is.
-    if (resize && stoodInside && isVisible()) {
-        const QRect frame = frameGeometry();
-        const QPoint origin = screen->geometry().topLeft();
-        const qreal ratio = screen->devicePixelRatio();
-        const QPoint to(KeepWithin(frame.left(), frame.width(), area.left(), area.right() + 1, origin.x(), ratio),
-                        KeepWithin(frame.top(), frame.height(), area.top(), area.bottom() + 1, origin.y(), ratio));
-        if (to != frame.topLeft())
-            move(to);
+    if (size() == fixed && qFuzzyCompare(window->devicePixelRatio(), m_windowRatio)) {
+        // Back at the ratio its size was given at (a drag that came back before the drop): nothing
+        // of the program's own to change.
+        m_dropWait.stop();
+        m_dropped = false;
+        update();
+        return;
+    }
+    const std::optional<NativeWindowState> native = NativeStateOf(*this);
+    if (!native || !isVisible()) {
+        // Where the compositor places windows (Wayland) only the size is the program's.
+        GiveWindowSystemTheSize();
+        update();
+        return;
+    }
+    // A button still held is a drag under way (the window manager's move or the view's own): the
+    // window is left to it and fitted once at the drop, after the program took in a release that
+    // was its own.
+    const bool programHolds = QGuiApplication::mouseButtons() != Qt::NoButton;
+    if (native->buttonHeld || (programHolds && !m_releaseSeen)) {
+        m_releaseSeen = !native->buttonHeld;
+        if (!m_dropped)  // the press that began this drag, where it was the window's own
+            m_dragPress = m_pressPoint;
+        m_dropped = true;
+        m_dropWait.start();
+        return;
+    }
+    m_releaseSeen = false;
+    // Its size in the screen's pixels at the new ratio, and after a drag the press point under the
+    // pointer as near as that allows, else its top left corner where it was (where another
+    // program or the window manager put it); the whole window on the screen's available area:
+    // its centre, which gives the window its screen, then stays on that screen. The press point
+    // is the window's own press where the drag began there, else the point the pointer stands on.
+    // A window manager that takes the size hints Qt gives at each screen's ratio may have resized
+    // the window during its move, back and forth as its centre crossed the edge: the screen the
+    // drag drops it on is the one that holds the centre of the window as it was pressed, its
+    // press point under the pointer, whatever size the drop found it at.
+    QScreen *target = screen;
+    QRect before = native->client;
+    QPoint anchor = before.topLeft();
+    if (m_dropped && m_dragPress) {
+        const QPoint press = (*m_dragPress * m_windowRatio).toPoint();
+        before = QRect(native->pointer - press, (QSizeF(fixed) * m_windowRatio).toSize());
+        anchor = native->pointer;
+        if (QScreen *holding = ScreenHolding(before.center()))
+            target = holding;
+    } else if (m_dropped && before.contains(native->pointer)) {
+        anchor = native->pointer;
+    }
+    m_dropped = false;
+    m_dragPress.reset();
+    const qreal ratio = target->devicePixelRatio();
+    const QSize after = (QSizeF(fixed) * ratio).toSize();
+    const QRect area = target->availableGeometry();
+    const QPoint origin = target->geometry().topLeft();
+    const auto toNative = [&](QPoint logical) { return origin + (QPointF(logical - origin) * ratio).toPoint(); };
+    const QRect nativeArea(toNative(area.topLeft()), toNative(area.bottomRight() + QPoint(1, 1)) - QPoint(1, 1));
+    const QRect to = CScreenFit::Resized(before, after, anchor, nativeArea);
+    // In Qt's coordinates of that screen, the device pixels inside the area.
+    const QPoint near = origin + (QPointF(to.topLeft() - origin) / ratio).toPoint();
+    const QRect placed(KeepWithin(near.x(), fixed.width(), area.left(), area.right() + 1, origin.x(), ratio),
+                       KeepWithin(near.y(), fixed.height(), area.top(), area.bottom() + 1, origin.y(), ratio), fixed.width(),
+                       fixed.height());
+    // One request gives the window system the size and the place (and the size hints at the new
+    // ratio), so that no size between stands at another place.
+    if (placed != window->geometry()) {
+        window->setGeometry(placed);
+        m_windowRatio = ratio;
+    } else {
+        GiveWindowSystemTheSize();
     }
     update();
 }

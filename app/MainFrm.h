@@ -13,12 +13,15 @@
 
 #include "platform/WinCompat.h"
 
+#include <QPointF>
 #include <QRect>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <map>
+#include <optional>
 
 class CChildFrame;
 class QScreen;
@@ -73,6 +76,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void CloseActiveChild();
@@ -84,8 +88,14 @@ private:
     // place it.
     void FitToScreens(bool keepOnScreen);
     // The window now stands on another screen (moved there by the user, the window manager or
-    // another program): it takes that screen's fitting ratio at its size in logical pixels, and a
-    // window that stood wholly on that screen's available area is kept there at its new size.
+    // another program): it takes that screen's fitting ratio at its size in logical pixels, once.
+    // A drag still under way (a mouse button held) is left alone until its drop; a drag of the
+    // window's own press drops it on the screen that holds the centre of the window as pressed,
+    // its press point under the pointer. Where the window system lets a program place its
+    // windows, the window then stands wholly on that screen's available area, moved the least
+    // from where its new size puts it: after a drag the press point stays under the pointer as
+    // near as that allows, else the top left corner stays. The window's centre, by which Qt
+    // gives a window its screen, then stays on that screen.
     void OnWindowScreenChanged();
     // The window system gets the window's size at the window's current ratio: Qt passes a size on
     // only when it changes.
@@ -106,4 +116,10 @@ private:
     bool m_fitting = false;  // the program's own change of Qt's factors is under way
     bool m_watchingWindowScreen = false;
     qreal m_windowRatio = 0;  // the window's ratio when its size was last given to the window system
+    // A drag that brought the window to another screen: the fit waits for its drop.
+    QTimer m_dropWait;
+    bool m_dropped = false;      // the fit waited for a button: it places the press point
+    std::optional<QPointF> m_pressPoint;  // the window's own left press, in its pixels, until its release
+    std::optional<QPointF> m_dragPress;   // that press, where it began the drag the fit waits for
+    bool m_releaseSeen = false;  // the button is up at the window system; the program's own release is taken in next
 };

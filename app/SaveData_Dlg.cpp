@@ -23,15 +23,15 @@ CSaveData_Dlg::CSaveData_Dlg(QWidget *parent) : QDialog(parent)
     m_btnYes = new QPushButton(this);
     SetCtrlId(m_btnYes, IDOK);
     m_btnYes->setGeometry(DluRect(9, 56, 50, 14, u));
+    // YES is the default button; Return presses whichever button has the focus, as in every desktop
+    // dialog, and YES when the focus is still where it starts.
     m_btnYes->setDefault(true);
     m_btnNo = new QPushButton(this);
     SetCtrlId(m_btnNo, IDC_NO);
     m_btnNo->setGeometry(DluRect(67, 56, 50, 14, u));
-    m_btnNo->setAutoDefault(false);
     m_btnCancel = new QPushButton(this);
     SetCtrlId(m_btnCancel, IDCANCEL);
     m_btnCancel->setGeometry(DluRect(125, 56, 50, 14, u));
-    m_btnCancel->setAutoDefault(false);
     m_lblQuestion = new QLabel(this);
     SetCtrlId(m_lblQuestion, IDC_QUESTION);
     m_lblQuestion->setGeometry(DluRect(1, 30, 180, 16, u));

@@ -116,7 +116,7 @@ private:
 
     // A placed window is up: its frame is known now, or once the window manager has made it. The
     // next window of its kind takes that frame at once; this one is placed again where its frame
-    // differs from the one assumed.
+    // differs from the one assumed and it still stands where it was placed.
     static void Exposed(QWindow &window)
     {
         const QVariant assumed = window.property(kAssumedFrame);
@@ -154,7 +154,9 @@ private:
             return;
         }
         KnownFrames().insert(int(w->windowType()), place.frame);
-        if (place.frame != assumed)
+        // Placed again by its real frame, unless someone else (another client, the window
+        // manager) has moved it since: where they put it stands.
+        if (place.frame != assumed && StandsAsAsked(place, assumed, askedAt))
             CentreOnOwner(*w);
     }
 
@@ -250,6 +252,8 @@ void CentreOnOwner(QWidget &w)
         handle->setProperty(kAskedAt, client);
     }
 }
+
+void ForgetLearntFrames() { KnownFrames().clear(); }
 
 void InstallDialogPlacement()
 {

@@ -7,7 +7,8 @@
 // Qt's own placement guesses a frame of 10 x 40 pixels for the owner when the owner has none (the
 // main window is frameless) and centres the dialog's client area, not its frame. The placement
 // here measures instead: the dialog's frame is the one the window manager gave the last dialog of
-// its kind; a dialog shown before that is known is placed again once its frame is known.
+// its kind; a dialog shown before that is known is placed again once its frame is known, unless
+// someone else (another client, the window manager) has moved it meanwhile.
 
 #include <QMargins>
 #include <QPoint>
@@ -30,9 +31,14 @@ QPoint CentredFrameOrigin(const QRect &over, QSize size, const QRect &area);
 // Moves the top-level widget so that its frame stands centred on its owner's frame: the window of
 // its parent widget, else its transient parent, else the free area of its screen. Where the
 // window manager has not framed it yet, its frame is taken as that of the last such window, and
-// it is placed again once its own frame is known.
+// it is placed again once its own frame is known, if it still stands where it was placed.
 void CentreOnOwner(QWidget &window);
 
 // Centres every dialog that its code does not place itself on its owner, at every showing, in
 // place of Qt's placement. Installed once on the application; later calls do nothing.
 void InstallDialogPlacement();
+
+// Forgets the frames learnt of every kind of window, as if none had been shown: the next window of
+// each kind is placed without one, as the first of its kind is. For tests that show the first
+// window of a kind again in a process that has shown others.
+void ForgetLearntFrames();

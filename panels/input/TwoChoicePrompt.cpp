@@ -34,7 +34,6 @@ CTwoChoicePrompt::CTwoChoicePrompt(QWidget *parent, const Layout &layout) : QDia
     m_btnCancel = new QPushButton(this);
     SetCtrlId(m_btnCancel, IDCANCEL);
     m_btnCancel->setGeometry(Place(layout.cancel));
-    m_btnCancel->setAutoDefault(false);
 
     connect(m_radioFirst, &QAbstractButton::clicked, this, [this] { ReadChoice(); });
     connect(m_radioSecond, &QAbstractButton::clicked, this, [this] { ReadChoice(); });

@@ -24,11 +24,9 @@ CReSetDlg::CReSetDlg(QWidget *parent) : QDialog(parent)
     m_btnDefault = new QPushButton(this);
     SetCtrlId(m_btnDefault, IDC_DEFAULT);
     m_btnDefault->setGeometry(DluRect(67, 56, 50, 14, u));
-    m_btnDefault->setAutoDefault(false);
     m_btnCancel = new QPushButton(this);
     SetCtrlId(m_btnCancel, IDCANCEL);
     m_btnCancel->setGeometry(DluRect(125, 56, 50, 14, u));
-    m_btnCancel->setAutoDefault(false);
     m_lblMessage = new QLabel(this);
     SetCtrlId(m_lblMessage, IDC_MESSAGE);
     m_lblMessage->setGeometry(DluRect(1, 30, 180, 16, u));

@@ -142,6 +142,18 @@ double CScreenFit::Settle(QSize window, double ratio, double platform)
     return whole(settled) ? settled : ratio;
 }
 
+QRect CScreenFit::Resized(const QRect &before, QSize after, QPoint anchor, const QRect &area)
+{
+    const auto axis = [](int start, int length, int newLength, int at, int begin, int end) {
+        const double into = length > 0 ? double(at - start) / length : 0;
+        const int place = std::min(at - int(std::lround(into * newLength)), end - newLength);
+        return std::max(place, begin);
+    };
+    return QRect(axis(before.left(), before.width(), after.width(), anchor.x(), area.left(), area.right() + 1),
+                 axis(before.top(), before.height(), after.height(), anchor.y(), area.top(), area.bottom() + 1), after.width(),
+                 after.height());
+}
+
 CScreenFit::Environment CScreenFit::Plan(QSize window, const std::vector<Screen> &screens, double global)
 {
     std::vector<double> ratios;

@@ -15,12 +15,14 @@
 // screen's ratio does not fit, makes the application again with a factor for every screen (`Plan`):
 // the fitting ratio for the screens that need one, the ratio they have for the others. Qt ignores
 // the screen factors when all of them are 1; then the global factor is halved and each screen
-// factor doubled. It then fits at the start only.
+// factor doubled. It then fits the screens as they are at the start: a window moved to another
+// screen takes the factor that screen got then.
 //
 // While the program runs, a screen whose scale or size changes, or a screen that the window is
 // moved to, is fitted again through Qt's per-screen factor (`Refit`).
 
 #include <QByteArray>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -58,6 +60,12 @@ public:
     // `ratio`, or a step or more lower where the window's size would not come back whole through
     // Qt's factor over the platform's pixels (`platform` > 1: 1204 at 0.932 is 1122, 1203.5 back).
     static double Settle(QSize window, double ratio, double platform);
+
+    // Where a window that stood at `before` goes when its size becomes `after` (both in device
+    // pixels): the point of it at `anchor` keeps its place in the window (the press point under
+    // the pointer, or the top left corner), and the whole window stands on `area`, moved the
+    // least; where it is larger than the area, its top left corner stands on it.
+    static QRect Resized(const QRect &before, QSize after, QPoint anchor, const QRect &area);
 
     // Whether Qt's factor of a screen can be set while the application exists: the program was
     // built with Qt's private headers and runs on the Qt it was built against (qVersion() is

@@ -27,6 +27,7 @@
 #include "tests/sim/DeviceSim.h"
 #include "tests/sim/SimHid.h"
 #include "tests/support/TestDoubles.h"
+#include "tests/support/Deadline.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -68,8 +69,6 @@ inline void PickFromList(CComBoxBtn *combo, int index)
 }
 
 struct ConnectedView : ::testing::Test {
-    static constexpr int kWait = 60000;  // bounds a failing wait only
-
     CMemorySettings settings;
     CScriptedMessageBox boxes;
     std::unique_ptr<ScopedMessageBoxService> scoped;
@@ -100,7 +99,7 @@ struct ConnectedView : ::testing::Test {
         view->resize(1210, 700);
         view->show();
         view->activateWindow();
-        (void)QTest::qWaitForWindowActive(view.get());
+        (void)QTest::qWaitForWindowActive(view.get(), kTestDeadlineMs);
         view->Backend().Net().SetPinger([](const std::string &) { return false; });
         view->Controller().OnAutoConnect();
         WaitForConnectionRead();
@@ -109,15 +108,15 @@ struct ConnectedView : ::testing::Test {
     // Waits until the connection read is in and the user can go on in the view.
     void WaitForConnectionRead()
     {
-        ASSERT_TRUE(WaitUntil([] { return g_bDeviceOnline.load() && !g_bTransferring.load(); }, kWait));
+        ASSERT_TRUE(WaitUntil([] { return g_bDeviceOnline.load() && !g_bTransferring.load(); }, kTestDeadlineMs));
         // The transfer popup keeps the view disabled until it shows its end text, and stays up a
         // moment longer; a window that the popup leaves active would take the keys and picks
         // meant for the view.
         ASSERT_TRUE(WaitUntil([&] {
             return view->isEnabled() && !view->TransferPopup()->isVisible() && !QApplication::activePopupWidget();
-        }, kWait));
+        }, kTestDeadlineMs));
         view->activateWindow();
-        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == view.get(); }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == view.get(); }, kTestDeadlineMs));
     }
 
     // Waits until the simulated device holds what `holds` looks for in it (its image, its system
@@ -126,7 +125,7 @@ struct ConnectedView : ::testing::Test {
     template <class Holds>
     bool WaitForDevice(Holds holds)
     {
-        return WaitUntil([&] { return holds(static_cast<const zksim::Device &>(dev)); }, kWait);
+        return WaitUntil([&] { return holds(static_cast<const zksim::Device &>(dev)); }, kTestDeadlineMs);
     }
 
     // The status requests the device has answered so far.
@@ -157,7 +156,7 @@ struct ConnectedView : ::testing::Test {
         const int until = StatusRequests() + n + 1;
         QElapsedTimer t;
         t.start();
-        while (StatusRequests() < until && t.elapsed() < kWait)
+        while (StatusRequests() < until && t.elapsed() < kTestDeadlineMs)
             QThread::yieldCurrentThread();
     }
 

@@ -20,6 +20,7 @@
 #include "tests/sim/DeviceSim.h"
 #include "tests/sim/SimHid.h"
 #include "tests/sim/SimTcpServer.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -164,11 +165,10 @@ protected:
         g_pNotifyView = nullptr;
     }
 
-    // Pumps posted messages until pred holds. The limit only bounds a failing test: a loaded
-    // machine (the whole suite in parallel beside other builds) may take many times the usual second.
-    bool PumpUntil(const std::function<bool()> &pred, std::chrono::milliseconds limit = 60s)
+    // Pumps posted messages until pred holds, for up to the suite's deadline.
+    bool PumpUntil(const std::function<bool()> &pred)
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTestDeadlineMs);
         while (!pred()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;

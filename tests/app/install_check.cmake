@@ -2,7 +2,10 @@
 # that the program, its desktop entry, its icons and the udev rule land where the desktop and udev
 # look for them, each PNG icon as large as its folder says. Run by CTest:
 #   cmake -DBUILD=<build dir> -DOUT=<scratch> -DICON_SIZES=16,22,... -P install_check.cmake
+# The files are staged in OUT/<this cmake's process id>.
 cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND sh -c "echo $PPID" OUTPUT_VARIABLE pid OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(OUT "${OUT}/${pid}")
 string(REPLACE "," ";" sizes "${ICON_SIZES}")
 if(NOT "48" IN_LIST sizes)
   message(FATAL_ERROR "no 48 x 48 icon among the sizes '${ICON_SIZES}': every desktop looks for one")

@@ -36,6 +36,7 @@
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/platform/qt/ScreensApp.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/NoHidDevices.h"
 #include "tests/support/TestDoubles.h"
 #include "tests/support/XvfbServer.h"
@@ -93,7 +94,7 @@ QImage ShotOn(QWidget &window, QScreen *screen)
 {
     window.move(screen->geometry().topLeft() + QPoint(20, 20));
     window.show();
-    EXPECT_TRUE(WaitUntil([&] { return window.screen() == screen; }, 5000)) << screen->name().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return window.screen() == screen; }, kTestDeadlineMs)) << screen->name().toStdString();
     QCoreApplication::processEvents();
     return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -471,30 +472,30 @@ TEST(DesktopScale, AChangeOfTheScreensScaleKeepsTheWindowsSizeAndAChangeOfItsRes
     // 200 % to 100 % on the window's screen: the same size, drawn at the new ratio as a window
     // on a 100 % screen is.
     SetScreenConfiguration(WithScreen(before, "s200", {{QStringLiteral("logicalDpi"), 96}}));
-    ASSERT_TRUE(WaitUntil([&] { return frame->devicePixelRatioF() == 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return frame->devicePixelRatioF() == 1; }, kTestDeadlineMs));
     EXPECT_EQ(frame->size(), QSize(1204, 699));
     EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
     QCoreApplication::processEvents();
     EXPECT_EQ(frame->grab().toImage().convertToFormat(QImage::Format_RGB32), at1);
     // And back to 200 %: twice the pixels again, the same logical size.
     SetScreenConfiguration(before);
-    ASSERT_TRUE(WaitUntil([&] { return frame->devicePixelRatioF() == 2; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return frame->devicePixelRatioF() == 2; }, kTestDeadlineMs));
     EXPECT_EQ(frame->size(), QSize(1204, 699));
     EXPECT_EQ(frame->grab().size(), QSize(2408, 1398));
     QCoreApplication::processEvents();  // the change is taken in before the next one, as on a desktop
 
     // Another resolution at the same scale is a change of the display.
     SetScreenConfiguration(WithScreen(before, "s200", {{QStringLiteral("width"), 2800}}));
-    EXPECT_TRUE(WaitUntil([&] { return frame->size() == QSize(1254, 706); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return frame->size() == QSize(1254, 706); }, kTestDeadlineMs));
     SetScreenConfiguration(before);
-    ASSERT_TRUE(WaitUntil([&] { return frame->devicePixelRatioF() == 2; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return frame->devicePixelRatioF() == 2; }, kTestDeadlineMs));
 
     // The program fits its screens as it runs (here as the program's start sets it up, with no Qt
     // variable of the user's): a resolution too small for the window at the desktop's 200 % gives
     // the largest ratio that fits, a scale that fits is kept, and the way back gives 200 %.
     CScreenFit::RememberUserScale();
     const auto ratioIs = [&](double ratio) {
-        return WaitUntil([&] { return std::abs(frame->devicePixelRatioF() - ratio) < 1e-4; }, 5000);
+        return WaitUntil([&] { return std::abs(frame->devicePixelRatioF() - ratio) < 1e-4; }, kTestDeadlineMs);
     };
     const QJsonObject small = WithScreen(before, "s200", {{QStringLiteral("width"), 2000}, {QStringLiteral("height"), 1200}});
     SetScreenConfiguration(small);
@@ -569,7 +570,7 @@ Placement StartOn(const QByteArray &screens, const QByteArray &scaleVariable = {
     QProcess program;
     program.setProcessEnvironment(env);
     program.start(ProgramUnderTest(), {});
-    EXPECT_TRUE(program.waitForFinished(60000));
+    EXPECT_TRUE(program.waitForFinished(kTestDeadlineMs));
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 
     Placement placed;
@@ -728,7 +729,7 @@ bool Settled(const std::function<std::size_t()> &windows)
                 quiet.start();
             return seen || quiet.elapsed() >= 5000;
         },
-        30000);
+        kTestDeadlineMs);
 }
 
 // A command's standard output; empty when it failed.
@@ -737,7 +738,7 @@ QByteArray OutputOf(const QString &program, const QStringList &arguments, const 
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, arguments);
-    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(kTestDeadlineMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {};
     return p.readAllStandardOutput();
 }
@@ -759,7 +760,10 @@ std::vector<QRect> ShownWindows(qint64 pid, const QProcessEnvironment &env)
                                           .split('\n'))
             if (const qsizetype eq = line.indexOf('='); eq > 0)
                 v[line.left(eq)] = line.mid(eq + 1).toInt();
-        windows.emplace_back(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]);
+        // A window that went between the search and this look (the transfer popup closing) has
+        // no geometry: it is not shown.
+        if (v.count("WIDTH") && v.count("HEIGHT"))
+            windows.emplace_back(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]);
     }
     return windows;
 }
@@ -801,7 +805,7 @@ TEST(DesktopScale, AWindowMovedToAnX11MonitorOfAnotherScaleTakesItsFittingRatioT
         QProcess app;
         app.setProcessEnvironment(env);
         app.start(ProgramUnderTest(), {});
-        ASSERT_TRUE(app.waitForStarted(10000));
+        ASSERT_TRUE(app.waitForStarted(kTestDeadlineMs));
         const qint64 pid = app.processId();
         const auto sizeAt = [](qreal ratio) { return QSize(int(1204 * ratio + 0.5), int(699 * ratio + 0.5)); };
         const auto near = [](QSize a, QSize b) { return std::abs(a.width() - b.width()) <= 1 && std::abs(a.height() - b.height()) <= 1; };
@@ -812,7 +816,7 @@ TEST(DesktopScale, AWindowMovedToAnX11MonitorOfAnotherScaleTakesItsFittingRatioT
                     shown = ShownWindows(pid, env);
                     return shown.size() == 1 && near(shown[0].size(), sizeAt(ratio)) && monitor.contains(shown[0]);
                 },
-                15000);
+                kTestDeadlineMs);
         };
         const auto said = [&] {
             std::string s;
@@ -841,16 +845,16 @@ TEST(DesktopScale, AWindowMovedToAnX11MonitorOfAnotherScaleTakesItsFittingRatioT
             return at;
         };
         const QPoint data = clickAt(buttons.data);
-        EXPECT_TRUE(WaitUntil([&] { return (shown = ShownWindows(pid, env)).size() == 2; }, 10000)) << said();
+        EXPECT_TRUE(WaitUntil([&] { return (shown = ShownWindows(pid, env)).size() == 2; }, kTestDeadlineMs)) << said();
         if (shown.size() == 2) {
             const QRect menu = shown[0] == window ? shown[1] : shown[0];
             EXPECT_NEAR(menu.left(), data.x(), 40 * c.m2) << said();  // the menu's left edge under the button
             EXPECT_LT(menu.width(), 400 * c.m2) << said();
         }
         OutputOf(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}, env);
-        EXPECT_TRUE(WaitUntil([&] { return ShownWindows(pid, env).size() == 1; }, 10000));
+        EXPECT_TRUE(WaitUntil([&] { return ShownWindows(pid, env).size() == 1; }, kTestDeadlineMs));
         clickAt(buttons.mix);
-        EXPECT_TRUE(WaitUntil([&] { return (shown = ShownWindows(pid, env)).size() == 2; }, 10000)) << said();
+        EXPECT_TRUE(WaitUntil([&] { return (shown = ShownWindows(pid, env)).size() == 2; }, kTestDeadlineMs)) << said();
         if (shown.size() == 2) {
             const QRect mixer = shown[0] == window ? shown[1] : shown[0];
             EXPECT_GT(mixer.width(), 400 * c.m2) << said();
@@ -893,7 +897,7 @@ public:
         Start(m_sway, {QStringLiteral("-c"), QString::fromStdString(config.string())});
         m_env = env;
         // Ready once its IPC and Wayland sockets are there.
-        WaitUntil([&] { return !Socket("sway-ipc.").isEmpty() && !Socket("wayland-").isEmpty(); }, 10000);
+        WaitUntil([&] { return !Socket("sway-ipc.").isEmpty() && !Socket("wayland-").isEmpty(); }, kTestDeadlineMs);
         m_env.insert(QStringLiteral("WAYLAND_DISPLAY"), Socket("wayland-"));
     }
     ~Sway()
@@ -921,7 +925,7 @@ public:
         m_pointer.setProgram(QString::fromStdString(helper.string()));
         Start(m_pointer, {});
         QByteArray said;
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(kTestDeadlineMs);
         while (!said.contains('\n') && m_pointer.waitForReadyRead(int(deadline.remainingTime())))
             said += m_pointer.readAllStandardOutput();
         return said.startsWith("ready");
@@ -941,7 +945,7 @@ public:
         } else {
             process.start(program, arguments);
         }
-        process.waitForStarted(5000);
+        process.waitForStarted(kTestDeadlineMs);
     }
 
     // swaymsg's answer, as JSON.
@@ -951,7 +955,7 @@ public:
         msg.setProcessEnvironment(m_env);
         msg.setProgram(QStringLiteral("swaymsg"));
         Start(msg, QStringList{QStringLiteral("-s"), QString::fromStdString((m_runtime / Socket("sway-ipc.").toStdString()).string())} + arguments);
-        msg.waitForFinished(10000);
+        msg.waitForFinished(kTestDeadlineMs);
         return QJsonDocument::fromJson(msg.readAllStandardOutput());
     }
     void SetScale(const char *scale) const
@@ -1092,7 +1096,7 @@ TEST(DesktopScale, OnWaylandAChangeOfTheOutputsScaleFitsTheWindowAgainAndIsNoDis
         SCOPED_TRACE(std::string("scale ") + step.scale);
         sway.SetScale(step.scale);
         QRect window;
-        EXPECT_TRUE(WaitUntil([&] { return (window = sway.WindowOf(pid)).size() == step.window; }, 10000))
+        EXPECT_TRUE(WaitUntil([&] { return (window = sway.WindowOf(pid)).size() == step.window; }, kTestDeadlineMs))
             << window.width() << "x" << window.height() << " at " << window.x() << "," << window.y() << "; " << app.Said();
         const QRect output = sway.Output();
         EXPECT_TRUE(output.contains(window)) << window.width() << "x" << window.height() << " at " << window.x() << ","
@@ -1121,7 +1125,7 @@ TEST(DesktopScale, AWindowMovedToAWaylandOutputOfAnotherScaleTakesItsFittingRati
         QRect window;
         const auto standsOn = [&](const char *output, QSize size) {
             return WaitUntil(
-                [&] { return (window = sway.WindowOf(pid)).size() == size && sway.Output(output).contains(window); }, 10000);
+                [&] { return (window = sway.WindowOf(pid)).size() == size && sway.Output(output).contains(window); }, kTestDeadlineMs);
         };
         const auto said = [&] {
             return std::to_string(window.width()) + "x" + std::to_string(window.height()) + " at " +
@@ -1138,13 +1142,16 @@ TEST(DesktopScale, AWindowMovedToAWaylandOutputOfAnotherScaleTakesItsFittingRati
         // At 1 there, its own size: 1204 x 699.
         EXPECT_TRUE(standsOn("HEADLESS-2", {1204, 699})) << said();
         ASSERT_TRUE(settled()) << said();
-        // A click on DATA opens its menu (no window of its own on Wayland), one on MIX the mixer.
+        // A click on DATA opens its menu, a popup that sway does not list: an open menu takes the
+        // next click, wherever it lands, to close, so the click on MIX after it opens nothing and
+        // the one after that opens the mixer. A click that missed DATA would leave the first click
+        // on MIX to open the mixer.
         sway.Click(window.topLeft() + buttons.data);
-        EXPECT_FALSE(WaitUntil([&] { return sway.WindowsOf(pid) > 1; }, 2000)) << "DATA opened a window";
-        sway.Click(sway.Output("HEADLESS-1").center());  // outside the window: the menu closes
+        sway.Click(window.topLeft() + buttons.mix);
+        EXPECT_FALSE(WaitUntil([&] { return sway.WindowsOf(pid) > 1; }, 3000)) << "DATA opened no menu: MIX opened the mixer";
         if (sway.WindowsOf(pid) == 1) {
             sway.Click(window.topLeft() + buttons.mix);
-            EXPECT_TRUE(WaitUntil([&] { return sway.WindowsOf(pid) == 2; }, 10000)) << "MIX opened no window; " << said();
+            EXPECT_TRUE(WaitUntil([&] { return sway.WindowsOf(pid) == 2; }, kTestDeadlineMs)) << "MIX opened no window; " << said();
         }
         EXPECT_TRUE(app.Running()) << said();
     }
@@ -1169,7 +1176,7 @@ TEST(DesktopScale, OnWaylandAGlobalFactorBelowOneKeepsTheProgramRunningWhenThePo
         SwayProgram app(folder, sway, {{QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(c.factor)}});
         const qint64 pid = app.Pid();
         QRect window;
-        ASSERT_TRUE(WaitUntil([&] { return (window = sway.WindowOf(pid)).isValid(); }, 10000)) << app.Said();
+        ASSERT_TRUE(WaitUntil([&] { return (window = sway.WindowOf(pid)).isValid(); }, kTestDeadlineMs)) << app.Said();
         const qreal factor = QByteArray(c.factor).toDouble();
         // Into the window, over its title strip and the DATA and MIX buttons, then its middle.
         for (const QPoint logical : {QPoint(600, 20), buttons.data, buttons.mix, QPoint(602, 350)}) {

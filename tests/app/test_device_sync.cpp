@@ -179,9 +179,14 @@ TEST_F(SyncRig, AllPresetsReadAndCommandsWithoutALink)
     EXPECT_EQ(sync.RequestAllPresets(), 1);
     auto q = Drain(command);
     ASSERT_EQ(q.size(), 48u);
-    EXPECT_EQ(q.back().preset, 6);
+    for (int i = 0; i < 48; ++i) {
+        EXPECT_EQ((std::pair{q[i].preset, q[i].channel}), (std::pair{1 + i / 8, i % 8})) << i;
+        EXPECT_EQ(q[i].index, i);
+        EXPECT_EQ(q[i].sendNow, 1);
+    }
     EXPECT_EQ(q.back().param, 'w');
     EXPECT_EQ(q.back().notify, 1);
+    EXPECT_EQ(host.range, 48) << "the last read counts too";
 
     session.connected = 0;
     sync.QueueDeviceCommand(SYS_INPUT, 0);

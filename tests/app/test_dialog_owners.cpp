@@ -23,6 +23,7 @@
 #include "tests/sim/DeviceSim.h"
 #include "tests/sim/SimHid.h"
 #include "tests/support/TestDoubles.h"
+#include "tests/support/Deadline.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -74,7 +75,7 @@ void ExpectOwnedAndCentred(QWidget *shown, QWidget *owner, const std::string &na
         return (frame.width() <= screen.width() ? std::abs(off.x()) <= 1 : frame.left() == screen.left()) &&
                (frame.height() <= screen.height() ? std::abs(off.y()) <= 1 : frame.top() == screen.top());
     };
-    EXPECT_TRUE(WaitUntil(placed, 10000)) << name << ": " << shown->frameGeometry().x() << ", " << shown->frameGeometry().y()
+    EXPECT_TRUE(WaitUntil(placed, kTestDeadlineMs)) << name << ": " << shown->frameGeometry().x() << ", " << shown->frameGeometry().y()
                                           << ", " << shown->frameGeometry().width() << " x " << shown->frameGeometry().height();
 }
 
@@ -165,10 +166,10 @@ TEST_F(DialogOwners, EveryBoxAndDialogBelongsToTheWindowItComesFromAndStandsCent
                 ExpectOwnedAndCentred(i, d, row.innerName);
             });
             row.openInner(d);
-            WaitUntil([&] { return innerShown; }, 10000);
+            WaitUntil([&] { return innerShown; }, kTestDeadlineMs);
         });
         row.open();
-        EXPECT_TRUE(WaitUntil([&] { return shown; }, 10000)) << row.name;
+        EXPECT_TRUE(WaitUntil([&] { return shown; }, kTestDeadlineMs)) << row.name;
         EXPECT_EQ(innerShown, row.openInner != nullptr) << row.name;
     }
 

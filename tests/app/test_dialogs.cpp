@@ -18,6 +18,8 @@
 #include "tests/sim/DeviceSim.h"
 #include "tests/sim/SimHid.h"
 #include "tests/sim/SimTcpServer.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/Deadline.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -150,9 +152,7 @@ struct UpdateDialogRig : ::testing::Test {
         t.restartWaitMs = 20;
         t.limitScale = 0.05;
         view->Backend().Updater().SetTimings(t);
-        const char *out = std::getenv("ZK_TEST_OUTPUT");
-        std::filesystem::create_directories(out ? out : "/tmp");
-        file = std::string(out ? out : "/tmp") + "/dialog_firmware_" + std::to_string(::getpid()) + ".bin";
+        file = (ScratchDir("dialogs") / "firmware.bin").string();
         FILE *f = std::fopen(file.c_str(), "wb");
         std::fwrite("WMCU0123456789abcdef", 1, 20, f);
         std::fclose(f);
@@ -163,7 +163,7 @@ struct UpdateDialogRig : ::testing::Test {
         view.reset();
     }
     // Runs the UI thread's events until pred holds; the bound only ends a failing wait.
-    bool Until(const std::function<bool()> &pred, int ms = 60000)
+    bool Until(const std::function<bool()> &pred, int ms = kTestDeadlineMs)
     {
         QElapsedTimer t;
         t.start();
@@ -421,7 +421,7 @@ TEST_F(UpdateDialogRig, EnterAndEscapeNeitherPressAButtonNorClose)
     CUpgradeDlg dlg(view->UpdateLink());
     dlg.FileEdit()->setText(QString::fromStdString(file));
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, kTestDeadlineMs));
     dlg.UpdateButton()->setFocus();
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dlg, key);

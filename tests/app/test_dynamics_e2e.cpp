@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include "tests/app/ConnectedViewFixture.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ struct DynamicsE2E : ConnectedView {
         dlg->InitDialog();
         dlg->show();
         dlg->activateWindow();
-        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg.get(); }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg.get(); }, kTestDeadlineMs));
     }
     CKTV_OutData &Out(int c) { return *doc->GetOut(c); }
     std::array<std::uint8_t, 8> DeviceItem(std::size_t offset, std::size_t size, int c, int item) const
@@ -85,7 +86,7 @@ TEST_F(DynamicsE2E, ALimiterThresholdReachesTheDeviceForTheOutputAndItsGroup)
     ASSERT_EQ(Out(0).GetLimitThreshold(), 255);
     ASSERT_EQ(Out(3).GetLimitThreshold(), 255);
     for (int c : {0, 3}) {
-        EXPECT_TRUE(WaitUntil([&] { return Word(DeviceOutItem(c, CKTV_OutData::kLimitItem), 0) == 255; }, kWait))
+        EXPECT_TRUE(WaitUntil([&] { return Word(DeviceOutItem(c, CKTV_OutData::kLimitItem), 0) == 255; }, kTestDeadlineMs))
             << "output " << c;
     }
     // The rest of the limiter went with it, as the program holds it.
@@ -96,7 +97,7 @@ TEST_F(DynamicsE2E, ALimiterThresholdReachesTheDeviceForTheOutputAndItsGroup)
     // A release typed on the linked output comes back to the first one.
     TypeInto(dlg->Edit(3, V::LimitRelease), QStringLiteral("1200"));
     for (int c : {0, 3}) {
-        EXPECT_TRUE(WaitUntil([&] { return Word(DeviceOutItem(c, CKTV_OutData::kLimitItem), 4) == 1150; }, kWait))
+        EXPECT_TRUE(WaitUntil([&] { return Word(DeviceOutItem(c, CKTV_OutData::kLimitItem), 4) == 1150; }, kTestDeadlineMs))
             << "output " << c;
     }
     EXPECT_TRUE(boxes.Shown().empty());
@@ -109,5 +110,5 @@ TEST_F(DynamicsE2E, TheNoiseGateReachesMusicInputZeroOnTheDevice)
     ASSERT_EQ(doc->GetMusicIn(0)->GetThreshold(), 45);
     EXPECT_TRUE(WaitUntil([&] {
         return DeviceItem(DeviceImage::kMusicOffset, DeviceImage::kMusicSize, 0, 33)[0] == 45;
-    }, kWait));
+    }, kTestDeadlineMs));
 }

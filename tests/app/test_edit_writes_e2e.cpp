@@ -26,6 +26,7 @@
 #include "panels/output/OutRoute_Dlg.h"
 #include "panels/output/OutputDlg.h"
 #include "panels/output/ReMap_Dlg.h"
+#include "tests/support/Deadline.h"
 
 #include <QAbstractButton>
 #include <QTimer>
@@ -141,7 +142,7 @@ struct EditWritesE2E : ConnectedView {
     {
         PutDeviceValues(dev);
         view->Controller().OnConnectButton();
-        ASSERT_TRUE(WaitUntil([] { return !g_bDeviceOnline.load(); }, kWait));
+        ASSERT_TRUE(WaitUntil([] { return !g_bDeviceOnline.load(); }, kTestDeadlineMs));
         view->Controller().OnConnectButton();
         ASSERT_NO_FATAL_FAILURE(WaitForConnectionRead());
     }
@@ -159,7 +160,7 @@ struct EditWritesE2E : ConnectedView {
         if (g_nSelOutput.load() == c)
             return;
         QTest::mouseClick(Page().Strip(c)->ChannelButton(), Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([&] { return g_nSelOutput.load() == c; }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return g_nSelOutput.load() == c; }, kTestDeadlineMs));
         QCoreApplication::processEvents();
     }
 
@@ -212,7 +213,7 @@ struct EditWritesE2E : ConnectedView {
             for (std::size_t k = from; k < frames.size(); ++k)
                 polls += frames[k].type == OBJ_SYSTEM && frames[k].channel == SYS_STATUS;
             return polls >= n;
-        }, kWait);
+        }, kTestDeadlineMs);
     }
 
     // Runs `act` with the surface an edit lives on, shown as the user brings it up.
@@ -229,7 +230,7 @@ struct EditWritesE2E : ConnectedView {
                 auto *button = qobject_cast<QAbstractButton *>(Page().Control(COutputDlg::IDC_VOLUME_PAGE));
                 ASSERT_NE(button, nullptr);
                 button->click();
-                ASSERT_TRUE(WaitUntil([&] { return view->LevelPage() && view->LevelPage()->isVisible(); }, kWait));
+                ASSERT_TRUE(WaitUntil([&] { return view->LevelPage() && view->LevelPage()->isVisible(); }, kTestDeadlineMs));
             }
             act(view->LevelPage());
             return;
@@ -242,7 +243,7 @@ struct EditWritesE2E : ConnectedView {
             QWidget *dlg = s == Surface::HiLevel ? g_pInputNoiseDlg : QApplication::activeModalWidget();
             ASSERT_NE(dlg, nullptr);
             dlg->activateWindow();
-            ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg; }, kWait));
+            ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg; }, kTestDeadlineMs));
             act(dlg);
             ran = true;
             dlg->close();

@@ -24,6 +24,7 @@
 #include "panels/output/OutRoute_Dlg.h"
 #include "panels/output/OutputDlg.h"
 #include "panels/output/ReMap_Dlg.h"
+#include "tests/support/Deadline.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
@@ -112,7 +113,7 @@ struct FileValuesE2E : ConnectedView {
     void Reconnect()
     {
         view->Controller().OnConnectButton();
-        ASSERT_TRUE(WaitUntil([] { return !g_bDeviceOnline.load(); }, kWait));
+        ASSERT_TRUE(WaitUntil([] { return !g_bDeviceOnline.load(); }, kTestDeadlineMs));
         view->Controller().OnConnectButton();
         ASSERT_NO_FATAL_FAILURE(WaitForConnectionRead());
     }
@@ -276,7 +277,7 @@ TEST_F(FileValuesE2E, LevelsBeyondTheFadersShowAsTheyAreWithoutAMessage)
     auto *button = qobject_cast<QAbstractButton *>(Page().Control(COutputDlg::IDC_VOLUME_PAGE));
     ASSERT_NE(button, nullptr);
     button->click();
-    ASSERT_TRUE(WaitUntil([&] { return view->LevelPage() && view->LevelPage()->isVisible(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return view->LevelPage() && view->LevelPage()->isVisible(); }, kTestDeadlineMs));
     CLevel_Delay_Dlg &level = *view->LevelPage();
     const struct {
         const char *what;
@@ -308,7 +309,7 @@ TEST_F(FileValuesE2E, LevelsBeyondTheFadersShowAsTheyAreWithoutAMessage)
         m->close();
     });
     QTest::mouseClick(static_cast<QAbstractButton *>(view->Control(CVRX530View::IDC_MIXER)), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return seen && view->Mixer() && !view->Mixer()->isVisible(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return seen && view->Mixer() && !view->Mixer()->isVisible(); }, kTestDeadlineMs));
     EXPECT_EQ(doc->GetOut(0)->GetGroup33Byte(0), 150);
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
 }
@@ -350,7 +351,7 @@ struct BeyondTheRangesE2E : FileValuesE2E {
     void Select(int c)
     {
         QTest::mouseClick(Page().Strip(c)->ChannelButton(), Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([&] { return g_nSelOutput.load() == c; }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return g_nSelOutput.load() == c; }, kTestDeadlineMs));
         QCoreApplication::processEvents();
     }
     // No change of output c is left for the scheduler to take (a frequency may go out in several
@@ -418,7 +419,7 @@ TEST_F(BeyondTheRangesE2E, ValuesBeyondTheRangesStayOnTheDeviceThroughEditsOfOth
                  d->Grid().SetFocusCell(kPreset, 1);
                  d->ActionButton()->click();
                  // The transfer popup keeps the dialog disabled until the preset is read.
-                 EXPECT_TRUE(WaitUntil([&] { return dev.CurrentPreset() == kPreset && !g_bTransferring.load() && d->isEnabled(); }, kWait));
+                 EXPECT_TRUE(WaitUntil([&] { return dev.CurrentPreset() == kPreset && !g_bTransferring.load() && d->isEnabled(); }, kTestDeadlineMs));
                  d->CancelButton()->click();
              });
              view->OnViewCommand(ViewCmd::LoadMachinePreset);

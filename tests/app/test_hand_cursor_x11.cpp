@@ -4,6 +4,7 @@
 #include "platform/qt/HandCursor.h"
 
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QCursor>
@@ -63,7 +64,7 @@ TEST(HandCursor, TheHotSpotIsTheFingerTipInThePicturesOwnPixelsOnX11AndInLogical
 
 TEST(HandCursor, OnAnXServerAClickLandsOnTheFingerTipAtEveryScale)
 {
-    const XvfbServer server(QStringLiteral("1024x768"));
+    const XvfbServer &server = ProcessXvfbServer(QStringLiteral("1024x768"));
     ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
     qputenv("DISPLAY", server.Display().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -77,7 +78,7 @@ TEST(HandCursor, OnAnXServerAClickLandsOnTheFingerTipAtEveryScale)
     QWidget window;
     window.setGeometry(100, 100, 300, 300);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kTestDeadlineMs));
     int step = 0;
     for (const qreal ratio : {1.0, 1.5, 2.0}) {
         SCOPED_TRACE(ratio);
@@ -85,7 +86,7 @@ TEST(HandCursor, OnAnXServerAClickLandsOnTheFingerTipAtEveryScale)
         window.setCursor(MakeHandCursor(ratio));
         QCursor::setPos(window.mapToGlobal(QPoint(150 + ++step, 150)));
         ServerCursor shown;
-        ASSERT_TRUE(WaitUntil([&] { return (shown = CurrentCursor(c)).width == side; }, 5000))
+        ASSERT_TRUE(WaitUntil([&] { return (shown = CurrentCursor(c)).width == side; }, kTestDeadlineMs))
             << "the server shows a cursor of " << shown.width << " pixels";
         ASSERT_EQ(shown.height, side);
         // The finger tip: the topmost row with ink, and across the finger one logical pixel below.

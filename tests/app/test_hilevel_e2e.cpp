@@ -23,6 +23,7 @@
 #include "tests/support/TestDoubles.h"
 
 #include "tests/app/ConnectedViewFixture.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kWait = 60000;  // bounds a failing wait only
 
 struct HiLevelE2E : ConnectedView {
 };
@@ -51,13 +50,13 @@ TEST_F(HiLevelE2E, ThresholdAndSwitchSetInTheMixingDialogReachTheDevice)
     QTimer::singleShot(0, view.get(), [&] {
         auto *dlg = g_pInputNoiseDlg;
         ASSERT_NE(dlg, nullptr);
-        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg; }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg; }, kTestDeadlineMs));
         TypeInto(dlg->Edit(hilevel::Threshold), QStringLiteral("-30"));
         QTest::mouseClick(dlg->Switch(), Qt::LeftButton);
         ran = WaitUntil([&] {
             const auto block = dev.SysBlock(2);
             return block[5] == 90 && block[4] == expectedSwitch;
-        }, kWait);
+        }, kTestDeadlineMs);
         dlg->close();
     });
     view->OnViewCommand(728);
@@ -96,7 +95,7 @@ TEST(AdvancedSettingsE2E, AnAppliedAddressCarriesTheLinkAndAMixerThresholdReache
         QTimer::singleShot(0, &view, [&] {
             auto *dlg = dynamic_cast<CAdv_Seting *>(g_pAdvSetingDlg);
             ASSERT_NE(dlg, nullptr);
-            ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg; }, kWait));
+            ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg; }, kTestDeadlineMs));
             act(*dlg);
             dlg->close();
         });
@@ -115,21 +114,21 @@ TEST(AdvancedSettingsE2E, AnAppliedAddressCarriesTheLinkAndAMixerThresholdReache
     // The reachability check finds the applied address answering; the user connects.
     view.Backend().Net().SetCheckPause(20);
     view.Backend().StartPing();
-    ASSERT_TRUE(WaitUntil([&] { return view.Backend().NetReachable() || g_bDeviceOnline.load(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return view.Backend().NetReachable() || g_bDeviceOnline.load(); }, kTestDeadlineMs));
     if (!view.Controller().Connected())
         view.Controller().OnNetworkMenuItem();
-    ASSERT_TRUE(WaitUntil([] { return g_bDeviceOnline.load() && !g_bTransferring.load(); }, kWait))
+    ASSERT_TRUE(WaitUntil([] { return g_bDeviceOnline.load() && !g_bTransferring.load(); }, kTestDeadlineMs))
         << "mode " << g_nLinkMode.load() << " online " << g_bDeviceOnline.load() << " boxes " << boxes.Shown().size()
         << (boxes.Shown().empty() ? "" : boxes.Shown().back().text) << " conns " << server.Connections();
     EXPECT_EQ(g_nLinkMode.load(), LINK_TCP);
     EXPECT_EQ(server.Connections(), 1);
-    ASSERT_TRUE(WaitUntil([&] { return view.isEnabled() && !view.TransferPopup()->isVisible(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return view.isEnabled() && !view.TransferPopup()->isVisible(); }, kTestDeadlineMs));
 
     bool arrived = false;
     whileOpen([&](CAdv_Seting &dlg) {
         EXPECT_TRUE(dlg.Button(CAdv_Seting::IDC_LOAD_DEFAULT)->isEnabled()) << "a device is online";
         TypeInto(dlg.Edit(CAdv_Seting::IDC_THRESHOLD), QStringLiteral("-20"));
-        arrived = WaitUntil([&] { return dev.SysBlock(2)[5] == 100; }, kWait);
+        arrived = WaitUntil([&] { return dev.SysBlock(2)[5] == 100; }, kTestDeadlineMs);
     });
     EXPECT_TRUE(arrived) << "the device's input block holds the threshold";
     view.Shutdown();

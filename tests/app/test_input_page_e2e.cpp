@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include "tests/app/ConnectedViewFixture.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -71,17 +72,17 @@ TEST_F(InputPageE2E, APickedInputAndATypedBandGainReachTheDevice)
         ASSERT_NE(dlg, nullptr) << "button 2819 opens the input page";
         CInPutDlg *page = dlg->Page();
         dlg->activateWindow();
-        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg; }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg; }, kTestDeadlineMs));
 
         QTest::mouseClick(page->InputButton(3), Qt::LeftButton);
-        EXPECT_TRUE(WaitUntil([&] { return dev.SysBlock(2)[0] == 3; }, kWait)) << "AUX1 chosen on the device";
+        EXPECT_TRUE(WaitUntil([&] { return dev.SysBlock(2)[0] == 3; }, kTestDeadlineMs)) << "AUX1 chosen on the device";
         EXPECT_EQ(page->InputButton(3)->GetCheck(), 1);
 
         TypeInto(page->GainEdit(4), "6");
         EXPECT_EQ(doc->GetMusicIn(3)->GetBand(4)->GetGainCode(), 260);
         EXPECT_TRUE(WaitUntil([&] {
             return !doc->GetMusicIn(3)->GetBand(4)->GetChanged() && DeviceItem(3, 4) == ProgramItem(3, 4);
-        }, kWait)) << "the band's packet reached the device's AUX1 block";
+        }, kTestDeadlineMs)) << "the band's packet reached the device's AUX1 block";
         EXPECT_NE(DeviceItem(3, 4), before);
         EXPECT_EQ(DeviceItem(0, 4), ProgramItem(0, 4)) << "S/PDIF's band is as it was";
 
@@ -96,7 +97,7 @@ TEST_F(InputPageE2E, APickedInputAndATypedBandGainReachTheDevice)
         ASSERT_TRUE(edit->IsPending());
         std::array<std::uint8_t, 15> status{};
         dev.SetStatus(status);
-        EXPECT_TRUE(WaitUntil([&] { return page->InputButton(0)->GetCheck() == 1; }, kWait));
+        EXPECT_TRUE(WaitUntil([&] { return page->InputButton(0)->GetCheck() == 1; }, kTestDeadlineMs));
         EXPECT_EQ(page->InputButton(3)->GetCheck(), 0);
         EXPECT_EQ(g_nSelInput.load(), 0);
         EXPECT_EQ(doc->GetMusicIn(3)->GetBand(5)->GetGainCode(), 170) << "the typed value is kept";
@@ -132,7 +133,7 @@ TEST_F(InputPageE2E, StatusRepliesFromBeforeAPickChangeNothingTheUserSees)
         ASSERT_NE(dlg, nullptr);
         CInPutDlg *page = dlg->Page();
         dlg->activateWindow();
-        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg; }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg; }, kTestDeadlineMs));
         CNumEdit *edit = page->GainEdit(4);
         {
             LetStatusRepliesPileUp(5);  // each reports the input from before the pick

@@ -32,6 +32,7 @@
 #include <QTest>
 
 #include "tests/app/ConnectedViewFixture.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ struct LevelPageE2E : ConnectedView {
         EXPECT_NE(button, nullptr);
         if (button)
             button->click();
-        EXPECT_TRUE(WaitUntil([&] { return view->LevelPage() && view->LevelPage()->isVisible(); }, kWait));
+        EXPECT_TRUE(WaitUntil([&] { return view->LevelPage() && view->LevelPage()->isVisible(); }, kTestDeadlineMs));
         return *view->LevelPage();
     }
     std::array<std::uint8_t, 8> DeviceItem(int c, int item) const
@@ -98,14 +99,14 @@ TEST_F(LevelPageE2E, ALevelTypedOnThePageReachesTheDevice)
     EXPECT_TRUE(WaitUntil([&] {
         const auto item = DeviceItem(2, CKTV_OutData::kBasicItem);
         return item[2] == (480 & 0xFF) && item[3] == (480 >> 8);
-    }, kWait));
+    }, kTestDeadlineMs));
     const auto other = DeviceItem(3, CKTV_OutData::kBasicItem);
     EXPECT_EQ(other[2] | (other[3] << 8), doc->GetOut(3)->GetGain()) << "another output keeps its gain";
 
     // The master volume goes out with system block 5.
     TypeInto(page.Edit(IDC_MASTER_EDIT), QStringLiteral("-20"));
     ASSERT_EQ(int(g_nMasterVolume), 40);
-    EXPECT_TRUE(WaitUntil([&] { return dev.SysBlock(5)[0] == 40 && dev.SysBlock(5)[1] == 0; }, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return dev.SysBlock(5)[0] == 40 && dev.SysBlock(5)[1] == 0; }, kTestDeadlineMs));
 }
 
 TEST_F(LevelPageE2E, AnInputChoiceReachesTheDeviceAndTheMetersShowItsStatus)
@@ -115,7 +116,7 @@ TEST_F(LevelPageE2E, AnInputChoiceReachesTheDeviceAndTheMetersShowItsStatus)
     const int input = before == 3 ? 4 : 3;
     QTest::mouseClick(page.Button(IDC_INPUT_BUTTON + input), Qt::LeftButton);
     EXPECT_EQ(g_nSelInput.load(), input);
-    EXPECT_TRUE(WaitUntil([&] { return dev.SysBlock(2)[0] == input; }, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return dev.SysBlock(2)[0] == input; }, kTestDeadlineMs));
 
     // Output levels in status bytes 6..13; the device reports the new input as its mode.
     std::array<std::uint8_t, 15> status{};
@@ -134,7 +135,7 @@ TEST_F(LevelPageE2E, AnInputChoiceReachesTheDeviceAndTheMetersShowItsStatus)
             if (litBars(i) != i + 1)
                 return false;
         return true;
-    }, kWait));
+    }, kTestDeadlineMs));
     EXPECT_TRUE(page.Button(IDC_INPUT_BUTTON + input)->GetCheck());
 }
 
@@ -153,7 +154,7 @@ TEST_F(LevelPageE2E, AMusicPlayingDeviceWakesTheViewOnlyWhileTheMetersShowItsLev
     }
     const auto pumpPolls = [&](int n) {
         const int until = StatusRequests() + n;
-        return WaitUntil([&] { return StatusRequests() >= until; }, kWait);
+        return WaitUntil([&] { return StatusRequests() >= until; }, kTestDeadlineMs);
     };
     const auto litBars = [&](int i) {
         int n = 0;
@@ -190,7 +191,7 @@ TEST_F(LevelPageE2E, AMusicPlayingDeviceWakesTheViewOnlyWhileTheMetersShowItsLev
             if (litBars(i) != status[std::size_t(6 + i)])
                 return false;
         return true;
-    }, kWait));
+    }, kTestDeadlineMs));
 
     const struct {
         const char *name;
@@ -211,7 +212,7 @@ TEST_F(LevelPageE2E, AMusicPlayingDeviceWakesTheViewOnlyWhileTheMetersShowItsLev
         EXPECT_EQ(counter->Count(), before);
         dev.MoveOutputLevel(false);
         a.show();
-        EXPECT_TRUE(WaitUntil([&] { return counter->Count() > before; }, kWait)) << "the meters are fed again";
+        EXPECT_TRUE(WaitUntil([&] { return counter->Count() > before; }, kTestDeadlineMs)) << "the meters are fed again";
     }
     EXPECT_TRUE(page.isVisible());
 }
@@ -280,7 +281,7 @@ TEST_F(LevelPageE2E, APickTheDeviceDoesNotPlayIsUndoneByItsStatus)
     EXPECT_TRUE(WaitForDevice([](const zksim::Device &d) { return d.SysBlock(2)[0] == 3; }));
     EXPECT_TRUE(WaitUntil([&] {
         return page.Button(IDC_INPUT_BUTTON + before)->GetCheck() && !page.Button(IDC_INPUT_BUTTON + 3)->GetCheck();
-    }, kWait));
+    }, kTestDeadlineMs));
     EXPECT_EQ(g_nSelInput.load(), before);
 }
 

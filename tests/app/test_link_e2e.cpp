@@ -2,6 +2,7 @@
 // TCP and the in-process HID transport, with the real worker, transports and reply parser. The
 // posted messages are pumped on the test thread as the view's message loop would.
 #include "tests/app/LinkE2EKit.h"
+#include "tests/support/ScratchDir.h"
 
 TEST_F(LinkE2E, ConnectsOverTcpReadsTheDeviceAndStoresAndRecallsAPreset)
 {
@@ -68,7 +69,7 @@ TEST_F(LinkE2E, SilentDeviceEndsInTheLinkFailureMessage)
     ASSERT_TRUE(ConnectOverTcp());
     dev.SetSilent(true);
     sync->QueueDeviceCommand(SYS_INPUT, 0);
-    ASSERT_TRUE(PumpUntil([&] { return !ctrl->Connected(); }, 30s));
+    ASSERT_TRUE(PumpUntil([&] { return !ctrl->Connected(); }));
     EXPECT_EQ(g_nLinkMode.load(), LINK_NONE);
     bool failureShown = false;
     for (const auto &b : boxes.Shown())
@@ -129,10 +130,7 @@ namespace {
 // A firmware file with a full DSP image and an MCU image of mcuBytes.
 std::string WriteCombinedFile(std::size_t mcuBytes)
 {
-    const char *out = std::getenv("ZK_TEST_OUTPUT");
-    const std::string dir = out ? out : "/tmp";
-    std::filesystem::create_directories(dir);
-    const std::string path = dir + "/e2e_firmware_" + std::to_string(::getpid()) + ".bin";
+    const std::string path = (ScratchDir("link-e2e") / "firmware.bin").string();
     std::vector<std::uint8_t> b = {'W', 'D', 'S', 'P'};
     for (std::size_t i = 0; i < kDspImageLength; ++i)
         b.push_back(static_cast<std::uint8_t>(i * 13));
@@ -170,8 +168,7 @@ TEST_F(LinkE2E, FirmwareUpdateOverTcpSucceedsAndEachStageFailureIsReported)
                 if (failStage)
                     dev.FailStage(static_cast<std::uint8_t>(failStage), zksim::Device::StageFault::Ignore);
                 return !ctrl->Connected();
-            },
-            120s))
+            }))
             << failStage;
         const auto shown = boxes.Shown();
         ASSERT_FALSE(shown.empty()) << failStage;
@@ -202,8 +199,7 @@ TEST_F(LinkE2E, FirmwareUpdateOverUsb)
                 if (failStage)
                     dev.FailStage(static_cast<std::uint8_t>(failStage), zksim::Device::StageFault::Ignore);
                 return !ctrl->Connected();
-            },
-            120s))
+            }))
             << failStage;
         const auto shown = boxes.Shown();
         ASSERT_FALSE(shown.empty());

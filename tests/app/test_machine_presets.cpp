@@ -10,6 +10,7 @@
 #include "platform/qt/Language.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/TestDoubles.h"
+#include "tests/support/Deadline.h"
 
 #include <QAction>
 #include <QLabel>
@@ -311,14 +312,14 @@ TEST_F(ProgramDialog, DoubleClicksActOnTheirRowOnceTheGridIsDone)
     boxes.PushAnswer(IDNO);
     DoubleClick(*dlg, 3, 0);  // either cell of the row
     EXPECT_TRUE(boxes.Shown().empty()) << "the action waits for the grid";
-    EXPECT_TRUE(WaitUntil([&] { return !boxes.Shown().empty(); }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return !boxes.Shown().empty(); }, kTestDeadlineMs));
     EXPECT_EQ(boxes.Shown()[0].text, "Are you delete No.3 preset?");
     EXPECT_EQ(dlg->SelectedPreset(), 3);
 
     // Mode 0 loads the double-clicked preset.
     auto load = Open(0);
     DoubleClick(*load, 2, 1);
-    EXPECT_TRUE(WaitUntil([&] { return !sync.calls.empty(); }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return !sync.calls.empty(); }, kTestDeadlineMs));
     EXPECT_EQ(sync.calls, (std::vector<Call>{{"read", 2, 0}}));
 }
 
@@ -355,7 +356,7 @@ TEST_F(ProgramDialog, SaveAsFromTheButtonOrTheContextMenuInAnyMode)
     });
     QTest::mouseClick(load->Grid().viewport(), Qt::RightButton, {}, Centre(*load, 4, 1));
     EXPECT_TRUE(menuSeen);
-    EXPECT_TRUE(WaitUntil([&] { return asked.size() == 4; }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return asked.size() == 4; }, kTestDeadlineMs));
     EXPECT_EQ(asked.back(), 4);
     EXPECT_EQ(load->Grid().GetItemText(4, 1), "Road");
 }

@@ -32,6 +32,7 @@
 #include <QTimer>
 
 #include "tests/app/ConnectedViewFixture.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kWait = 60000;  // bounds a failing wait only
-
 
 void ClearBridges()
 {
@@ -96,7 +94,7 @@ struct Mixer : ::testing::Test {
         dlg->OnInitDialog();
         dlg->show();
         dlg->activateWindow();
-        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg.get(); }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg.get(); }, kTestDeadlineMs));
     }
 };
 
@@ -132,7 +130,7 @@ TEST_F(Mixer, ABridgedPairShowsItsPairPanelWithTheFirstOutputsLevelsAndFollowsIt
         EXPECT_EQ(pair->RowPos(r), 5 * r) << r;
     }
     TypeInto(dlg->Panel(2)->Edit(4), QStringLiteral("77"));
-    ASSERT_TRUE(WaitUntil([&] { return pair->RowText(4) == QStringLiteral("77"); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return pair->RowText(4) == QStringLiteral("77"); }, kTestDeadlineMs));
     EXPECT_EQ(pair->RowPos(4), 77);
     EXPECT_EQ(tree.GetOut(3)->GetGroup33Byte(3), 77) << "the partner's record follows";
 }
@@ -152,7 +150,7 @@ TEST_F(Mixer, APairPanelStoresNothingAndTheNextChangeOfItsRowSetsItBack)
         EXPECT_EQ(tree.GetOut(c)->GetGroup33Byte(2), 100) << c;
     EXPECT_TRUE(view.levels.empty());
     TypeInto(dlg->Panel(0)->Edit(3), QStringLiteral("64"));
-    ASSERT_TRUE(WaitUntil([&] { return pair->RowPos(3) == 64; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return pair->RowPos(3) == 64; }, kTestDeadlineMs));
     EXPECT_EQ(pair->RowText(3), QStringLiteral("64"));
 }
 
@@ -163,7 +161,7 @@ TEST_F(Mixer, EveryLevelChangeReachesTheViewWithItsOutputAndRow)
     slider->SetPos(31);
     SendMessageTo(dlg->Panel(6), WM_SLIDER_POS_CHANGED, WPARAM(GetCtrlId(slider)), 31);
     TypeInto(dlg->Panel(1)->Edit(2), QStringLiteral("8"));
-    ASSERT_TRUE(WaitUntil([&] { return view.levels.size() == 2; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return view.levels.size() == 2; }, kTestDeadlineMs));
     CMixTable table;
     for (const auto &[w, l] : view.levels)
         ASSERT_TRUE(table.SetFromMessage(w, l));
@@ -178,7 +176,7 @@ TEST_F(Mixer, APressMovesTheRedFrameToThePanel)
     Open();
     EXPECT_EQ(dlg->SelectedPanel(), 0);
     QTest::mouseClick(dlg->Panel(5), Qt::LeftButton, {}, QPoint(58, 550));
-    ASSERT_TRUE(WaitUntil([&] { return dlg->SelectedPanel() == 5; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return dlg->SelectedPanel() == 5; }, kTestDeadlineMs));
     EXPECT_EQ(CMixInPutCom::FrameRect(5), QRect(QPoint(716, 10), QPoint(841, 617)));
     const QImage shot = dlg->grab().toImage();
     EXPECT_EQ(shot.pixelColor(716, 300), QColor(238, 49, 64)) << "the frame's left edge";
@@ -253,7 +251,7 @@ TEST_F(Mixer, ALevelEditDrawsItsDigitsWhiteOnTheDialogsGroundWhileTyping)
     };
     check("unfocused");
     edit->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(WaitUntil([&] { return edit->hasFocus(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return edit->hasFocus(); }, kTestDeadlineMs));
     edit->setCursorPosition(1);
     check("caret placed");
     edit->selectAll();
@@ -297,7 +295,7 @@ TEST(HiLevelSourceDialog, EnterAndEscNeverCloseIt)
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Dialog"));
     dlg.show();
     dlg.activateWindow();
-    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &dlg; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &dlg; }, kTestDeadlineMs));
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         QTest::keyClick(&dlg, key);
         EXPECT_TRUE(dlg.isVisible()) << key;
@@ -350,7 +348,7 @@ TEST_F(MixerE2E, ALevelSetInTheMixerFromTheMixerButtonReachesTheDevice)
     bool acted = false;
     Watch w([] { return qobject_cast<CMixInPutCom *>(QApplication::activeModalWidget()); },
             [&](CMixInPutCom *mixer) {
-                ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == mixer; }, kWait));
+                ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == mixer; }, kTestDeadlineMs));
                 // S/PDIF left of output 4, typed; LINE7 of output 4, by its slider.
                 TypeInto(mixer->Panel(3)->Edit(11), QStringLiteral("42"));
                 CBitmapSlider *slider = mixer->Panel(3)->Slider(7);
@@ -362,16 +360,16 @@ TEST_F(MixerE2E, ALevelSetInTheMixerFromTheMixerButtonReachesTheDevice)
                 mixer->close();
             });
     QTest::mouseClick(static_cast<QAbstractButton *>(view->Control(CVRX530View::IDC_MIXER)), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return acted && view->Mixer() && !view->Mixer()->isVisible(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return acted && view->Mixer() && !view->Mixer()->isVisible(); }, kTestDeadlineMs));
     const int line7 = doc->GetOut(3)->GetGroup33Byte(6);
     EXPECT_LT(line7, 100) << "the slider moved";
     EXPECT_EQ(doc->GetOut(3)->GetGroup34Byte(4), 42);
-    EXPECT_TRUE(WaitUntil([&] { return DeviceOutByte(dev, 3, CKTV_OutData::kGroup34Item, 4) == 42; }, kWait));
-    EXPECT_TRUE(WaitUntil([&] { return DeviceOutByte(dev, 3, CKTV_OutData::kGroup33Item, 6) == line7; }, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return DeviceOutByte(dev, 3, CKTV_OutData::kGroup34Item, 4) == 42; }, kTestDeadlineMs));
+    EXPECT_TRUE(WaitUntil([&] { return DeviceOutByte(dev, 3, CKTV_OutData::kGroup33Item, 6) == line7; }, kTestDeadlineMs));
     EXPECT_EQ(DeviceOutByte(dev, 2, CKTV_OutData::kGroup34Item, 4), 100) << "another output keeps its level";
     // The view hears of each level through the mixer's notices, the slider's after the edit's.
-    EXPECT_TRUE(WaitUntil([&] { return view->MixTable().Level(3, 11) == 42; }, kWait));
-    EXPECT_TRUE(WaitUntil([&] { return view->MixTable().Level(3, 7) == line7; }, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return view->MixTable().Level(3, 11) == 42; }, kTestDeadlineMs));
+    EXPECT_TRUE(WaitUntil([&] { return view->MixTable().Level(3, 7) == line7; }, kTestDeadlineMs));
 }
 
 }  // namespace

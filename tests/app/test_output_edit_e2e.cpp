@@ -38,6 +38,7 @@
 #include "tests/support/TestDoubles.h"
 
 #include "tests/app/ConnectedViewFixture.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ struct OutputEditE2E : ConnectedView {
     void Reconnect()
     {
         view->Controller().OnConnectButton();
-        ASSERT_TRUE(WaitUntil([] { return !g_bDeviceOnline.load(); }, kWait));
+        ASSERT_TRUE(WaitUntil([] { return !g_bDeviceOnline.load(); }, kTestDeadlineMs));
         view->Controller().OnConnectButton();
         ASSERT_NO_FATAL_FAILURE(WaitForConnectionRead());
     }
@@ -132,7 +133,7 @@ struct OutputEditE2E : ConnectedView {
         const int before = button->GetCheck();
         QTest::mouseClick(button, Qt::LeftButton);
         // The button reports a single click a moment after the press; the strip sets the check.
-        return WaitUntil([&] { return button->GetCheck() != before; }, kWait);
+        return WaitUntil([&] { return button->GetCheck() != before; }, kTestDeadlineMs);
     }
 };
 
@@ -170,10 +171,10 @@ TEST_F(OutputEditE2E, ADraggedBandFollowsOnTheDeviceAndTheReleaseFocusesItsGain)
         QTest::mouseMove(&graph, from + (to - from) * k / 5);
     QTest::mouseRelease(&graph, Qt::LeftButton, {}, to);
     EXPECT_GT(Out(0).GetBand(10)->GetGainCode(), 260);
-    ASSERT_TRUE(WaitUntil([&] { return Out(4).GetBand(10)->GetGainCode() != 260; }, kWait))
+    ASSERT_TRUE(WaitUntil([&] { return Out(4).GetBand(10)->GetGainCode() != 260; }, kTestDeadlineMs))
         << "the graph reports the drag to the page";
     EXPECT_EQ(Out(4).GetBand(10)->GetGainCode(), Out(0).GetBand(10)->GetGainCode());
-    EXPECT_TRUE(WaitUntil([&] { return Page().GainEdit(10)->hasFocus(); }, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return Page().GainEdit(10)->hasFocus(); }, kTestDeadlineMs));
     EXPECT_TRUE(DeviceAgrees(4, 10));
     EXPECT_EQ(DeviceItem(4, 10), DeviceItem(0, 10));
 }
@@ -211,7 +212,7 @@ enum class Grab { Marker, LeftHandle, RightHandle };
     QWidget *edit = item == COutputDlg::kItemHighPass  ? static_cast<QWidget *>(t.Page().HpfFreqEdit())
                     : item == COutputDlg::kItemLowPass ? static_cast<QWidget *>(t.Page().LpfFreqEdit())
                                                        : t.Page().GainEdit(item);
-    if (!WaitUntil([&] { return graph.GetReleased() == 0 && edit->hasFocus(); }, OutputEditE2E::kWait))
+    if (!WaitUntil([&] { return graph.GetReleased() == 0 && edit->hasFocus(); }, kTestDeadlineMs))
         return ::testing::AssertionFailure() << "the page did not take the release";
     return ::testing::AssertionSuccess();
 }
@@ -326,7 +327,7 @@ TEST_F(OutputEditE2E, AMoveTowardTheGraphsEdgeNeverTakesABandTheOtherWay)
     EXPECT_EQ(low.GetGainCode(), 0);
     EXPECT_EQ(high.GetFreq(), 20000);
     EXPECT_EQ(high.GetGainCode(), 235);
-    ASSERT_TRUE(WaitUntil([&] { return Settled(); }, kWait));  // whatever the drags queued has gone out
+    ASSERT_TRUE(WaitUntil([&] { return Settled(); }, kTestDeadlineMs));  // whatever the drags queued has gone out
     for (const EqBandPacket &f : BandFramesSent(dev, 0))
         EXPECT_EQ(f.GainWord(), 400) << "a frame on the way for band 1";
     for (const EqBandPacket &f : BandFramesSent(dev, 1))
@@ -434,7 +435,7 @@ TEST_F(OutputEditE2E, ValuesBeyondTheGraphMoveOnlyOnceThePointerBringsThemInside
         SCOPED_TRACE(r.what);
         if (g_nSelOutput.load() != r.c) {
             QTest::mouseClick(Page().Strip(r.c)->ChannelButton(), Qt::LeftButton);
-            ASSERT_TRUE(WaitUntil([&] { return g_nSelOutput.load() == r.c; }, kWait));
+            ASSERT_TRUE(WaitUntil([&] { return g_nSelOutput.load() == r.c; }, kTestDeadlineMs));
             QCoreApplication::processEvents();
         }
         const bool crossover = r.item == kHpf || r.item == kLpf;
@@ -529,9 +530,9 @@ TEST_F(OutputEditE2E, CrossoverEditsOnThePageReachTheDeviceForTheOutputAndItsGro
     QTest::mouseRelease(&graph, Qt::LeftButton, {}, to);
     const int dragged = Out(0).GetHpf()->GetFreq();
     ASSERT_GT(dragged, before);
-    ASSERT_TRUE(WaitUntil([&] { return Out(3).GetHpf()->GetFreq() == dragged; }, kWait))
+    ASSERT_TRUE(WaitUntil([&] { return Out(3).GetHpf()->GetFreq() == dragged; }, kTestDeadlineMs))
         << "the graph reports the drag to the page";
-    EXPECT_TRUE(WaitUntil([&] { return Page().HpfFreqEdit()->hasFocus(); }, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return Page().HpfFreqEdit()->hasFocus(); }, kTestDeadlineMs));
     for (int c : {0, 3}) {
         ASSERT_TRUE(DeviceAgrees(c, kXo)) << c;
         EXPECT_EQ(Crossover(DeviceItem(c, kXo)).highFreq, dragged) << c;
@@ -600,7 +601,7 @@ TEST_F(OutputEditE2E, LinkButtonClicksJoinSuspendAndRejoinAnOutputThatKeepsSound
 {
     // Output 0, the selected one, is shaped first.
     TypeInto(Page().GainEdit(7), "-4");
-    ASSERT_TRUE(WaitUntil([&] { return Settled(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return Settled(); }, kTestDeadlineMs));
 
     // A click on output 0 starts a group; a click on output 5 joins the selected output's group
     // and takes its settings, muted while they are copied.
@@ -608,7 +609,7 @@ TEST_F(OutputEditE2E, LinkButtonClicksJoinSuspendAndRejoinAnOutputThatKeepsSound
     ASSERT_TRUE(ClickLink(5));
     ASSERT_NE(LinkValueOf(5), 0);
     ASSERT_EQ(LinkValueOf(5), LinkValueOf(0));
-    ASSERT_TRUE(WaitUntil([&] { return Settled(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return Settled(); }, kTestDeadlineMs));
     ASSERT_TRUE(DeviceAgrees(0, 7));
     ASSERT_TRUE(DeviceAgrees(5, 7));
     EXPECT_EQ(DeviceItem(5, 7), DeviceItem(0, 7)) << "the joined output took the group's equaliser";
@@ -635,7 +636,7 @@ TEST_F(OutputEditE2E, LinkButtonClicksJoinSuspendAndRejoinAnOutputThatKeepsSound
     // and still sounds.
     ASSERT_TRUE(ClickLink(5));
     EXPECT_EQ(LinkValueOf(5), LinkValueOf(0));
-    ASSERT_TRUE(WaitUntil([&] { return Settled(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return Settled(); }, kTestDeadlineMs));
     ASSERT_TRUE(DeviceAgrees(5, 7));
     EXPECT_EQ(DeviceItem(5, 7), DeviceItem(0, 7));
     EXPECT_EQ(DeviceItem(5, CKTV_OutData::kBasicItem)[0], 1);
@@ -710,7 +711,7 @@ TEST_F(OutputEditE2E, AConnectionReadRebuildsTheLinkGroupsTheDeviceHolds)
 
     // Output 2, selected by its strip, takes an edit; its group follows on the device, the rest not.
     QTest::mouseClick(Page().Strip(2)->ChannelButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([] { return g_nSelOutput.load() == 2; }, kWait));
+    ASSERT_TRUE(WaitUntil([] { return g_nSelOutput.load() == 2; }, kTestDeadlineMs));
     TypeInto(Page().GainEdit(3), "5");
     ASSERT_EQ(Out(2).GetBand(3)->GetGainCode(), 250);
     EXPECT_TRUE(DeviceAgrees(2, 3));
@@ -749,9 +750,9 @@ TEST_F(OutputEditE2E, AValueTypedAfterAKeyStepOffThePageReachesTheControlTheStep
         SCOPED_TRACE(c.name);
         ASSERT_NE(c.onDevice(), c.expected);
         c.from->setFocus();
-        ASSERT_TRUE(WaitUntil([&] { return c.from->hasFocus(); }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return c.from->hasFocus(); }, kTestDeadlineMs));
         QTest::keyClick(c.from, c.key);
-        ASSERT_TRUE(WaitUntil([&] { return c.to->hasFocus(); }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return c.to->hasFocus(); }, kTestDeadlineMs));
         // The user types into whatever holds the focus now and ends with Enter.
         QWidget *focus = QApplication::focusWidget();
         if (auto *line = qobject_cast<QLineEdit *>(focus))
@@ -760,13 +761,13 @@ TEST_F(OutputEditE2E, AValueTypedAfterAKeyStepOffThePageReachesTheControlTheStep
             number->selectAll();
         QTest::keyClicks(focus, QString::fromLatin1(c.typed));
         QTest::keyClick(focus, Qt::Key_Return);
-        EXPECT_TRUE(WaitUntil([&] { return c.onDevice() == c.expected; }, kWait));
+        EXPECT_TRUE(WaitUntil([&] { return c.onDevice() == c.expected; }, kTestDeadlineMs));
     }
     EXPECT_EQ(int(g_nMasterVolume), 40);
     EXPECT_EQ(Out(7).GetDelay(), 48);
     EXPECT_EQ(Out(0).GetBand(30)->GetGainCode(), gain30);
     EXPECT_EQ(Out(0).GetHpf()->GetFreq(), highPass);
-    ASSERT_TRUE(WaitUntil([&] { return Settled(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return Settled(); }, kTestDeadlineMs));
     EXPECT_EQ(DeviceItem(0, 30), band30) << "band 31 keeps its gain on the device";
     EXPECT_EQ(DeviceItem(0, CKTV_OutData::kCrossoverItem), crossover) << "the high-pass keeps its frequency";
 }

@@ -9,6 +9,7 @@
 #include "model/PresetFiles.h"
 #include "platform/GlobalData.h"
 #include "tests/support/TestDoubles.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -129,11 +130,7 @@ protected:
     {
         ResetDeviceImageGlobals();
         g_bChinese = 0;
-        const char *out = std::getenv("ZK_TEST_OUTPUT");
-        dir = fs::path(out ? out : "/tmp") / ("preset-files-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = ScratchDir("preset-files");
     }
     void TearDown() override
     {

@@ -8,6 +8,7 @@
 #include "app/PresetFileCommands.h"
 #include "model/KTV_OutData.h"
 #include "model/PresetFiles.h"
+#include "tests/support/ScratchDir.h"
 
 #include <deque>
 #include <fstream>
@@ -69,11 +70,7 @@ protected:
     void SetUp() override
     {
         LinkE2E::SetUp();
-        const char *out = std::getenv("ZK_TEST_OUTPUT");
-        dir = fs::path(out ? out : "/tmp") / ("presets-e2e-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = ScratchDir("presets-e2e");
         commands = std::make_unique<CPresetFileCommands>(*doc, *sync, boxes, files);
         actions = std::make_unique<CMachinePresetActions>(*sync, *ctrl, boxes, [this] { ++namesShown; });
         // The view's part of "save all presets": the file dialog before the reads, the file after.

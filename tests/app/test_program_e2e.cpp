@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 #include "tests/sim/DeviceSim.h"
 #include "tests/sim/SimTcpServer.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,10 @@ int Count(const zksim::Device &dev, int cmd, int type, int channel)
     return n;
 }
 
+// The scratch folder of the program started as `name`, this process's own (made by StartProgram).
 fs::path ConfigDir(const std::string &name)
 {
-    return BuildDir() / "test-output" / name;
+    return BuildDir() / "test-output" / name / std::to_string(::getpid());
 }
 
 fs::path SettingsFile(const std::string &name)
@@ -72,10 +74,10 @@ pid_t StartProgram(const zksim::TcpServer &server, const std::string &name,
     return pid;
 }
 
-// Waits for the child to end; false when it has not ended within the bound (it is then killed).
-bool WaitForExit(pid_t pid, int &status, std::chrono::seconds bound)
+// Waits for the child to end; false when it has not ended within the deadline (it is then killed).
+bool WaitForExit(pid_t pid, int &status)
 {
-    const auto end = std::chrono::steady_clock::now() + bound;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTestDeadlineMs);
     while (std::chrono::steady_clock::now() < end) {
         if (waitpid(pid, &status, WNOHANG) == pid)
             return true;
@@ -96,7 +98,7 @@ TEST(Program, ConnectsToTheConfiguredDeviceReadsItAndPollsItsStatus)
     ASSERT_GT(pid, 0) << "the program is built and starts";
 
     // The bound only ends a failing wait: the program normally gets there within a couple of seconds.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTestDeadlineMs);
     bool read = false, polled = false;
     while (std::chrono::steady_clock::now() < end && !(read && polled)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -138,7 +140,7 @@ TEST(Program, RegistrationSwitchEndsItAtOnceWithoutAWindow)
             _exit(127);
         }
         int status = 0;
-        ASSERT_TRUE(WaitForExit(pid, status, std::chrono::seconds(30))) << sw;
+        ASSERT_TRUE(WaitForExit(pid, status)) << sw;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << sw;
     }
 }
@@ -154,7 +156,7 @@ TEST(Program, SigtermDuringATransferStopsTheLinkAndEndsTheProgram)
     ASSERT_GT(pid, 0) << "the program is built and starts";
 
     // The first machine-preset name request follows the version check: the popup is up.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTestDeadlineMs);
     bool transferring = false;
     while (std::chrono::steady_clock::now() < end && !transferring) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -164,7 +166,7 @@ TEST(Program, SigtermDuringATransferStopsTheLinkAndEndsTheProgram)
     ASSERT_TRUE(transferring);
     kill(pid, SIGTERM);
     int status = 0;
-    ASSERT_TRUE(WaitForExit(pid, status, std::chrono::seconds(60))) << "the program ends on SIGTERM";
+    ASSERT_TRUE(WaitForExit(pid, status)) << "the program ends on SIGTERM";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(Count(dev, 0xA2, 4, 7), 0) << "it ended before the transfer did";
 }
@@ -186,12 +188,12 @@ TEST(Program, AFirstStartSavesTheLocalesLanguageAndTheDefaultSettings)
                                        {{"LANG", c.lang}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"HOME", home.string()}});
         ASSERT_GT(pid, 0) << "the program is built and starts";
         // The connection comes after the initial update, which writes the settings.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTestDeadlineMs);
         while (std::chrono::steady_clock::now() < end && Count(dev, 0xA2, 4, 0) == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         kill(pid, SIGTERM);
         int status = 0;
-        ASSERT_TRUE(WaitForExit(pid, status, std::chrono::seconds(60)));
+        ASSERT_TRUE(WaitForExit(pid, status));
         ASSERT_GE(Count(dev, 0xA2, 4, 0), 1) << "the program started and connected";
 
         std::stringstream text;

@@ -121,11 +121,15 @@ struct World : LinkE2E {
         return failures;
     }
 
-    // The device was asked for its hello and then its version: the handshake of a link opening.
+    // The device was asked for its hello and then its version: the handshake of a link opening. A
+    // hello whose answer comes later than the link waits (a busy machine) is sent again.
     bool GreetedSince(std::size_t from)
     {
         const auto reqs = dev.Requests();
-        return reqs.size() >= from + 2 && reqs[from].channel == SYS_HELLO && reqs[from + 1].channel == SYS_VERSION;
+        std::size_t at = from;
+        while (at < reqs.size() && reqs[at].channel == SYS_HELLO)
+            ++at;
+        return at > from && at < reqs.size() && reqs[at].channel == SYS_VERSION;
     }
 };
 

@@ -15,6 +15,7 @@
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/FileDialogProbe.h"
 #include "tests/support/TestDoubles.h"
+#include "tests/support/Deadline.h"
 
 #include <QAbstractButton>
 #include <QCompleter>
@@ -790,7 +791,7 @@ pid_t StopAnExportThatHoldsItsParts(const QString &target, const QString &tmp, c
             StartReportChild({"export", QFile::encodeName(target).toStdString(), std::to_string(rows)}, tmp, vars);
         if (pid <= 0)
             return -1;
-        QDeadlineTimer deadline(120000);
+        QDeadlineTimer deadline(kTestDeadlineMs);
         while (holding(pid).isEmpty() && Running(pid) && !deadline.hasExpired())
             ::usleep(500);
         ::kill(pid, SIGSTOP);
@@ -800,7 +801,7 @@ pid_t StopAnExportThatHoldsItsParts(const QString &target, const QString &tmp, c
             return pid;
         ::kill(pid, SIGCONT);
         if (WIFSTOPPED(status))
-            WaitForChild(pid, 120000);
+            WaitForChild(pid, kTestDeadlineMs);
     }
     return -1;
 }
@@ -844,7 +845,7 @@ TEST_F(Report, AKilledPrintOrExportLeavesNothingBehind)
             const pid_t pid = StartReportChild({c.job, QFile::encodeName(target).toStdString(), last}, tmp.path());
             ASSERT_GT(pid, 0);
             if (c.when == nullptr) {
-                QDeadlineTimer deadline(120000);
+                QDeadlineTimer deadline(kTestDeadlineMs);
                 while (!WritesASaveFile(pid, {dir.path(), tmp.path()}) && !deadline.hasExpired() && Running(pid))
                     ::usleep(500);
                 ::kill(pid, SIGKILL);
@@ -869,7 +870,7 @@ TEST_F(Report, AKilledPrintOrExportLeavesNothingBehind)
                                 .open(QIODevice::WriteOnly));
                 const QString next = dir.filePath(QStringLiteral("next.xlsx"));
                 const int nextStatus = WaitForChild(
-                    StartReportChild({"export", QFile::encodeName(next).toStdString(), "10"}, tmp.path()), 120000);
+                    StartReportChild({"export", QFile::encodeName(next).toStdString(), "10"}, tmp.path()), kTestDeadlineMs);
                 EXPECT_TRUE(RanToItsEnd(nextStatus)) << "the next export ended with status " << nextStatus;
                 EXPECT_TRUE(ReadAll(next).startsWith("PK"));
                 EXPECT_TRUE(QDir(parts).isEmpty()) << QDir(parts).entryList().join(QLatin1Char(' ')).toStdString();
@@ -897,7 +898,7 @@ TEST_F(Report, AnExportBesideARunningOneNeitherWaitsForItNorTouchesItsParts)
     ASSERT_TRUE(QFile(named).open(QIODevice::WriteOnly));
     const QString beside = dir.filePath(QStringLiteral("beside.xlsx"));
     const int besideStatus =
-        WaitForChild(StartReportChild({"export", QFile::encodeName(beside).toStdString(), "10"}, tmp.path()), 120000);
+        WaitForChild(StartReportChild({"export", QFile::encodeName(beside).toStdString(), "10"}, tmp.path()), kTestDeadlineMs);
     EXPECT_TRUE(RanToItsEnd(besideStatus)) << "an export beside a running one ended with status " << besideStatus
                                            << " (-1: it waited for the running one)";
     EXPECT_TRUE(ReadAll(beside).startsWith("PK"));
@@ -905,7 +906,7 @@ TEST_F(Report, AnExportBesideARunningOneNeitherWaitsForItNorTouchesItsParts)
     EXPECT_EQ(ExportFolders(parts), QStringList{QFileInfo(held).fileName()});
 
     ::kill(pid, SIGCONT);
-    const int runningStatus = WaitForChild(pid, 120000);
+    const int runningStatus = WaitForChild(pid, kTestDeadlineMs);
     EXPECT_TRUE(RanToItsEnd(runningStatus)) << "the running export ended with status " << runningStatus;
     const auto zip = ReadZip(ReadAll(running));
     EXPECT_TRUE(zip.count("xl/worksheets/sheet1.xml") && zip.count("xl/sharedStrings.xml"));
@@ -929,7 +930,7 @@ TEST_F(Report, AnExportKeepsItsPartsOutOfAFolderOthersMayWriteTo)
     const std::vector<std::string> vars{"XDG_RUNTIME_DIR=" + QFile::encodeName(runtime).toStdString(),
                                         "XDG_CACHE_HOME=" + QFile::encodeName(cache).toStdString()};
     const int status = WaitForChild(
-        StartReportChild({"export", QFile::encodeName(target).toStdString(), "10"}, tmp.path(), vars), 120000);
+        StartReportChild({"export", QFile::encodeName(target).toStdString(), "10"}, tmp.path(), vars), kTestDeadlineMs);
     EXPECT_TRUE(RanToItsEnd(status)) << "the export ended with status " << status;
     EXPECT_TRUE(ReadAll(target).startsWith("PK"));
     EXPECT_EQ(intoShared.Made(), "");
@@ -972,13 +973,13 @@ TEST_F(Report, AnExportAsRootKeepsItsPartsInTheFolderItOpenedWhenTheUserSwapsIt)
     ASSERT_TRUE(intoRoots.Ok() && intoMoved.Ok());
 
     ::kill(pid, SIGCONT);
-    const int status = WaitForChild(pid, 120000);
+    const int status = WaitForChild(pid, kTestDeadlineMs);
     EXPECT_TRUE(RanToItsEnd(status)) << "the export ended with status " << status;
     EXPECT_TRUE(ReadAll(target).startsWith("PK"));
     EXPECT_NE(intoMoved.Made(), "") << "the export wrote no part after the swap";
     const QString next = dir.filePath(QStringLiteral("next.xlsx"));
     const int nextStatus = WaitForChild(
-        StartReportChild({"export", QFile::encodeName(next).toStdString(), "10"}, tmp.path(), vars), 120000);
+        StartReportChild({"export", QFile::encodeName(next).toStdString(), "10"}, tmp.path(), vars), kTestDeadlineMs);
     EXPECT_TRUE(RanToItsEnd(nextStatus)) << "the next export ended with status " << nextStatus;
     EXPECT_EQ(intoRoots.Made(), "");
     EXPECT_EQ(QDir(rootOnly).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString(), "tmp.RootsOwnFile");
@@ -1008,7 +1009,7 @@ TEST_F(Report, ThePrintDialogsFileBoxAndBrowseButtonListFilesByNameOnly)
         if (model == nullptr)
             return QString();
         QString type;
-        WaitUntil([&] { return !(type = model->type(model->index(file))).isEmpty(); }, 30000);
+        WaitUntil([&] { return !(type = model->type(model->index(file))).isEmpty(); }, kTestDeadlineMs);
         return type;
     };
 
@@ -1034,7 +1035,7 @@ TEST_F(Report, ThePrintDialogsFileBoxAndBrowseButtonListFilesByNameOnly)
         auto *name = browse->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         auto *buttons = browse->findChild<QDialogButtonBox *>();
         if (name != nullptr && buttons != nullptr &&
-            WaitUntil([&] { return QApplication::activeWindow() == browse && name->hasFocus(); }, 30000)) {
+            WaitUntil([&] { return QApplication::activeWindow() == browse && name->hasFocus(); }, kTestDeadlineMs)) {
             name->clear();
             QTest::keyClicks(name, file);
             for (QAbstractButton *button : buttons->buttons())

@@ -18,6 +18,7 @@
 #include "tests/sim/SimTcpServer.h"
 #include "tests/support/NoHidDevices.h"
 #include "tests/support/TestDoubles.h"
+#include "tests/support/Deadline.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -194,7 +195,7 @@ TEST(MainFrame, StartPageCommandsOpenTheStartPageAndTheMainViewInEnglish)
     EXPECT_EQ(g_nViewMode.load(), 1);
     EXPECT_EQ(g_bChinese.load(), 0);
     EXPECT_EQ(frame.ActiveChild()->View()->objectName(), QStringLiteral("main view"));
-    EXPECT_TRUE(WaitUntil([&] { return pageFrame.isNull(); }, 5000)) << "the start page is closed";
+    EXPECT_TRUE(WaitUntil([&] { return pageFrame.isNull(); }, kTestDeadlineMs)) << "the start page is closed";
 
     SendMessageTo(&frame, WM_COMMAND, CMainFrame::ID_CAPTION_MODE2, 0);
     EXPECT_EQ(views, 2);
@@ -234,7 +235,7 @@ TEST(SplashWindow, ShowsOnlyWhenEnabledAndGoesAtAKeyOrItsTime)
     EXPECT_FALSE(CSplashWnd::PreTranslateAppMessage(&key));
 
     ASSERT_TRUE(CSplashWnd::ShowSplashScreen(30, file));
-    EXPECT_TRUE(WaitUntil([] { return CSplashWnd::Current() == nullptr; }, 5000)) << "gone after its time";
+    EXPECT_TRUE(WaitUntil([] { return CSplashWnd::Current() == nullptr; }, kTestDeadlineMs)) << "gone after its time";
     CSplashWnd::EnableSplashScreen(false);
 }
 
@@ -275,7 +276,7 @@ QStringList RightClickMenuTexts(QWidget *w)
     QCoreApplication::sendEvent(w, &e);
     const auto popup = [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); };
     QStringList texts;
-    if (!WaitUntil([&] { return popup() != nullptr; }, 5000))
+    if (!WaitUntil([&] { return popup() != nullptr; }, kTestDeadlineMs))
         return texts;
     for (QAction *a : popup()->actions()) {
         if (!a->isSeparator())
@@ -324,7 +325,7 @@ TEST(Application, StartUpShowsTheCentredMainWindowWithItsViewConnectedToTheConfi
         << englishMenu.join(QLatin1Char('|')).toStdString();
 
     // The reachability check finds the device's address and the view opens the network link.
-    EXPECT_TRUE(WaitUntil([&] { return app.View()->Controller().Connected() && g_bDeviceOnline.load() != 0; }, 60000));
+    EXPECT_TRUE(WaitUntil([&] { return app.View()->Controller().Connected() && g_bDeviceOnline.load() != 0; }, kTestDeadlineMs));
 
     EXPECT_EQ(app.ExitInstance(0), 0);
     EXPECT_EQ(app.MainFrame(), nullptr);

@@ -26,6 +26,7 @@
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/sim/DeviceSim.h"
 #include "tests/sim/SimHid.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/TestDoubles.h"
 
 #include <QAbstractButton>
@@ -39,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -107,7 +109,7 @@ protected:
     bool Connect()
     {
         view.Controller().OnAutoConnect();
-        return WaitUntil([] { return g_bDeviceOnline.load() && !g_bTransferring.load(); }, 10000);
+        return WaitUntil([] { return g_bDeviceOnline.load() && !g_bTransferring.load(); }, kTestDeadlineMs);
     }
     int Writes(int channel)
     {
@@ -248,6 +250,25 @@ TEST_F(ViewCommands, ReportShowsTheDocumentsOutputsModally)
     EXPECT_EQ(polarity, QStringLiteral("Pol-"));
 }
 
+namespace {
+
+// The keys typed, each to the widget that has the keyboard focus, once the prompt is active.
+std::function<void(CSaveData_Dlg *)> Typed(std::vector<Qt::Key> keys)
+{
+    return [keys](CSaveData_Dlg *d) {
+        if (!WaitUntil([d] { return QApplication::activeWindow() == d && QApplication::focusWidget(); },
+                       kTestDeadlineMs)) {
+            ADD_FAILURE() << "the prompt never took the keyboard";
+            d->close();
+            return;
+        }
+        for (Qt::Key key : keys)
+            QTest::keyClick(QApplication::focusWidget(), key);
+    };
+}
+
+}  // namespace
+
 TEST(ExitPrompt, EachAnswerIsKeptInTheResultMember)
 {
     QtTestApp();
@@ -260,8 +281,12 @@ TEST(ExitPrompt, EachAnswerIsKeptInTheResultMember)
         {"Yes", [](CSaveData_Dlg *d) { QTest::mouseClick(d->YesButton(), Qt::LeftButton); }, IDYES, IDOK},
         {"No", [](CSaveData_Dlg *d) { QTest::mouseClick(d->NoButton(), Qt::LeftButton); }, IDNO, IDCANCEL},
         {"Cancel", [](CSaveData_Dlg *d) { QTest::mouseClick(d->CancelButton(), Qt::LeftButton); }, IDCANCEL, IDCANCEL},
-        {"Enter", [](CSaveData_Dlg *d) { QTest::keyClick(d, Qt::Key_Return); }, IDYES, IDOK},
-        {"Esc", [](CSaveData_Dlg *d) { QTest::keyClick(d, Qt::Key_Escape); }, IDCANCEL, IDCANCEL},
+        // Return presses the button that has the focus: YES where the focus starts, else the one
+        // Tab moved it to.
+        {"Return", Typed({Qt::Key_Return}), IDYES, IDOK},
+        {"Tab, Return", Typed({Qt::Key_Tab, Qt::Key_Return}), IDNO, IDCANCEL},
+        {"Tab, Tab, Return", Typed({Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}), IDCANCEL, IDCANCEL},
+        {"Esc", Typed({Qt::Key_Escape}), IDCANCEL, IDCANCEL},
         {"close box", [](CSaveData_Dlg *d) { d->close(); }, IDCANCEL, IDCANCEL},
     };
     for (const Case &c : cases) {
@@ -324,7 +349,7 @@ TEST_F(ViewCommands, CloseButtonPathsFollowTheAnswerAndTheSave)
         v.SetPresetCommands(&commands);
         v.show();
         v.Controller().OnAutoConnect();
-        ASSERT_TRUE(WaitUntil([] { return g_bDeviceOnline.load() && !g_bTransferring.load(); }, 10000)) << c.name;
+        ASSERT_TRUE(WaitUntil([] { return g_bDeviceOnline.load() && !g_bTransferring.load(); }, kTestDeadlineMs)) << c.name;
         Watch watch = WhenModal<CSaveData_Dlg>([&](CSaveData_Dlg *d) {
             QPushButton *b = c.answer == IDYES ? d->YesButton() : c.answer == IDCANCEL ? d->CancelButton() : d->NoButton();
             QTest::mouseClick(b, Qt::LeftButton);
@@ -537,13 +562,13 @@ TEST_F(ViewCommands, NoiseGateSwitchAndSlotButtonsSendTheirBlocks)
     EXPECT_EQ(g_nNoiseGateOn.load(), 1);
     view.OnViewCommand(2824);
     EXPECT_EQ(g_nNoiseGateOn.load(), 0xFF);
-    ASSERT_TRUE(WaitUntil([&] { return Writes(SYS_INPUT) == 2; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return Writes(SYS_INPUT) == 2; }, kTestDeadlineMs));
 
     g_nPresetSlot = 0;
     view.OnViewCommand(2066 + 2);
     EXPECT_EQ(g_nPresetSlot.load(), 2);
     view.OnViewCommand(2066 + 2);  // already the slot: nothing
-    ASSERT_TRUE(WaitUntil([&] { return Writes(SYS_MODE_TABLE) >= 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return Writes(SYS_MODE_TABLE) >= 1; }, kTestDeadlineMs));
     // The worker asks for the status only once the queue is empty: everything queued went out.
     const std::size_t seen = dev.RequestCount();
     ASSERT_TRUE(WaitUntil([&] {
@@ -552,6 +577,6 @@ TEST_F(ViewCommands, NoiseGateSwitchAndSlotButtonsSendTheirBlocks)
             if (reqs[i].type == OBJ_SYSTEM && reqs[i].channel == SYS_STATUS)
                 return true;
         return false;
-    }, 5000));
+    }, kTestDeadlineMs));
     EXPECT_EQ(Writes(SYS_MODE_TABLE), 1);
 }

@@ -25,6 +25,8 @@
 #include "tests/support/FileDialogProbe.h"
 #include "tests/support/TestDoubles.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/Deadline.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -59,10 +61,7 @@ protected:
         ResetLinkState();
         g_bChinese = 0;
         g_nLinkMode = LINK_NONE;
-        const char *out = std::getenv("ZK_TEST_OUTPUT");
-        dir = fs::path(out ? out : "/tmp") / ("view-presets-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = ScratchDir("view-presets");
         fs::create_directories(dir / "presets");
         settings.Write(kPcFileGroup, "File_Path", (dir / "presets").string());
         view.Backend().Net().SetPinger([](const std::string &) { return false; });
@@ -188,7 +187,7 @@ TEST_F(ViewPresets, TheAllPresetsFileIsWrittenWhenThePresetsArrivedAndItsNameSho
     g_strAllPresetsPath = (dir / "all.qxda").string();
     g_bTransferring = 1;
     CMessageTable::Of(&view)->PostMessage(WM_DEV_ALLPRESETS_RECEIVED);
-    EXPECT_TRUE(WaitUntil([&] { return fs::exists(dir / "all.qxda"); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(dir / "all.qxda"); }, kTestDeadlineMs));
     EXPECT_EQ(fs::file_size(dir / "all.qxda"), kAllPresetsFileBytes);
     EXPECT_EQ(g_bTransferring.load(), 0);
 
@@ -197,7 +196,7 @@ TEST_F(ViewPresets, TheAllPresetsFileIsWrittenWhenThePresetsArrivedAndItsNameSho
     g_strAllPresetsPath = (dir / "taken.qxda").string();
     g_bTransferring = 1;
     CMessageTable::Of(&view)->PostMessage(WM_DEV_ALLPRESETS_RECEIVED);
-    EXPECT_TRUE(WaitUntil([&] { return !boxes.Shown().empty(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !boxes.Shown().empty(); }, kTestDeadlineMs));
     EXPECT_EQ(boxes.Shown()[0].text, "Save all presets file error!");
     EXPECT_EQ(g_bTransferring.load(), 0);
 
@@ -223,7 +222,7 @@ TEST_F(ViewPresets, TheAllPresetsFileIsWrittenWhenThePresetsArrivedAndItsNameSho
 TEST_F(ViewPresets, SaveAsMachinePresetThroughTheDialogsAsAUserDoes)
 {
     view.Controller().OnAutoConnect();
-    ASSERT_TRUE(WaitUntil([] { return g_bDeviceOnline.load() && !g_bTransferring.load(); }, 30000));
+    ASSERT_TRUE(WaitUntil([] { return g_bDeviceOnline.load() && !g_bTransferring.load(); }, kTestDeadlineMs));
 
     WhenModal<CSaveDlg> name([](CSaveDlg *d) {
         d->NameEdit()->setText(QStringLiteral("Road Trip"));
@@ -234,14 +233,14 @@ TEST_F(ViewPresets, SaveAsMachinePresetThroughTheDialogsAsAUserDoes)
         d->Grid().SetFocusCell(3, 1);
         d->ActionButton()->click();  // asks for the name, then stores preset 3
         disabledDuringTransfer = !d->isEnabled();
-        enabledAfter = WaitUntil([&] { return !g_bTransferring.load() && d->isEnabled(); }, 30000);
+        enabledAfter = WaitUntil([&] { return !g_bTransferring.load() && d->isEnabled(); }, kTestDeadlineMs);
         d->CancelButton()->click();
     });
     view.OnViewCommand(ViewCmd::SaveMachinePreset);
     EXPECT_TRUE(disabledDuringTransfer) << "the transfer popup keeps the dialog disabled";
     EXPECT_TRUE(enabledAfter);
     EXPECT_EQ(g_pProgramDlg.load(), nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return dev.CurrentPreset() == 3; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return dev.CurrentPreset() == 3; }, kTestDeadlineMs));
     const zksim::Image stored = dev.PresetImage(3);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(stored.data())), "Road Trip");
     EXPECT_EQ(CMachinePresetActions::PresetName(3), "Road Trip");

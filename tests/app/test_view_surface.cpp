@@ -23,6 +23,7 @@
 #include "tests/sim/DeviceSim.h"
 #include "tests/sim/SimHid.h"
 #include "tests/support/TestDoubles.h"
+#include "tests/support/Deadline.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -141,7 +142,7 @@ TEST_F(ViewSurface, InitialUpdateAppliesTheSavedLanguageBeforeTheAutomaticConnec
         EXPECT_EQ(SavedLanguage(), c.savedAfter);
         EXPECT_EQ(page.records, 1) << "the page reads its records once";
         EXPECT_GE(page.refresh, 1) << "the output page is shown";
-        EXPECT_TRUE(WaitUntil([&] { return autoConnects == 1; }, 2000));
+        EXPECT_TRUE(WaitUntil([&] { return autoConnects == 1; }, kTestDeadlineMs));
         EXPECT_EQ(dataSkin, c.chinese ? 8701 : 8720);
         EXPECT_TRUE(notified);
         EXPECT_EQ(g_pMainView, view.get());
@@ -266,7 +267,7 @@ TEST_F(ViewSurface, KeysPagesSourceAndMixTableMessages)
     auto *field = new QLineEdit(&page);
     field->show();
     field->setFocus();
-    ASSERT_TRUE(WaitUntil([&] { return field->hasFocus(); }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return field->hasFocus(); }, kTestDeadlineMs));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(view->hasFocus()) << "Enter gives the focus to the view";
     field->setFocus();
@@ -300,7 +301,7 @@ TEST_F(ViewSurface, KeysPagesSourceAndMixTableMessages)
     table->PostMessage(ViewMsg::MixTable, CMixTable::MessageWParam(7, 12), 42);
     table->PostMessage(ViewMsg::MixTable, CMixTable::MessageWParam(8, 1), 42);
     table->PostMessage(ViewMsg::MixTable, CMixTable::MessageWParam(0, 13), 42);
-    EXPECT_TRUE(WaitUntil([&] { return view->MixTable().Level(7, 12) == 42; }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return view->MixTable().Level(7, 12) == 42; }, kTestDeadlineMs));
     EXPECT_EQ(view->MixTable().Level(0, 12), 100);
 
     // Link values: a group number gives the badge, an editor mask above 10 the plain look.

@@ -2,6 +2,7 @@
 
 #include "model/InitGlobalData.h"
 #include "platform/GlobalData.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,6 @@
 
 namespace {
 
-std::filesystem::path ScratchDir()
-{
-    const char *out = std::getenv("ZK_TEST_OUTPUT");
-    auto dir = std::filesystem::path(out ? out : std::filesystem::temp_directory_path().string()) / "vrx530_doc";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 TEST(VRX530Doc, SavesAndLoadsEveryFileKindThroughTheTree)
 {
     InitGlobalData();
@@ -32,7 +25,7 @@ TEST(VRX530Doc, SavesAndLoadsEveryFileKindThroughTheTree)
     EXPECT_EQ(doc.GetTitle(), "");
     EXPECT_EQ(doc.GetKTVData(), &doc.GetData());
 
-    const auto dir = ScratchDir();
+    const auto dir = ScratchDir("vrx530_doc");
     struct Case { CVRX530Doc::FileKind kind; const char *file; std::uintmax_t size; };
     const Case cases[] = {
         {CVRX530Doc::FileKind::Preset, "a.qxds", 4409},
@@ -58,7 +51,7 @@ TEST(VRX530Doc, ShortOrMissingFilesAreRefusedAndChangeNothing)
 {
     InitGlobalData();
     CVRX530Doc doc;
-    const auto dir = ScratchDir();
+    const auto dir = ScratchDir("vrx530_doc");
     const auto good = (dir / "good.qxds").string();
     doc.GetData().GetOut(0)->SetGain(100);
     ASSERT_TRUE(doc.SaveFile(CVRX530Doc::FileKind::Preset, good));
@@ -115,7 +108,7 @@ TEST(VRX530Doc, FilesLongerThanTheirFormatLoadAndShorterOnesAreRefused)
 {
     InitGlobalData();
     CVRX530Doc doc;
-    const auto dir = ScratchDir() / "lengths";
+    const auto dir = ScratchDir("vrx530_doc") / "lengths";
     std::filesystem::create_directories(dir);
     const struct {
         CVRX530Doc::FileKind kind;

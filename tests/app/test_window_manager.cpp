@@ -14,6 +14,7 @@
 #include "app/MainFrm.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/QtGlobals.h"
+#include "platform/qt/ScreenFit.h"
 #include "protocol/CommandFrame.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/sim/DeviceSim.h"
@@ -137,6 +138,15 @@ struct Desktop {
     bool panel = false;  // it shows a panel that takes room at a screen's edge (icewm's task bar)
     bool ewmh = true;  // it names itself on the root window (twm does not)
     const char *kwinrc = nullptr;  // kwin's settings, in a settings folder of its own
+    // Monitors that split the screen, as xrandr sets them (none: the screen is one monitor), and
+    // the user's scale of each (QT_SCREEN_SCALE_FACTORS, in the same order).
+    std::vector<QRect> monitors = {};
+    const char *screenFactors = nullptr;
+    // The window manager knows the first monitor alone (0: it knows them all): it keeps this many
+    // pixels of a window on that monitor, and the window below its work area's top. xfwm4 takes
+    // the monitors from GTK 3, which leaves out a monitor without an output of its own, as the
+    // second one xrandr sets on Xvfb (whose one output the first holds).
+    int keptOnFirst = 0;
 };
 
 // Xvfb on a display it picks, a window manager managing it, and the X tools run against it.
@@ -298,10 +308,11 @@ private:
         m_server.Process().setStandardErrorFile(QProcess::nullDevice());
         // -displayfd: the server takes the first free display and writes its number when ready.
         // Only the abstract local socket: no socket file that another server may take over.
+        // -noreset: the server keeps what was set on it (the monitors) when its last client leaves.
         if (!m_server.Start(QStringLiteral("Xvfb"),
                             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                             QStringLiteral("-nolisten"), QStringLiteral("unix"), QStringLiteral("-screen"), QStringLiteral("0"),
-                             QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())},
+                             QStringLiteral("-nolisten"), QStringLiteral("unix"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                             QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())},
                             env)) {
             error = QStringLiteral("Xvfb does not start (make deps installs it)");
             return false;
@@ -319,6 +330,22 @@ private:
         m_display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
         env.insert(QStringLiteral("DISPLAY"), m_display);
         m_env = env;
+        // The monitors, before the window manager reads them: the first over the server's own
+        // output, of 96 dots per inch as the others.
+        for (std::size_t i = 0; i < desktop.monitors.size(); ++i) {
+            const QRect &m = desktop.monitors[i];
+            const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
+                                         .arg(m.width()).arg(m.width() * 254 / 960).arg(m.height()).arg(m.height() * 254 / 960)
+                                         .arg(m.x()).arg(m.y());
+            Run({"xrandr", "--setmonitor", QStringLiteral("M%1").arg(i + 1), geometry, i == 0 ? "screen" : "none"});
+        }
+        if (!desktop.monitors.empty() &&
+            !Run({"xrandr", "--listmonitors"}).startsWith(QStringLiteral("Monitors: %1").arg(desktop.monitors.size()))) {
+            error = QStringLiteral("xrandr (make deps installs it) did not set the monitors");
+            return false;
+        }
+        if (desktop.windowManager.isEmpty())
+            return true;  // none
         m_wmConfig.reset();
         if (desktop.kwinrc) {
             m_wmConfig = std::make_unique<QTemporaryDir>();
@@ -341,7 +368,7 @@ private:
             return desktop.ewmh ? Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id #")
                                 : Run({"xprop", "-root", "_MIT_PRIORITY_COLORS"}).contains("CARDINAL");
         };
-        if (!Eventually(managing, kDeadlineMs / 3)) {
+        if (!Eventually(managing)) {
             error = QStringLiteral("%1 (%2) does not manage the display %3: %4")
                         .arg(wm, m_wm.Running() ? QStringLiteral("running") : QStringLiteral("ended"), m_display,
                              QString::fromLocal8Bit(m_wm.Process().readAll()));
@@ -350,7 +377,7 @@ private:
         // A panel's room is kept free once the panel is up. A window placed before that stands on
         // the whole screen, and a drag may then meet the panel's edge, which the window manager
         // holds it to.
-        if (desktop.panel && !Eventually([&] { return WorkAreaHeight() > 0 && WorkAreaHeight() < screen.height(); }, kDeadlineMs / 3)) {
+        if (desktop.panel && !Eventually([&] { return WorkAreaHeight() > 0 && WorkAreaHeight() < screen.height(); })) {
             error = QStringLiteral("%1 keeps no room for its panel").arg(wm);
             return false;
         }
@@ -935,7 +962,7 @@ const Desktop kXfwmFitted2{"XfwmFitted", {"dbus-run-session", "xfwm4", "--compos
 
 void PrintTo(const Desktop &desktop, std::ostream *os)
 {
-    *os << desktop.windowManager.first().toStdString() << " on " << desktop.screen.width() << " x " << desktop.screen.height()
+    *os << desktop.windowManager.value(0, QStringLiteral("no window manager")).toStdString() << " on " << desktop.screen.width() << " x " << desktop.screen.height()
         << " at scale " << desktop.scale;
 }
 
@@ -1280,5 +1307,303 @@ TEST_P(ExactDrags, KeepThePressPointUnderThePointer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ExactDrags, ::testing::Values(kTwm1, kTwm2, kIcewm1, kMetacity1, kXfwm1), DesktopName);
+
+// Two monitors of one X screen, side by side or one above the other (xrandr's monitors), each at
+// the user's own scale (QT_SCREEN_SCALE_FACTORS), under a window manager or none. The user drags
+// the window by its title strip, in steps with the button held, onto the other monitor and back,
+// and to where it stands across the two: while the button is held the program leaves the window
+// as it is (its size; its place is the drag's); at the drop it takes the fitted size of the
+// monitor that holds the centre of the window as pressed, its press point under the pointer,
+// once, and stands wholly on that monitor's available area, the press point as near the pointer
+// as that allows. Then nothing
+// more: it stays, another program's move stands, and ten drags there and back on a busy machine
+// end where the first ones did. Another program's move that leaves the window across the two
+// monitors settles at once, and its next move is obeyed.
+class TwoMonitors : public WindowManager {
+protected:
+    void SetUp() override
+    {
+        QtTestApp();
+        const Desktop &desktop = GetParam();
+        QString error;
+        ASSERT_TRUE(x.Start(desktop, error)) << error.toStdString();
+        for (const QString &f : QString::fromLatin1(desktop.screenFactors).split(QLatin1Char(';')))
+            factors.push_back(f.toDouble());
+        ASSERT_EQ(factors.size(), desktop.monitors.size());
+
+        const QString config = QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("ZK-470"));
+        ASSERT_TRUE(QDir().mkpath(config));
+        QFile settings(QDir(config).filePath(QStringLiteral("QX-ZK-470-GV1.00_GB2312.conf")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(QStringLiteral("[Network]\nAddress=127.0.0.1\nPort=%1\n").arg(server.Port()).toLatin1());
+        settings.close();
+        QProcessEnvironment env = x.Environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        for (const char *var : {"QT_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI",
+                                "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES"})
+            env.remove(QLatin1String(var));
+        env.insert(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), QString::fromLatin1(desktop.screenFactors));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        program.Process().setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.Process().setStandardOutputFile(QProcess::nullDevice());
+        ASSERT_TRUE(program.Start(qEnvironmentVariable("ZK_TEST_PROGRAM", QStringLiteral(ZK_PROGRAM)), {}, env));
+
+        // The main window opens on the first monitor at its fitted size; the program connects to
+        // the simulated device, and its transfer popup comes and goes (see WindowManager).
+        ASSERT_TRUE(Eventually([&] {
+            for (qulonglong id : x.VisibleWindows(program.Pid()))
+                if (Near(x.Geometry(id).size(), Fitted(0), 1)) {
+                    main = id;
+                    return true;
+                }
+            return false;
+        })) << "the main window does not show at " << Fitted(0).width() << "x" << Fitted(0).height();
+        bool popupSeen = false;
+        QElapsedTimer quiet;
+        ASSERT_TRUE(Eventually([&] {
+            const auto shown = x.VisibleWindows(program.Pid());
+            if (shown.size() != 1 || shown.front() != main) {
+                popupSeen = true;
+                quiet.invalidate();
+                return false;
+            }
+            if (!StatusAsked())
+                return false;
+            if (!quiet.isValid())
+                quiet.start();
+            return popupSeen || quiet.elapsed() >= 2000;
+        })) << "the program does not connect to the simulated device, or its transfer popup stays";
+    }
+
+    static bool Near(QSize a, QSize b, int by) { return std::abs(a.width() - b.width()) <= by && std::abs(a.height() - b.height()) <= by; }
+    static bool Near(QPoint a, QPoint b, int by) { return std::abs(a.x() - b.x()) <= by && std::abs(a.y() - b.y()) <= by; }
+    static std::string Text(const QRect &r)
+    {
+        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," + std::to_string(r.y());
+    }
+
+    // The monitor whose pixels hold a rectangle's centre, as Qt gives a window its screen; -1 for none.
+    int MonitorOf(const QRect &r) const
+    {
+        const auto &monitors = GetParam().monitors;
+        for (std::size_t i = 0; i < monitors.size(); ++i)
+            if (monitors[i].contains(r.center()))
+                return int(i);
+        return -1;
+    }
+    // A monitor's available area as Qt gives it: on an X screen of several monitors Qt does not
+    // take the window manager's work area (_NET_WORKAREA, one rectangle for them all), so the
+    // whole monitor.
+    QRect Available(int monitor) const { return GetParam().monitors[std::size_t(monitor)]; }
+    // The window's size on a monitor: at the largest ratio at or below the user's that fits it.
+    QSize Fitted(int monitor) const
+    {
+        const QSize window(CMainFrame::kWidth, CMainFrame::kHeight);
+        const double ratio = CScreenFit::FittingRatio(window, Available(monitor).size(), factors[std::size_t(monitor)]);
+        return (QSizeF(window) * ratio).toSize();
+    }
+    // Where a window at `before` that takes a monitor's fitted size must stand: wholly on the
+    // monitor's available area, the point at `anchor` (the press point under the pointer after a
+    // drag, else its top left corner) as near its place as that allows.
+    QRect Expected(int monitor, const QRect &before, QPoint anchor) const
+    {
+        return monitor < 0 ? QRect() : Allowed(CScreenFit::Resized(before, Fitted(monitor), anchor, Available(monitor)));
+    }
+    // Where the window manager lets a window asked for at `r` stand: where it knows the first
+    // monitor alone (see Desktop), no further right than keeps `keptOnFirst` pixels of it there,
+    // and below the top of its work area (its panel's room on that monitor).
+    QRect Allowed(QRect r) const
+    {
+        const Desktop &desktop = GetParam();
+        if (desktop.keptOnFirst == 0)
+            return r;
+        const QRect first = desktop.monitors.front();
+        r.moveLeft(std::min(r.left(), first.right() + 1 - desktop.keptOnFirst));
+        const QStringList work = x.Run({"xprop", "-root", "_NET_WORKAREA"}).section(QLatin1Char('='), 1).split(QLatin1Char(','));
+        if (work.size() >= 4)
+            r.moveTop(std::max(r.top(), work[1].trimmed().toInt()));
+        return r;
+    }
+    // The window stays as it stands for three seconds.
+    void ExpectStays(const QRect &settled, const std::string &what)
+    {
+        QRect stands = settled;
+        QElapsedTimer still;
+        still.start();
+        while (still.elapsed() < 3000 && (stands = x.Geometry(main)) == settled)
+            QThread::msleep(50);
+        EXPECT_EQ(stands, settled) << what << ": the window changed " << still.elapsed() << " ms later, to " << Text(stands);
+    }
+    // The window comes to stand as expected (to a pixel or two, the ratio's rounding) and stays.
+    void ExpectSettlesAt(const QRect &expected, const std::string &what)
+    {
+        QRect stands;
+        const auto at = [&] {
+            stands = x.Geometry(main);
+            return Near(stands.size(), expected.size(), 1) && Near(stands.topLeft(), expected.topLeft(), 3);
+        };
+        EXPECT_TRUE(Eventually(at)) << what << ": the window stands " << Text(stands) << ", not " << Text(expected);
+        ExpectStays(stands, what);
+    }
+
+    struct Drop {
+        QRect pressed;   // the window as pressed, moved by the drag: the press point under the pointer
+        QRect held;      // the window with the button still held, once still
+        QPoint pointer;  // where the button came up
+    };
+    // The user's drag of the title strip by `by`: pressed, moved in steps, held until the window is
+    // still (a window manager's move follows the pointer's motions: the mouse stirs a pixel), and
+    // released. (Where it stands while held is the window manager's: some keep it on the screen,
+    // and one that takes the size hints Qt gives the window at the new monitor's ratio resizes it
+    // during its move.)
+    std::optional<Drop> DragBy(QPoint by, int step = 20)
+    {
+        const QRect from = x.Geometry(main);
+        const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
+        const QPoint grip = from.topLeft() + (QPointF(EmptyTitleStripPoint()) * ratio).toPoint();
+        const QPoint to = grip + by;
+        // With no window manager the drag is the program's own; with one, its move holds the
+        // pointer until the release.
+        const bool managed = !GetParam().windowManager.isEmpty();
+        if (!x.Press(grip) || !x.MoveThrough(grip, to, step))
+            return std::nullopt;
+        QRect held = x.Geometry(main);
+        QElapsedTimer still;
+        still.start();
+        Eventually([&] {
+            x.MouseTo(to + QPoint(1, 0));
+            x.MouseTo(to);
+            if (const QRect now = x.Geometry(main); now != held) {
+                held = now;
+                still.start();
+            }
+            return still.elapsed() >= 1000;
+        });
+        if (!x.Release() || (managed && !PointerLetGo()))
+            return std::nullopt;
+        return Drop{from.translated(by), held, to};
+    }
+    // The drop settles: the window at the fitted size of a monitor (`monitor`, where given), wholly
+    // on its available area, the press point under the pointer as near as that allows; and it
+    // stays so. The window as it stands then.
+    QRect ExpectDropped(const Drop &drop, int monitor, const std::string &what)
+    {
+        QRect stands, expected;
+        const bool settled = Eventually([&] {
+            stands = x.Geometry(main);
+            const int on = MonitorOf(stands);
+            expected = Expected(monitor < 0 ? on : monitor, drop.pressed, drop.pointer);
+            return on >= 0 && (monitor < 0 || on == monitor) && Near(stands.size(), expected.size(), 1) &&
+                   Near(stands.topLeft(), expected.topLeft(), 3);
+        });
+        EXPECT_TRUE(settled) << what << ": the window stands " << Text(stands) << ", not " << Text(expected) << " (held "
+                             << Text(drop.held) << ", dropped at " << drop.pointer.x() << "," << drop.pointer.y() << ")";
+        ExpectStays(stands, what);
+        return x.Geometry(main);
+    }
+    // A drag that brings the window's centre to `centre`.
+    std::optional<Drop> DragCentreTo(QPoint centre, int step = 20) { return DragBy(centre - x.Geometry(main).center(), step); }
+    // Drags the window onto `monitor`, its centre where the monitor's centre is, and checks the drop.
+    QRect DragOnto(int monitor, const std::string &what, int step = 20)
+    {
+        const std::optional<Drop> drop = DragCentreTo(GetParam().monitors[std::size_t(monitor)].center(), step);
+        EXPECT_TRUE(drop) << what << ": the drag could not be made";
+        return drop ? ExpectDropped(*drop, monitor, what) : QRect();
+    }
+
+    std::vector<double> factors;
+};
+
+TEST_P(TwoMonitors, ADraggedWindowTakesTheFittedSizeOfTheMonitorItIsDroppedOnAndStandsWhollyOnIt)
+{
+    const auto &monitors = GetParam().monitors;
+    const QRect onM2 = DragOnto(1, "onto M2");
+    EXPECT_EQ(onM2.size(), Fitted(1));
+    // Another program's move on that monitor stands.
+    const QRect area = Available(1);
+    const QPoint moved = area.topLeft() + QPoint(std::min(40, area.width() - onM2.width()), std::min(30, area.height() - onM2.height()));
+    ASSERT_TRUE(x.Xdotool({"windowmove", QString::number(main), QString::number(moved.x()), QString::number(moved.y())}));
+    ExpectSettlesAt(Allowed(QRect(moved, onM2.size())), "moved by another program on M2");
+    const QRect onM1 = DragOnto(0, "back onto M1");
+    EXPECT_EQ(onM1.size(), Fitted(0));
+
+    // Dropped across the two, its centre 60 pixels onto M2: wholly on M2 at its size there. (A
+    // window manager that takes Qt's size hints for each monitor during its move resizes the
+    // window back and forth as its centre crosses the edge; the drop is judged by the window as
+    // pressed, its press point under the pointer, whatever size it was dropped at.)
+    const bool sideBySide = monitors[1].x() > monitors[0].x();
+    const QPoint boundary = sideBySide ? QPoint(monitors[1].x() + 60, onM1.center().y()) : QPoint(onM1.center().x(), monitors[1].y() + 60);
+    if (const std::optional<Drop> drop = DragCentreTo(boundary)) {
+        EXPECT_EQ(MonitorOf(drop->pressed), 1);
+        ExpectDropped(*drop, 1, "dropped across the two monitors");
+    } else {
+        ADD_FAILURE() << "the drag across could not be made";
+    }
+
+    // Ten drags there and back with every core busy: each ends where the first ones did.
+    const QRect first1 = DragOnto(0, "back onto M1, before the ten");
+    BusyCores busy;
+    for (int i = 0; i < 10; ++i) {
+        const std::string round = "round " + std::to_string(i + 1);
+        const QRect there = DragOnto(1, round + ", onto M2", 40);
+        const QRect back = DragOnto(0, round + ", back onto M1", 40);
+        EXPECT_EQ(there.size(), Fitted(1)) << round;
+        EXPECT_EQ(back.size(), first1.size()) << round << ": the window grew or shrank";
+        EXPECT_TRUE(Near(back.topLeft(), first1.topLeft(), 3)) << round << ": the window drifted to " << Text(back) << " from " << Text(first1);
+        if (HasFailure())
+            break;
+    }
+}
+
+TEST_P(TwoMonitors, AnotherProgramsMoveAcrossTheMonitorsSettlesAtOnceAndItsNextMoveIsObeyed)
+{
+    const auto &monitors = GetParam().monitors;
+    const bool sideBySide = monitors[1].x() > monitors[0].x();
+    const QRect start = x.Geometry(main);
+    // Its centre just onto M2 at M1's size; M2's size there would bring it back onto M1 (or
+    // further onto M2): places on both sides of that.
+    for (const int past : {30, 150}) {
+        SCOPED_TRACE("the centre " + std::to_string(past) + " pixels onto M2");
+        const QRect m1 = x.Geometry(main);
+        // Inside the screen, where no window manager keeps it from going.
+        const QSize screen = GetParam().screen;
+        const QPoint to = sideBySide ? QPoint(monitors[1].x() + past - m1.width() / 2, std::min(100, screen.height() - m1.height()))
+                                     : QPoint(std::min(100, screen.width() - m1.width()), monitors[1].y() + past - m1.height() / 2);
+        ASSERT_TRUE(x.Xdotool({"windowmove", "--sync", QString::number(main), QString::number(to.x()), QString::number(to.y())}));
+        const QRect moved(to, m1.size());
+        ExpectSettlesAt(Expected(MonitorOf(moved), moved, moved.topLeft()), "moved across the monitors");
+        // Its size changed once: it stays for another two seconds (the check above held it for three).
+        const QRect settled = x.Geometry(main);
+        QThread::msleep(2000);
+        EXPECT_EQ(x.Geometry(main), settled);
+        // The next move, back onto M1, is obeyed: its top left corner where asked, moved up or
+        // left only as far as its size on M1 needs.
+        const QPoint back = monitors[0].topLeft() + QPoint(std::min(100, screen.width() - settled.width()), std::min(100, screen.height() - settled.height()));
+        ASSERT_TRUE(x.Xdotool({"windowmove", QString::number(main), QString::number(back.x()), QString::number(back.y())}));
+        ExpectSettlesAt(Expected(0, QRect(back, settled.size()), back), "moved back onto M1");
+        EXPECT_EQ(x.Geometry(main).size(), start.size());
+    }
+}
+
+// Monitors of 1920 x 1080 side by side and one above the other.
+const std::vector<QRect> kSideBySide{{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}};
+const std::vector<QRect> kStacked{{0, 0, 1920, 1080}, {0, 1080, 1920, 1080}};
+const Desktop kOpenboxSideBySide{"OpenboxSideBySide1and2", {"openbox", "--sm-disable"}, 1, {3840, 1080}, false, true, nullptr, kSideBySide, "1;2"};
+const Desktop kMetacityStacked{"MetacityStacked2and1", {"metacity", "--sm-disable", "--no-composite"}, 1, {1920, 2160}, false, true, nullptr, kStacked, "2;1"};
+const Desktop kKwinStacked{"KwinStacked1and2", {"dbus-run-session", "kwin_x11", "--replace"}, 1, {1920, 2160}, false, true, nullptr, kStacked, "1;2"};
+const Desktop kIcewmSideBySide{"IcewmSideBySide2and1", {"icewm"}, 1, {3840, 1080}, true, true, nullptr, kSideBySide, "2;1"};
+// xfwm4 with its panel along the first monitor's top (xfce4-panel's own first set-up).
+const Desktop kXfwmSideBySide{"XfwmWithPanelSideBySide1and1point5",
+                              {"dbus-run-session", "sh", "-c", "xfce4-panel & exec xfwm4 --compositor=off"},
+                              1, {3840, 1080}, true, true, nullptr, kSideBySide, "1;1.5", 29};
+const Desktop kNoneSideBySide{"NoneSideBySide1point5and1", {}, 1, {3840, 1080}, false, false, nullptr, kSideBySide, "1.5;1"};
+const Desktop kNoneStacked{"NoneStacked2and1", {}, 1, {1920, 2160}, false, false, nullptr, kStacked, "2;1"};
+
+std::string MonitorsName(const ::testing::TestParamInfo<Desktop> &info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, TwoMonitors,
+                         ::testing::Values(kOpenboxSideBySide, kMetacityStacked, kKwinStacked, kIcewmSideBySide, kXfwmSideBySide,
+                                           kNoneSideBySide, kNoneStacked),
+                         MonitorsName);
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/qt/WindowMessages.h"
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/support/Deadline.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,7 +72,7 @@ inline QMenu *OpenedMenu()
         // Shown and activated: a headless platform activates the popup's window a little later,
         // which once the menu has closed would take the focus from the widget under it.
         return menu && menu->isVisible() && QGuiApplication::focusWindow() == menu->windowHandle();
-    }, 5000);
+    }, kTestDeadlineMs);
     return menu;
 }
 
@@ -91,5 +92,5 @@ inline bool ClickMenuItem(const QString &text)
     const QPoint at = menu->actionGeometry(item).center();
     QTest::mouseMove(menu, at);
     QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-    return WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 5000);
+    return WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }, kTestDeadlineMs);
 }

@@ -8,6 +8,7 @@
 #include "platform/qt/WndTimers.h"
 #include "res/Skins.h"
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/support/Deadline.h"
 
 #include <QTest>
 
@@ -98,7 +99,7 @@ TEST(BitButton, TakesTheSizeOfItsSkinAndPaintsThePlainFaceForNone)
     b.setGeometry(10, 10, 200, 90);  // a larger template rectangle
     b.SetBitmaps(4948, 4949, 4949);
     page.show();
-    QTest::qWaitForWindowExposed(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kTestDeadlineMs));
     EXPECT_EQ(b.size(), Skins::NaturalSize(SkinType::Bitmap, 4948));
     EXPECT_EQ(b.pos(), QPoint(10, 10));
 

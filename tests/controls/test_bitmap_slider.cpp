@@ -7,6 +7,7 @@
 #include "res/Skins.h"
 #include "platform/qt/WndTimers.h"
 #include "tests/controls/CtrlTestKit.h"
+#include "tests/support/Deadline.h"
 
 #include <QTest>
 #include <QWheelEvent>
@@ -29,7 +30,7 @@ struct SliderPage : RecordingPage {
         other->setGeometry(200, 20, 20, 20);
         show();
         activateWindow();
-        (void)QTest::qWaitForWindowActive(this);
+        (void)QTest::qWaitForWindowActive(this, kTestDeadlineMs);
     }
     void Wheel(int delta)
     {

@@ -9,6 +9,7 @@
 #include "platform/qt/Fonts.h"
 #include "tests/controls/CtrlTestKit.h"
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/support/Deadline.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -290,7 +291,7 @@ TEST(ComBoxBtn, TheOpenListShowsTheUnderscoresOfItsItems)
     combo->SetCurSel(0);
     combo->OpenList();
     CDropListBox *list = combo->List();
-    ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); }, kTestDeadlineMs));
     const QImage shot = list->grab().toImage();
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);

@@ -5,16 +5,22 @@
 // does when it is held up.
 // It records where each window's client area stands when it maps it and after every
 // ConfigureRequest the program sends: what the user sees of the window's place.
+// Every case runs on the one X server of the process, with a window manager of its own and no
+// frame learnt yet; the server ends with the process, whichever way the process ends.
 #include "controls/DialogPlacement.h"
 
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/support/Deadline.h"
+#include "tests/support/OwnedProcess.h"
 #include "tests/support/XvfbServer.h"
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QHash>
 #include <QMargins>
 #include <QRect>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -25,9 +31,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -69,12 +79,19 @@ public:
             return;
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
         m_extents = Atom(m_c, "_NET_FRAME_EXTENTS");
+        // The last case's window manager may still hold the display until the server has seen
+        // its connection close.
         const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        Reply<xcb_generic_error_t> error(
-            xcb_request_check(m_c, xcb_change_window_attributes_checked(m_c, m_root, XCB_CW_EVENT_MASK, &redirect)),
-            &std::free);
-        if (error)
-            return;
+        for (QDeadlineTimer deadline(kTestDeadlineMs);; QThread::msleep(10)) {
+            Reply<xcb_generic_error_t> error(
+                xcb_request_check(m_c,
+                                  xcb_change_window_attributes_checked(m_c, m_root, XCB_CW_EVENT_MASK, &redirect)),
+                &std::free);
+            if (!error)
+                break;
+            if (deadline.hasExpired())
+                return;
+        }
         // Named on the root by a window that names itself: a window manager that runs.
         const xcb_window_t check = xcb_generate_id(m_c);
         const uint32_t overrideRedirect = 1;
@@ -272,32 +289,39 @@ std::string Places(const std::vector<QPoint> &points)
     return s.empty() ? " none" : s;
 }
 
-// The test's own desktop: an Xvfb, the application on it, a window manager of the test's own and
-// the dialogs' placement, and an owner window that window manager framed.
+// The test's own desktop: the process's Xvfb, the application on it, a window manager of the
+// case's own and the dialogs' placement with no frame learnt, and an owner window that window
+// manager framed.
 class DialogFrames : public testing::Test {
 protected:
     void SetUp() override
     {
-        server = std::make_unique<XvfbServer>(QStringLiteral("1024x768"));
-        ASSERT_FALSE(server->Display().isEmpty()) << "Xvfb did not start";
-        qputenv("DISPLAY", server->Display().toLocal8Bit());
+        const XvfbServer &server = ProcessXvfbServer(QStringLiteral("1024x768"));
+        ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
+        display = server.Display().toStdString();
+        qputenv("DISPLAY", server.Display().toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
         QtTestApp();
         ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));
-        wm = std::make_unique<TestWindowManager>(server->Display().toStdString());
+        wm = std::make_unique<TestWindowManager>(display);
         ASSERT_TRUE(wm->Runs()) << "the window manager could not take the display";
         InstallDialogPlacement();
+        ForgetLearntFrames();
         owner = std::make_unique<QWidget>();
         owner->setGeometry(150, 120, 600, 420);
         owner->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(owner.get()));
-        ASSERT_TRUE(WaitUntil([&] { return wm->Of(*owner) != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(owner.get(), kTestDeadlineMs));
+        ASSERT_TRUE(WaitUntil([&] { return wm->Of(*owner) != nullptr; }, kTestDeadlineMs));
     }
     void TearDown() override
     {
         owner.reset();
+        // The program's windows are gone before the window manager that framed them goes.
+        if (auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            xcb_connection_t *c = x11->connection();
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        }
         wm.reset();
-        server.reset();
     }
 
     // Shows `dialog` at `size` while the window manager leaves its frame a pixel square.
@@ -306,11 +330,11 @@ protected:
         wm->StallNext();
         dialog.setFixedSize(size);
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kTestDeadlineMs));
         ASSERT_TRUE(wm->Of(dialog) && wm->Of(dialog)->stalled);
     }
 
-    std::unique_ptr<XvfbServer> server;
+    std::string display;
     std::unique_ptr<TestWindowManager> wm;
     std::unique_ptr<QWidget> owner;
 };
@@ -330,7 +354,8 @@ TEST_F(DialogFrames, ADialogFramedLateKeepsItsPlaceAndTheNextIsMappedWithTheReal
     QDialog first(owner.get());
     first.setFixedSize(300, 200);
     first.show();
-    EXPECT_TRUE(WaitUntil([&] { return centred(first); }, 5000)) << "the first dialog is not centred on its owner";
+    EXPECT_TRUE(WaitUntil([&] { return centred(first); }, kTestDeadlineMs))
+        << "the first dialog is not centred on its owner";
     QTest::qWait(200);
 
     // The second one stands in a pixel square for four seconds, past the program's wait of a
@@ -345,8 +370,9 @@ TEST_F(DialogFrames, ADialogFramedLateKeepsItsPlaceAndTheNextIsMappedWithTheReal
     QDialog third(owner.get());
     third.setFixedSize(320, 180);
     third.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&third));
-    ASSERT_TRUE(WaitUntil([&] { return centred(third); }, 3000)) << "the third dialog is not centred on its owner";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&third, kTestDeadlineMs));
+    ASSERT_TRUE(WaitUntil([&] { return centred(third); }, kTestDeadlineMs))
+        << "the third dialog is not centred on its owner";
     // Time for a second placing, which must not come.
     QTest::qWait(500);
     const TestWindowManager::Client &placed = *wm->Of(third);
@@ -355,15 +381,16 @@ TEST_F(DialogFrames, ADialogFramedLateKeepsItsPlaceAndTheNextIsMappedWithTheReal
     EXPECT_TRUE(placed.movedTo.empty()) << "moved to" << Places(placed.movedTo) << " after it was mapped";
 }
 
-// The first dialog of its kind framed past the program's wait (kwin held up: the frame is a pixel
-// square for four seconds): no frame of its kind is known, so it was placed without one. Once the
-// frame comes it is centred with it, by one move; a dialog that someone else moved before that
-// stays where they put it.
+// The first dialog of its kind framed late: no frame of its kind is known, so it was placed
+// without one. Once the frame comes it is centred with it, by one move, whether the frame came
+// within the program's wait of a second for it or past it (kwin held up: a pixel square for four
+// seconds); a dialog that someone else moved before that stays where they put it.
 enum class MovedBy { Nobody, TheWindowManager, AnotherClient };
 
 struct LateFrameCase {
     const char *name;
     MovedBy movedBy;
+    bool pastTheWait;  // framed two seconds after it was moved, which was two seconds after it showed
 };
 void PrintTo(const LateFrameCase &c, std::ostream *os) { *os << c.name; }
 
@@ -375,23 +402,25 @@ TEST_P(DialogFramesLate, TheFirstOfItsKindIsCentredOnceWhenFramedUnlessMovedByAn
 
     QDialog dialog(owner.get());
     ASSERT_NO_FATAL_FAILURE(ShowUnframed(dialog, QSize(300, 200)));
-    QTest::qWait(2000);
+    if (GetParam().pastTheWait)
+        QTest::qWait(2000);
 
     const QPoint by(-40, 30);
     const QPoint movedTo = wm->Of(dialog)->client.topLeft() + by;
     if (GetParam().movedBy == MovedBy::TheWindowManager) {
         wm->MoveBy(dialog, by);
     } else if (GetParam().movedBy == MovedBy::AnotherClient) {
-        xcb_connection_t *other = xcb_connect(server->Display().toLocal8Bit().constData(), nullptr);
+        xcb_connection_t *other = xcb_connect(display.c_str(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(other));
         const uint32_t at[] = {uint32_t(movedTo.x()), uint32_t(movedTo.y())};
         xcb_configure_window(other, xcb_window_t(dialog.winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
         // Done by the server before the connection closes.
         std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
         xcb_disconnect(other);
-        ASSERT_TRUE(WaitUntil([&] { return wm->Of(dialog)->client.topLeft() == movedTo; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return wm->Of(dialog)->client.topLeft() == movedTo; }, kTestDeadlineMs));
     }
-    QTest::qWait(2000);
+    if (GetParam().pastTheWait)
+        QTest::qWait(2000);
     const std::vector<QPoint> before = wm->Of(dialog)->movedTo;
     wm->Unstall();
 
@@ -400,14 +429,15 @@ TEST_P(DialogFramesLate, TheFirstOfItsKindIsCentredOnceWhenFramedUnlessMovedByAn
     };
     if (GetParam().movedBy == MovedBy::Nobody) {
         EXPECT_TRUE(before.empty()) << "moved to" << Places(before) << " while unframed";
-        EXPECT_TRUE(WaitUntil(centred, 5000))
+        EXPECT_TRUE(WaitUntil(centred, kTestDeadlineMs))
             << "not centred on its owner once framed: moved to" << Places(wm->Of(dialog)->movedTo);
         // Time for a second placing, which must not come.
         QTest::qWait(500);
         EXPECT_EQ(wm->Of(dialog)->movedTo.size(), 1u) << "moved to" << Places(wm->Of(dialog)->movedTo);
         EXPECT_TRUE(centred());
     } else {
-        // Time for the program to put it back, which it must not do.
+        // Time for the program to put it back (within its wait it looks every 25 ms), which it
+        // must not do.
         QTest::qWait(1500);
         EXPECT_TRUE(wm->Of(dialog)->movedTo == before)
             << "moved to" << Places(wm->Of(dialog)->movedTo) << ", not" << Places(before);
@@ -416,11 +446,67 @@ TEST_P(DialogFramesLate, TheFirstOfItsKindIsCentredOnceWhenFramedUnlessMovedByAn
     }
 }
 
-// Each case in a process of its own, as ctest runs them: a frame learnt stays for the process.
-INSTANTIATE_TEST_SUITE_P(DialogFrames, DialogFramesLate,
-                         testing::Values(LateFrameCase{"NobodyMovesIt", MovedBy::Nobody},
-                                         LateFrameCase{"TheWindowManagerMovesIt", MovedBy::TheWindowManager},
-                                         LateFrameCase{"AnotherClientMovesIt", MovedBy::AnotherClient}),
-                         [](const testing::TestParamInfo<LateFrameCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    DialogFrames, DialogFramesLate,
+    testing::Values(LateFrameCase{"WithinTheWaitNobodyMovesIt", MovedBy::Nobody, false},
+                    LateFrameCase{"WithinTheWaitTheWindowManagerMovesIt", MovedBy::TheWindowManager, false},
+                    LateFrameCase{"WithinTheWaitAnotherClientMovesIt", MovedBy::AnotherClient, false},
+                    LateFrameCase{"PastTheWaitNobodyMovesIt", MovedBy::Nobody, true},
+                    LateFrameCase{"PastTheWaitTheWindowManagerMovesIt", MovedBy::TheWindowManager, true},
+                    LateFrameCase{"PastTheWaitAnotherClientMovesIt", MovedBy::AnotherClient, true}),
+    [](const testing::TestParamInfo<LateFrameCase> &info) { return info.param.name; });
+
+// Whether the process `pid` has ended: gone, or a zombie that no one has reaped yet.
+bool Ended(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const std::size_t name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'Z';
+}
+
+// A test process that dies (killed, crashed) takes its X server with it: no Xvfb is left holding
+// a display or its socket.
+TEST(XvfbServer, EndsWithTheTestProcessThatStartedIt)
+{
+    int said[2];
+    ASSERT_EQ(::pipe2(said, O_CLOEXEC), 0);
+    const pid_t test = ::fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+        const XvfbServer server(QStringLiteral("640x480"));
+        const std::string line = std::to_string(server.Pid()) + " " + server.Display().toStdString() + "\n";
+        if (::write(said[1], line.data(), line.size()) != ssize_t(line.size()))
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(said[1]);
+    std::istringstream line(test_process::ReadLine(said[0]));
+    ::close(said[0]);
+    pid_t xvfb = -1;
+    std::string display;
+    line >> xvfb >> display;
+    // Its socket, told from one that a server started later on the same display makes.
+    struct stat socket {};
+    const std::string socketPath = "/tmp/.X11-unix/X" + (display.empty() ? std::string() : display.substr(1));
+    const bool listens = ::stat(socketPath.c_str(), &socket) == 0;
+    ::kill(test, SIGKILL);
+    ::waitpid(test, nullptr, 0);
+    ASSERT_GT(xvfb, 0) << "Xvfb did not start";
+    ASSERT_TRUE(listens) << "no socket " << socketPath;
+
+    bool ended = Ended(xvfb);
+    for (QDeadlineTimer deadline(kTestDeadlineMs); !ended && !deadline.hasExpired(); ended = Ended(xvfb))
+        QThread::msleep(10);
+    if (!ended)
+        ::kill(xvfb, SIGKILL);
+    EXPECT_TRUE(ended) << "Xvfb " << display << " outlived the test process that started it";
+    struct stat now {};
+    EXPECT_FALSE(::stat(socketPath.c_str(), &now) == 0 && now.st_ino == socket.st_ino && now.st_dev == socket.st_dev)
+        << "its socket " << socketPath << " is left";
+}
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "controls/WarnDlg.h"
 #include "platform/GlobalData.h"
 #include "tests/controls/CtrlTestKit.h"
+#include "tests/support/Deadline.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -52,7 +53,7 @@ struct ChEnEditPage {
         other->move(0, 40);
         page.show();
         page.activateWindow();
-        return QTest::qWaitForWindowActive(&page);
+        return QTest::qWaitForWindowActive(&page, kTestDeadlineMs);
     }
 };
 
@@ -93,7 +94,7 @@ TEST(ChEnEdit, PasteFromItsMenuGoesToTheCaret)
     QGuiApplication::clipboard()->setText(QStringLiteral("BC"));
     edit->setText(QString::fromUtf8("A中"));  // not aligned yet, as after deleting the blank
     edit->setFocus();
-    ASSERT_TRUE(WaitUntil([&] { return edit->hasFocus(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return edit->hasFocus(); }, kTestDeadlineMs));
     edit->setCursorPosition(1);
     const QPoint at(5, 5);
     QContextMenuEvent right(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
@@ -101,7 +102,7 @@ TEST(ChEnEdit, PasteFromItsMenuGoesToTheCaret)
     ASSERT_TRUE(ClickMenuItem(QStringLiteral("&Paste")));
     EXPECT_EQ(edit->text(), QString::fromUtf8("ABC中"));
     other->setFocus();
-    ASSERT_TRUE(WaitUntil([&] { return other->hasFocus(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return other->hasFocus(); }, kTestDeadlineMs));
     EXPECT_EQ(edit->text(), QString::fromUtf8("ABC 中"));
 }
 

@@ -6,6 +6,8 @@
 
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/FileDialogProbe.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/Deadline.h"
 
 #include <QAbstractProxyModel>
 #include <QDateTime>
@@ -35,16 +37,6 @@ void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString()
 namespace {
 
 namespace fs = std::filesystem;
-
-// An empty folder `name` in the test's output folder.
-fs::path FreshFolder(const char *name)
-{
-    const char *out = std::getenv("ZK_TEST_OUTPUT");
-    const fs::path dir = fs::path(out ? out : fs::temp_directory_path().string()) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 // Runs `act` on the dialog once it is the modal window, while `run` (which opens it) waits.
 int WithModalDialog(const std::function<int()> &run, const std::function<void(QFileDialog *)> &act)
@@ -98,7 +90,7 @@ ListedColumns ListedRow(const QString &folder, const QString &name)
             return view->model()->data(index).toString();
         };
         // The type comes with the listing's details, from its own thread.
-        ASSERT_TRUE(WaitUntil([&] { return !cell(2).isEmpty(); }, 30000));
+        ASSERT_TRUE(WaitUntil([&] { return !cell(2).isEmpty(); }, kTestDeadlineMs));
         shown = {cell(2), cell(3)};
     });
     return shown;
@@ -109,7 +101,7 @@ ListedColumns ListedRow(const QString &folder, const QString &name)
 TEST(FileDialogEx, EveryColumnFollowsTheInterfacesLanguage)
 {
     QtTestApp();
-    const fs::path dir = FreshFolder("file_dialog_columns");
+    const fs::path dir = ScratchDir("file_dialog_columns");
     std::ofstream(dir / "club.qxds", std::ios::binary) << std::string(4409, '\0');
     const QString folder = QString::fromStdString(dir.string());
     const QDateTime saved(QDate(2024, 3, 5), QTime(17, 7));
@@ -194,7 +186,7 @@ QString MakeFile(const fs::path &dir, const char *name, int bytes, const QDateTi
 TEST(FileDialogEx, EveryColumnShowsItsTextsWhole)
 {
     QtTestApp();
-    const fs::path dir = FreshFolder("file_dialog_widths");
+    const fs::path dir = ScratchDir("file_dialog_widths");
     const QString club = MakeFile(dir, "club evening.qxds", 4409, QDateTime(QDate(2026, 12, 28), QTime(22, 58)));
     const struct {
         bool chinese;
@@ -209,7 +201,7 @@ TEST(FileDialogEx, EveryColumnShowsItsTextsWhole)
             const DetailView shown(d);
             ASSERT_TRUE(shown.files && shown.view);
             ASSERT_TRUE(shown.view->isVisible()) << "the dialog opens on its detail view";
-            EXPECT_TRUE(WaitUntil([&] { return shown.Whole(club, 1) && shown.Whole(club, 2) && shown.Whole(club, 3); }, 30000))
+            EXPECT_TRUE(WaitUntil([&] { return shown.Whole(club, 1) && shown.Whole(club, 2) && shown.Whole(club, 3); }, kTestDeadlineMs))
                 << (c.chinese ? "zh " : "en ") << c.region.name().toStdString() << " " << shown.Describe(club);
             QHeaderView *header = shown.view->header();
             for (int column = 0; column < 4; ++column)
@@ -225,14 +217,14 @@ TEST(FileDialogEx, EveryColumnShowsItsTextsWhole)
 TEST(FileDialogEx, ColumnsFollowTheListingAndKeepAWidthTheUserSets)
 {
     QtTestApp();
-    const fs::path dir = FreshFolder("file_dialog_drag");
+    const fs::path dir = ScratchDir("file_dialog_drag");
     const QDateTime when(QDate(2026, 12, 28), QTime(22, 58));
     const QString club = MakeFile(dir, "club.qxds", 4409, when);
     CFileDialogEx dialog(true, QStringLiteral("qxds"), club, OFN_HIDEREADONLY, kPresetFilter);
     WithModalDialog([&] { return dialog.DoModal(); }, [&](QFileDialog *d) {
         const DetailView shown(d);
         ASSERT_TRUE(shown.files && shown.view);
-        ASSERT_TRUE(WaitUntil([&] { return shown.Whole(club, 1) && shown.Whole(club, 3); }, 30000)) << shown.Describe(club);
+        ASSERT_TRUE(WaitUntil([&] { return shown.Whole(club, 1) && shown.Whole(club, 3); }, kTestDeadlineMs)) << shown.Describe(club);
 
         // The user drags the date column's right edge 30 pixels to the left.
         QHeaderView *header = shown.view->header();
@@ -244,15 +236,15 @@ TEST(FileDialogEx, ColumnsFollowTheListingAndKeepAWidthTheUserSets)
         QTest::mouseMove(header->viewport(), QPoint(edge - 30, y));
         QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge - 30, y));
         ASSERT_EQ(header->sectionSize(3), before - 30) << "the drag reached the header";
-        EXPECT_TRUE(WaitUntil([&] { return header->length() == shown.view->viewport()->width(); }, 30000))
+        EXPECT_TRUE(WaitUntil([&] { return header->length() == shown.view->viewport()->width(); }, kTestDeadlineMs))
             << "the name column takes the room the drag left: " << header->length() << " of "
             << shown.view->viewport()->width();
 
         const int sizeWidth = header->sectionSize(1);
         const QString small = MakeFile(dir, "small.qxds", 1023, when);
-        ASSERT_TRUE(WaitUntil([&] { return !shown.Text(small, 1).isEmpty(); }, 30000)) << "the new file is listed";
+        ASSERT_TRUE(WaitUntil([&] { return !shown.Text(small, 1).isEmpty(); }, kTestDeadlineMs)) << "the new file is listed";
         ASSERT_GT(shown.Need(small, 1), sizeWidth) << "its size text needs more room than the column had";
-        EXPECT_TRUE(WaitUntil([&] { return shown.Whole(small, 1); }, 30000)) << shown.Describe(small);
+        EXPECT_TRUE(WaitUntil([&] { return shown.Whole(small, 1); }, kTestDeadlineMs)) << shown.Describe(small);
         EXPECT_EQ(header->sectionSize(3), before - 30) << "the user's width stays";
     });
     fs::remove_all(dir);
@@ -266,7 +258,7 @@ TEST(FileDialogEx, ColumnsFollowTheListingAndKeepAWidthTheUserSets)
 TEST(FileDialogEx, TheSidebarShowsItsEntriesWhole)
 {
     QtTestApp();
-    const fs::path dir = FreshFolder("file_dialog_sidebar");
+    const fs::path dir = ScratchDir("file_dialog_sidebar");
     fs::create_directories(dir / "karaoke evenings");
     const QString added = QString::fromStdString((dir / "karaoke evenings").string());
     for (const bool chinese : {true, false, true}) {
@@ -292,14 +284,14 @@ TEST(FileDialogEx, TheSidebarShowsItsEntriesWhole)
                 return cut.empty();
             };
             std::string cut;
-            EXPECT_TRUE(WaitUntil([&] { return whole(cut); }, 30000)) << (chinese ? "zh: " : "en: ") << cut;
+            EXPECT_TRUE(WaitUntil([&] { return whole(cut); }, kTestDeadlineMs)) << (chinese ? "zh: " : "en: ") << cut;
             if (!chinese) {
                 EXPECT_EQ(sidebar->model()->index(0, 0).data().toString(), QStringLiteral("Computer"));
             }
             QList<QUrl> urls = d->sidebarUrls();
             urls << QUrl::fromLocalFile(added);
             d->setSidebarUrls(urls);
-            EXPECT_TRUE(WaitUntil([&] { return whole(cut); }, 30000)) << (chinese ? "zh: " : "en: ") << cut;
+            EXPECT_TRUE(WaitUntil([&] { return whole(cut); }, kTestDeadlineMs)) << (chinese ? "zh: " : "en: ") << cut;
         });
     }
     SetUiLanguage(false);
@@ -334,7 +326,7 @@ TEST(FileDialogEx, TypingProcIntoTheNameBoxLeavesTheInterfaceResponsive)
 TEST(FileDialogEx, ListsAFilesTypeByItsNameNotItsContents)
 {
     QtTestApp();
-    const fs::path dir = FreshFolder("file_dialog_types");
+    const fs::path dir = ScratchDir("file_dialog_types");
     const fs::path file = dir / "looks-like-a-picture.qxds";
     static const char pngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0";
     std::ofstream(file, std::ios::binary).write(pngStart, sizeof pngStart - 1);
@@ -352,7 +344,7 @@ TEST(FileDialogEx, ListsAFilesTypeByItsNameNotItsContents)
 TEST(FileDialogEx, AFoldersTypeFollowsTheInterfacesLanguage)
 {
     QtTestApp();
-    const fs::path dir = FreshFolder("file_dialog_folder");
+    const fs::path dir = ScratchDir("file_dialog_folder");
     fs::create_directories(dir / "inner");
     const QString inner = QString::fromStdString((dir / "inner").string());
     struct Case {

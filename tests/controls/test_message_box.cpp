@@ -10,6 +10,7 @@
 #include "platform/qt/WndTimers.h"
 #include "tests/platform/qt/ScreensApp.h"
 #include "tests/support/MessageTexts.h"
+#include "tests/support/Deadline.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -217,7 +218,7 @@ TEST(MessageBox, TextsAreCentredBetweenEqualMargins)
     const auto show = [](QDialog &dialog, QScreen *screen) {
         dialog.move(screen->geometry().topLeft() + QPoint(40, 40));
         dialog.show();
-        EXPECT_TRUE(WaitUntil([&] { return dialog.screen() == screen; }, 5000)) << screen->name().toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return dialog.screen() == screen; }, kTestDeadlineMs)) << screen->name().toStdString();
         return dialog.grab().toImage();
     };
     const auto expectCentred = [](const std::string &name, const QImage &img, const QDialog &dialog, const QLabel *text,
@@ -380,8 +381,8 @@ TEST(MessageBox, ServiceRoutesMessagesFromAnyThread)
         auto *box = qobject_cast<CMessageBox *>(QApplication::activeModalWidget());
         seen = box && box->TextLabel()->text() == QStringLiteral("from the worker");
     });
-    ASSERT_TRUE(WaitUntil([&] { return seen; }, 2000));
-    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return seen; }, kTestDeadlineMs));
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeModalWidget() == nullptr; }, kTestDeadlineMs));
     // A question from the worker is answered "no" at once; the box still shows and closes.
     std::thread([&] { workerResult = ShowMessage("asked from the worker", MB_YESNO, 100); }).join();
     EXPECT_EQ(workerResult, IDNO) << "never a yes the user did not give";
@@ -390,8 +391,8 @@ TEST(MessageBox, ServiceRoutesMessagesFromAnyThread)
         auto *box = qobject_cast<CMessageBox *>(QApplication::activeModalWidget());
         seen = box && box->TextLabel()->text() == QStringLiteral("asked from the worker");
     });
-    ASSERT_TRUE(WaitUntil([&] { return seen; }, 2000));
-    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return seen; }, kTestDeadlineMs));
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeModalWidget() == nullptr; }, kTestDeadlineMs));
     SetMessageBoxService(nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/qt/Fonts.h"
 #include "platform/qt/WndTimers.h"
 #include "tests/controls/CtrlTestKit.h"
+#include "tests/support/Deadline.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -62,7 +63,7 @@ struct Page : RecordingPage {
         other->setGeometry(10, 60, 80, 22);
         show();
         activateWindow();
-        (void)QTest::qWaitForWindowActive(this);
+        (void)QTest::qWaitForWindowActive(this, kTestDeadlineMs);
     }
     void Type(const char *text)
     {
@@ -700,17 +701,17 @@ TEST(NumEdit, LineEditKeepsTheEditsFaceUnderADialogStyleSheet)
         edit->SetValue(42);
         dialog.show();
         dialog.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, kTestDeadlineMs));
         ASSERT_EQ(edit->Editor(), nullptr);
         const QImage painted = Picture(edit);
 
         edit->setFocus(Qt::MouseFocusReason);
-        ASSERT_TRUE(WaitUntil([&] { return edit->hasFocus(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return edit->hasFocus(); }, kTestDeadlineMs));
         ASSERT_NE(edit->Editor(), nullptr);
         sameFace(edit->Editor()->font(), edit->font());
         // Without the focus look the line edit draws what the numeric edit drew.
         other->setFocus();
-        ASSERT_TRUE(WaitUntil([&] { return other->hasFocus(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return other->hasFocus(); }, kTestDeadlineMs));
         edit->setCursorPosition(int(edit->text().size()));
         EXPECT_EQ(Picture(edit), painted);
 
@@ -749,10 +750,10 @@ TEST(NumEdit, FocusBackSelectsAllExceptFromTheEditsOwnMenu)
         other.setGeometry(500, 400, 120, 80);
         other.show();
         other.activateWindow();
-        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &other; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &other; }, kTestDeadlineMs));
         ASSERT_FALSE(page.edit->hasFocus());
         page.activateWindow();
-        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &page && page.edit->hasFocus(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &page && page.edit->hasFocus(); }, kTestDeadlineMs));
     };
     const auto aDropList = [](Page &page) {
         auto *combo = new CComBoxBtn(&page);
@@ -762,10 +763,10 @@ TEST(NumEdit, FocusBackSelectsAllExceptFromTheEditsOwnMenu)
         combo->AddString(QStringLiteral("A"));
         combo->AddString(QStringLiteral("B"));
         combo->OpenList();
-        ASSERT_TRUE(WaitUntil([&] { return combo->List()->hasFocus(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return combo->List()->hasFocus(); }, kTestDeadlineMs));
         ASSERT_FALSE(page.edit->hasFocus());
         combo->DropWnd()->Hide();
-        ASSERT_TRUE(WaitUntil([&] { return page.edit->hasFocus(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return page.edit->hasFocus(); }, kTestDeadlineMs));
     };
     const auto tabAwayAndBack = [](Page &page) {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -794,7 +795,7 @@ TEST(NumEdit, FocusBackSelectsAllExceptFromTheEditsOwnMenu)
             page.Type(c.typed);
         else
             page.edit->setFocus(Qt::MouseFocusReason);
-        ASSERT_TRUE(WaitUntil([&] { return page.edit->hasFocus(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return page.edit->hasFocus(); }, kTestDeadlineMs));
         const QString before = page.edit->text();
         page.edit->setCursorPosition(c.caret);
         c.awayAndBack(page);
@@ -818,7 +819,7 @@ TEST(NumEdit, MenuKeyOpensTheMenuAtTheCaret)
     page.edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     page.edit->setText(QStringLiteral("12345"));
     page.edit->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(WaitUntil([&] { return page.edit->hasFocus(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return page.edit->hasFocus(); }, kTestDeadlineMs));
     page.edit->setCursorPosition(1);
     page.edit->repaint();  // the line edit places its text when it paints
     const QRect caret = page.edit->Editor()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
@@ -833,7 +834,7 @@ TEST(NumEdit, MenuKeyOpensTheMenuAtTheCaret)
     const QPoint expected = page.edit->Editor()->mapToGlobal(caret.center());
     EXPECT_LE((menu->pos() - expected).manhattanLength(), 1);
     menu->close();
-    ASSERT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }, kTestDeadlineMs));
     EXPECT_TRUE(page.edit->hasFocus());
     EXPECT_EQ(page.edit->cursorPosition(), 1);
 }

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "tests/grid/GridOwner.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ struct EditFixture {
         other.setFocusPolicy(Qt::StrongFocus);
         owner.show();
         owner.activateWindow();
-        EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &owner; }, 2000));
+        EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &owner; }, kTestDeadlineMs));
         grid.setFocus();
         QCoreApplication::processEvents();
     }

@@ -6,6 +6,7 @@
 #include "grid/VisibleText.h"
 #include "platform/qt/QtGlobals.h"
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/support/Deadline.h"
 
 #include <QFontMetrics>
 #include <QScreen>
@@ -40,7 +41,7 @@ struct TipFixture : AppFirst {
         grid.SetItemText(2, 1, "A preset name far too long for its cell");
         owner.show();
         owner.activateWindow();
-        EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &owner; }, 2000));
+        EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &owner; }, kTestDeadlineMs));
         grid.setFocus();
         grid.SetFocusCell(1, 1);
         grid.UpdateScrollBars();

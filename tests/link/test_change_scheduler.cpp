@@ -8,6 +8,7 @@
 #include "protocol/CommandFrame.h"
 #include "protocol/SendData.h"
 #include "tests/support/TestDoubles.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -367,7 +368,7 @@ TEST_F(SendNextChange, AMarkSetWhileTheWorkerScansIsNeverLeftBehind)
         while (calls < from + i % 3)
             std::this_thread::yield();
         first->SetSwitch(i % 2);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // bounds a failure
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTestDeadlineMs);
         while (first->GetRecordChanged() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         ASSERT_EQ(first->GetRecordChanged(), 0) << "edit " << i;

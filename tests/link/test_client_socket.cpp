@@ -1,5 +1,6 @@
 #include "link/ClientSocket.h"
 #include "link/UsbMonitor.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,7 @@ TEST(UsbMonitor, WaitEndsOnAFailingMonitorInsteadOfSpinning)
         auto done = std::async(std::launch::async, [&] {
             return CUsbMonitor::WaitLoop(c.monitorFd, wake[0], [&] { ++notices; });
         });
-        if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        if (done.wait_for(std::chrono::milliseconds(kTestDeadlineMs)) != std::future_status::ready) {
             const char b = 1;
             ASSERT_EQ(::write(wake[1], &b, 1), 1);  // let a spinning loop go, then fail
             done.wait();

@@ -16,6 +16,7 @@
 #include "tests/sim/DeviceSim.h"
 #include "tests/sim/SimHid.h"
 #include "tests/sim/SimTcpServer.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -135,9 +136,9 @@ protected:
     }
     // Waits until the device has had n status requests more than `from`. The worker asks again only
     // after it parsed the reply to the request before, so then every reply but the last is handled.
-    bool WaitForStatusPolls(std::size_t from, std::size_t n, std::chrono::milliseconds limit = 60s)
+    bool WaitForStatusPolls(std::size_t from, std::size_t n)
     {
-        const auto deadline = Clock::now() + limit;  // bounds a failing wait only
+        const auto deadline = Clock::now() + std::chrono::milliseconds(kTestDeadlineMs);
         while (StatusPolls().size() < from + n) {
             if (Clock::now() > deadline)
                 return false;
@@ -327,7 +328,7 @@ TEST_P(EndToEnd, QueuedWritesArriveOnceAndInOrderDespiteDamagedAndLateReplies)
     device.SetReplyDelay(100);  // late, but within every limit
     device.SetSplit(Tcp() ? 7 : 0);
     changes.AddItems(12);
-    const auto deadline = Clock::now() + 60s;  // bounds a failing wait only
+    auto deadline = Clock::now() + std::chrono::milliseconds(kTestDeadlineMs);
     while (!changes.Empty() && Clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     device.SetReplyDelay(0);
@@ -348,7 +349,8 @@ TEST_P(EndToEnd, QueuedWritesArriveOnceAndInOrderDespiteDamagedAndLateReplies)
     // Replies behind a notice frame in the same chunk: nothing is sent twice.
     device.JoinNext(3);
     changes.AddItems(3);
-    while (!changes.Empty() && Clock::now() < deadline + 60s)
+    deadline = Clock::now() + std::chrono::milliseconds(kTestDeadlineMs);
+    while (!changes.Empty() && Clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     ASSERT_TRUE(WaitForStatusPolls(StatusPolls().size(), 1));
     writes = ItemWrites();
@@ -360,7 +362,7 @@ TEST_P(EndToEnd, QueuedWritesArriveOnceAndInOrderDespiteDamagedAndLateReplies)
     // over USB the missing answer fails the link. Never a third time, and nothing is lost.
     // The link goes quiet first, so that the damage meets the item and not a status request.
     changes.SetPolling(false);
-    const auto quiet = Clock::now() + 60s;
+    const auto quiet = Clock::now() + std::chrono::milliseconds(kTestDeadlineMs);
     const auto queueEmpty = [this] {
         std::lock_guard lock(g_csLink);
         return cmd.GetCount() == 0;
@@ -375,7 +377,7 @@ TEST_P(EndToEnd, QueuedWritesArriveOnceAndInOrderDespiteDamagedAndLateReplies)
         ASSERT_TRUE(WaitForStatusPolls(StatusPolls().size(), 1));
         EXPECT_EQ(view.Count(WM_LINK_ERROR), 0);
     } else {
-        ASSERT_TRUE(view.WaitFor(WM_LINK_ERROR, 1, 60s));
+        ASSERT_TRUE(view.WaitFor(WM_LINK_ERROR));
         worker.StopCommThread(true);
     }
     writes = ItemWrites();
@@ -399,11 +401,11 @@ TEST_P(EndToEnd, RepliesBehindAFalseHeaderInNoiseAreStillRead)
     // which would cost a time-out and a second sending (TCP) or the link (USB).
     device.FalseStartNext(1000);
     changes.AddItems(3);
-    const auto deadline = Clock::now() + 10s;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kTestDeadlineMs);
     while (ItemWrites().size() < 3 && Clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     ASSERT_EQ(ItemWrites().size(), 3u);
-    ASSERT_TRUE(WaitForStatusPolls(StatusPolls().size(), 2, 5s));
+    ASSERT_TRUE(WaitForStatusPolls(StatusPolls().size(), 2));
     device.FalseStartNext(0);
     for (const auto &[frame, count] : ItemWrites())
         EXPECT_EQ(count, 1);
@@ -420,7 +422,7 @@ TEST_P(EndToEnd, RefusedItemIsSentAgainAtOnceAndFailsOnlyWhenItsAttemptsAreUsedU
         return cmd.GetCount() + (changes.Empty() ? 0 : 1);
     };
     const auto drained = [&] {
-        const auto deadline = Clock::now() + 5s;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(kTestDeadlineMs);
         while (queued() > 0 && Clock::now() < deadline)
             std::this_thread::sleep_for(5ms);
         return queued() == 0;
@@ -442,7 +444,7 @@ TEST_P(EndToEnd, RefusedItemIsSentAgainAtOnceAndFailsOnlyWhenItsAttemptsAreUsedU
     // Refused on both attempts it may have: then, and only then, the link error.
     device.RefuseNext(2);
     changes.AddItems(1);
-    ASSERT_TRUE(view.WaitFor(WM_LINK_ERROR, 1, 5s));
+    ASSERT_TRUE(view.WaitFor(WM_LINK_ERROR));
     const auto writes = ItemWrites();
     ASSERT_EQ(writes.size(), 2u);
     for (const auto &[frame, count] : writes)
@@ -455,7 +457,7 @@ TEST_P(EndToEnd, SilentDeviceEndsInALinkErrorAndTheStopDoesNotHang)
     ASSERT_TRUE(view.WaitFor(WM_DEV_VERSION_RECEIVED));
     offSubnet = true;
     device.SetSilent(true);
-    ASSERT_TRUE(view.WaitFor(WM_LINK_ERROR, 1, 5s));
+    ASSERT_TRUE(view.WaitFor(WM_LINK_ERROR));
     const auto t0 = Clock::now();
     worker.StopCommThread(true);
     EXPECT_LT(Clock::now() - t0, 3000ms);  // at most the step in progress, whose waits are bounded
@@ -470,11 +472,11 @@ TEST_P(EndToEnd, DroppedConnectionOrUnpluggedDevice)
     device.CloseAfter(1);
     if (Tcp()) {
         // The step reconnects by itself and polling goes on.
-        ASSERT_TRUE(WaitForStatusPolls(StatusPolls().size(), 3, 8s));
+        ASSERT_TRUE(WaitForStatusPolls(StatusPolls().size(), 3));
         EXPECT_GE(server.Connections(), 2);
         EXPECT_EQ(view.Count(WM_LINK_ERROR), 0);
     } else {
-        ASSERT_TRUE(view.WaitFor(WM_LINK_ERROR, 1, 5s));
+        ASSERT_TRUE(view.WaitFor(WM_LINK_ERROR));
     }
 }
 

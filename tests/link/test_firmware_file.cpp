@@ -1,4 +1,5 @@
 #include "link/FirmwareFile.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -118,9 +119,7 @@ TEST(FirmwareFile, WrongFilesAreRefusedAndChangeNothing)
 
 TEST(FirmwareFile, LoadFromDiskAndExtensionCheck)
 {
-    const char *out = std::getenv("ZK_TEST_OUTPUT");
-    const std::filesystem::path dir = std::filesystem::path(out ? out : "/tmp") / "firmware_file";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = ScratchDir("firmware_file");
     const auto path = dir / "image.bin";
     {
         const Bytes b = Tagged("WMCU", 100);

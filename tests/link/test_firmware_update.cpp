@@ -7,6 +7,7 @@
 #include "platform/GlobalData.h"
 #include "platform/ViewServices.h"
 #include "tests/sim/DeviceSim.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -403,7 +404,7 @@ TEST(FirmwareSteps, StopDuringASilentStageEndsTheStepWithinASecond)
         g_bNetOpen = 1;
         g_bUpdating = 1;
         worker.StartCommThread();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTestDeadlineMs);
         auto erasing = [&] {
             const Bytes s = rig.dev.Stages();
             return std::find(s.begin(), s.end(), IAP_DSP_REQUEST_INFO) != s.end();

@@ -5,6 +5,7 @@
 #include "link/LinkState.h"
 #include "link/LinkWorker.h"
 #include "platform/GlobalData.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +53,9 @@ protected:
         g_nLinkMode = LINK_NONE;
         ResetLinkState();
     }
-    template <class Pred> bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 3s)
+    template <class Pred> bool WaitUntil(Pred pred)
     {
-        const auto end = Clock::now() + limit;
+        const auto end = Clock::now() + std::chrono::milliseconds(kTestDeadlineMs);
         while (!pred()) {
             if (Clock::now() > end)
                 return false;
@@ -87,7 +88,7 @@ TEST_F(Worker, StepsAreSpacedByThePause)
     // waiting, it never takes more steps than the pauses leave room for.
     const auto start = Clock::now();
     worker.StartCommThread();
-    EXPECT_TRUE(WaitUntil([&] { return transport.steps.load() >= 10; }, 60s));
+    EXPECT_TRUE(WaitUntil([&] { return transport.steps.load() >= 10; }));
     worker.StopCommThread(true);
     const auto room = (Clock::now() - start) / std::chrono::milliseconds(CLinkWorker::kStepPauseMs) + 1;
     EXPECT_LE(transport.steps.load(), room);

@@ -11,6 +11,7 @@
 #include "tests/support/TestDoubles.h"
 #include "tests/sim/DeviceSim.h"
 #include "tests/sim/SimTcpServer.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -316,7 +317,7 @@ TEST(NetReachability, TimerRunsChecksUntilStopped)
         return false;
     });
     net.StartPing();
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kTestDeadlineMs);
     while (pings.load() < 1 && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto t0 = Clock::now();
@@ -334,7 +335,7 @@ bool RoundTrip(CNet_Socket &net)
     const std::unique_ptr<CSendData> request = BuildSystemRequestFrame(SYS_STATUS, 0);
     if (!net.Send(request->GetData(), static_cast<std::size_t>(request->GetLength())))
         return false;
-    net.SetRecvTimeout(60000);  // bounds a failing test only
+    net.SetRecvTimeout(kTestDeadlineMs);  // bounds a failing test only
     int count = 0;
     return net.Receive(count) > 0 && count > 0;
 }
@@ -437,7 +438,7 @@ TEST(NetReachability, AConnectionOfTheCheckThatNoOpeningTakesIsNotKept)
             EXPECT_FALSE(ended(probe, 0));
             net.CheckConnection(running);
         }
-        EXPECT_TRUE(ended(probe, 60000));  // the limit bounds a failing test only
+        EXPECT_TRUE(ended(probe, kTestDeadlineMs));  // the limit bounds a failing test only
         ::close(probe);
     }
     g_nLinkMode = LINK_NONE;

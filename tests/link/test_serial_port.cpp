@@ -6,6 +6,8 @@
 #include "platform/GlobalData.h"
 #include "protocol/CommandFrame.h"
 #include "tests/sim/DeviceSim.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +95,8 @@ struct Pty {
 };
 
 template <class Pred>
-// The bound only ends a failing wait; a loaded machine may need far longer than usual.
-bool WaitFor(Pred p, int ms = 30000)
+// The bound only ends a failing wait.
+bool WaitFor(Pred p, int ms = kTestDeadlineMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
@@ -236,9 +238,7 @@ TEST(SerialPort, RefusesPortsItCannotOpenOrTakeAndClosesFast)
 
 TEST(SerialPort, ListsPortsFromSysfsAndChoosesOne)
 {
-    const char *out = std::getenv("ZK_TEST_OUTPUT");
-    const fs::path root = fs::path(out ? out : "/tmp") / "serial_sysfs" / std::to_string(::getpid());
-    fs::remove_all(root);
+    const fs::path root = ScratchDir("serial_sysfs");
     const fs::path cls = root / "class/tty";
     const fs::path usbDev = root / "devices/pci0/usb1/1-1/1-1:1.0/ttyUSB0";
     const fs::path uart = root / "devices/platform/serial8250/tty/ttyS0";

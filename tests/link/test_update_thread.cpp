@@ -1,6 +1,7 @@
 #include "link/UpData_Thread.h"
 
 #include "platform/ViewServices.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ TEST(UpdatePollThread, TwentyOneTicksTheLastMarkedThenStops)
     Ticks owner;
     CUpData_Thread t(&owner);
     t.StartTimer(1);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTestDeadlineMs);
     while (t.IsRunning() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_FALSE(t.IsRunning());

@@ -13,6 +13,7 @@
 #include "tests/support/TestDoubles.h"
 #include "tests/sim/DeviceSim.h"
 #include "tests/sim/SimHid.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +60,7 @@ class UsbLink : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char *out = std::getenv("ZK_TEST_OUTPUT");
-        scratch = fs::path(out ? out : "/tmp") / ("usb-" + std::to_string(::getpid()));
-        fs::create_directories(scratch);
+        scratch = ScratchDir("usb");
         fs::permissions(scratch, fs::perms::owner_all);
         ResetDeviceImageGlobals();
         ResetLinkState();

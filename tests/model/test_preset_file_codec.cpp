@@ -1,4 +1,5 @@
 #include "model/PresetFiles.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -321,11 +322,7 @@ TEST(PresetFileCodec, InputSourceFixUpByLayout)
 
 TEST(PresetFileCodec, FilesAreWrittenWholeAndReadBack)
 {
-    const char *out = std::getenv("ZK_TEST_OUTPUT");
-    const std::filesystem::path dir =
-        std::filesystem::path(out ? out : std::filesystem::temp_directory_path().string()) / "preset_codec" /
-        std::to_string(::getpid());
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = ScratchDir("preset_codec");
     const auto path = (dir / "one.qxds").string();
     const auto bytes = EncodePresetFile(PatternImage(11));
     ASSERT_TRUE(WriteFileBytes(path, bytes));
@@ -354,12 +351,7 @@ namespace {
 // its set-id or sticky bits.
 TEST(PresetFileCodec, SavedFilesTakeTheUmaskAndNeverSetIdBits)
 {
-    const char *out = std::getenv("ZK_TEST_OUTPUT");
-    const std::filesystem::path dir =
-        std::filesystem::path(out ? out : std::filesystem::temp_directory_path().string()) / "preset_modes" /
-        std::to_string(::getpid());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = ScratchDir("preset_modes");
     const auto bytes = EncodePresetFile(PatternImage(4));
     auto modeOf = [](const std::filesystem::path &p) {
         struct stat st {};
@@ -397,12 +389,7 @@ TEST(PresetFileCodec, SavedFilesTakeTheUmaskAndNeverSetIdBits)
 // not replaced, even by root, who could write it.
 TEST(PresetFileCodec, ASavedOverFileKeepsOwnerGroupAndModeAndAReadOnlyOneIsKept)
 {
-    const char *out = std::getenv("ZK_TEST_OUTPUT");
-    const std::filesystem::path dir =
-        std::filesystem::path(out ? out : std::filesystem::temp_directory_path().string()) / "preset_owners" /
-        std::to_string(::getpid());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = ScratchDir("preset_owners");
     const bool root = ::geteuid() == 0;
     const auto old = EncodePresetFile(PatternImage(1));
     const auto bytes = EncodePresetFile(PatternImage(2));

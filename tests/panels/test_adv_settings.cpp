@@ -19,6 +19,7 @@
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/ServiceDoubles.h"
 #include "tests/support/TestDoubles.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ protected:
         dlg.InitDialog();
         dlg.show();
         dlg.activateWindow();
-        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &dlg; }, 2000));
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &dlg; }, kTestDeadlineMs));
     }
     void Type(QWidget *edit, const QString &text)
     {

@@ -7,6 +7,7 @@
 #include "panels/output/CFStatic.h"
 #include "platform/qt/WndTimers.h"
 #include "tests/controls/CtrlTestKit.h"
+#include "tests/support/Deadline.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -32,7 +33,7 @@ struct GraphFixture : ::testing::Test {
         page.resize(1200, 664);
         page.show();
         page.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&page));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&page, kTestDeadlineMs));
         graph->SetOwner(&page);
         graph->SetData(&root, CCFStatic::kDataOutput);
         graph->ShowOutput(2);

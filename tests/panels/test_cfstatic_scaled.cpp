@@ -9,6 +9,7 @@
 #include "panels/output/CFStatic.h"
 #include "platform/GlobalData.h"
 #include "tests/platform/qt/ScreensApp.h"
+#include "tests/support/Deadline.h"
 
 #include <QScreen>
 #include <QTest>
@@ -48,7 +49,7 @@ struct GraphOnScreen {
         graph->setGeometry(136, 3, 950, 156);
         page.move(screen->geometry().topLeft() + QPoint(20, 20));
         page.show();
-        EXPECT_TRUE(WaitUntil([&] { return graph->screen() == screen && graph->devicePixelRatioF() == screen->devicePixelRatio(); }, 5000))
+        EXPECT_TRUE(WaitUntil([&] { return graph->screen() == screen && graph->devicePixelRatioF() == screen->devicePixelRatio(); }, kTestDeadlineMs))
             << screen->name().toStdString();
         graph->SetData(&root, CCFStatic::kDataOutput);
         graph->ShowOutput(2);

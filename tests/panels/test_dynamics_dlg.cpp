@@ -18,6 +18,7 @@
 #include "platform/qt/Language.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/TestDoubles.h"
+#include "tests/support/Deadline.h"
 
 #include <QTest>
 
@@ -57,7 +58,7 @@ struct DynamicsDlg : ::testing::Test {
         dlg->InitDialog();
         dlg->show();
         dlg->activateWindow();
-        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg.get(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg.get(); }, kTestDeadlineMs));
     }
     CKTV_OutData &Out(int i) { return *root.GetOut(i); }
     // Types text into an edit and commits it with Enter, as a user does.

@@ -12,6 +12,7 @@
 #include "services/MixingSwitch.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/ServiceDoubles.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ protected:
         dlg.InitDialog();
         dlg.show();
         dlg.activateWindow();
-        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &dlg; }, 2000));
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &dlg; }, kTestDeadlineMs));
     }
     void Type(CNumEdit *edit, const char *text)
     {
@@ -98,10 +99,10 @@ TEST_F(HiLevelDialog, TogglingTwiceQueuesTwoInputWritesAndTheViewSwitchFollows)
     Open(dlg);
     ASSERT_EQ(dlg.Switch()->GetCheck(), 0) << "mixing starts off (0xFF)";
     QTest::mouseClick(dlg.Switch(), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return sync.calls.size() == 1; }, 1000));
+    ASSERT_TRUE(WaitUntil([&] { return sync.calls.size() == 1; }, kTestDeadlineMs));
     EXPECT_EQ(dlg.Switch()->GetCheck(), 1);
     QTest::mouseClick(dlg.Switch(), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return sync.calls.size() == 2; }, 1000));
+    ASSERT_TRUE(WaitUntil([&] { return sync.calls.size() == 2; }, kTestDeadlineMs));
     EXPECT_EQ(sync.calls[0].command, SYS_INPUT);
     EXPECT_EQ(sync.calls[0].block[4], 1);
     EXPECT_EQ(sync.calls[1].command, SYS_INPUT);
@@ -117,7 +118,7 @@ TEST_F(HiLevelDialog, ATypedValueIsStoredAndQueuedOnceAndTheStoredValueQueuesNot
     Type(dlg.Edit(hilevel::Threshold), "-65");  // 55, the value already stored
     EXPECT_TRUE(sync.calls.empty());
     Type(dlg.Edit(hilevel::Threshold), "-40");
-    ASSERT_TRUE(WaitUntil([&] { return !sync.calls.empty(); }, 1000));
+    ASSERT_TRUE(WaitUntil([&] { return !sync.calls.empty(); }, kTestDeadlineMs));
     EXPECT_EQ(g_nNoiseParam1.load(), 80);
     EXPECT_EQ(sync.calls.back().block[5], 80);
     EXPECT_EQ(dlg.Edit(hilevel::Threshold)->text().toStdString(), "-40dBu");
@@ -125,7 +126,7 @@ TEST_F(HiLevelDialog, ATypedValueIsStoredAndQueuedOnceAndTheStoredValueQueuesNot
 
     // A release beyond the range is limited to it before it is stored.
     Type(dlg.Edit(hilevel::Release), "99");
-    ASSERT_TRUE(WaitUntil([&] { return sync.calls.size() == 2; }, 1000));
+    ASSERT_TRUE(WaitUntil([&] { return sync.calls.size() == 2; }, kTestDeadlineMs));
     EXPECT_EQ(g_nNoiseParamSec.load(), 30);
     EXPECT_EQ(dlg.Edit(hilevel::Release)->text().toStdString(), "30s");
     EXPECT_TRUE(dlg.isVisible()) << "Enter never closes the dialog";
@@ -138,7 +139,7 @@ TEST_F(HiLevelDialog, WithTheHiLevelInputSelectedTheSwitchIsHiddenAndTheValuesSt
     Open(dlg);
     EXPECT_FALSE(dlg.Switch()->isVisible());
     Type(dlg.Edit(hilevel::Attenuation), "20");  // 120 − 20
-    ASSERT_TRUE(WaitUntil([&] { return !sync.calls.empty(); }, 1000));
+    ASSERT_TRUE(WaitUntil([&] { return !sync.calls.empty(); }, kTestDeadlineMs));
     EXPECT_EQ(g_nNoiseParamDb.load(), 100);
 }
 

@@ -28,6 +28,7 @@
 #include "services/Services.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/ServiceDoubles.h"
+#include "tests/support/Deadline.h"
 
 #include <QMenu>
 #include <QTest>
@@ -124,7 +125,7 @@ struct InputPage : ::testing::Test {
         page->ShowSelectedInput();
         page->show();
         page->activateWindow();
-        EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == page.get(); }, 3000));
+        EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == page.get(); }, kTestDeadlineMs));
     }
     CMusic_InData &In(int n) { return *doc.GetMusicIn(n); }
     CFilter &Band(int n, int i) { return *In(n).GetBand(i); }

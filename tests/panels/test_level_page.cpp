@@ -25,6 +25,7 @@
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/ServiceDoubles.h"
 #include "tests/support/TestDoubles.h"
+#include "tests/support/Deadline.h"
 
 #include <QTest>
 
@@ -84,7 +85,7 @@ struct LevelPage : ::testing::Test {
         page.RefreshInputs();
         page.show();
         page.activateWindow();
-        (void)QTest::qWaitForWindowActive(&page);
+        (void)QTest::qWaitForWindowActive(&page, kTestDeadlineMs);
     }
     ~LevelPage() override
     {
@@ -446,7 +447,7 @@ TEST_F(LevelPage, InputColumnsCloseTheGaps)
 TEST_F(LevelPage, ColumnControlsStandCentredOnTheirColumns)
 {
     // As shown: the skins have sized every button and the input layout has placed the columns.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kTestDeadlineMs));
     QCoreApplication::processEvents();
     struct Column {
         int edit;
@@ -498,13 +499,13 @@ TEST_F(LevelPage, InputButtonsChooseTheActiveInput)
 
 TEST_F(LevelPage, EnterAndArrowsWalkTheOrder)
 {
-    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &page; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &page; }, kTestDeadlineMs));
     CNumEdit *last = C<CNumEdit>(IDC_OUT_EDIT + 7);
     last->setFocus();
     QTest::keyClick(last, Qt::Key_Return);
-    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == C<CNumEdit>(IDC_MASTER_EDIT); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == C<CNumEdit>(IDC_MASTER_EDIT); }, kTestDeadlineMs));
     QTest::keyClick(C<CNumEdit>(IDC_MASTER_EDIT), Qt::Key_Left);
-    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == last; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == last; }, kTestDeadlineMs));
     EXPECT_EQ(page.MarkedOutput(), 7);
     EXPECT_TRUE(page.IconOf(7)->GetCheck());
 }

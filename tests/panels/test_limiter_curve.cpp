@@ -10,6 +10,7 @@
 #include "panels/output/COM_EXT_LIMStatic.h"
 #include "platform/qt/QtGlobals.h"
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/support/Deadline.h"
 
 #include <QTest>
 
@@ -42,7 +43,7 @@ struct CurveFixture : ::testing::Test {
         page.resize(500, 500);
         page.show();
         page.activateWindow();
-        EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &page; }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &page; }, kTestDeadlineMs));
         curve->CalcLayout();
         curve->SetMode(CCOM_EXT_LIMStatic::kModeLimiter);
         curve->SetChannelArray(&root);

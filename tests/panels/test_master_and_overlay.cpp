@@ -12,6 +12,7 @@
 #include "panels/output/OutStripMessages.h"
 #include "platform/qt/Language.h"
 #include "tests/controls/CtrlTestKit.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ protected:
     ~Master() override { ResetDeviceImageGlobals(); }
     LPARAM LastVolume()
     {
-        WaitUntil([&] { return !page.Of(WM_GAINDLG_CHANGED).empty(); }, 1000);
+        WaitUntil([&] { return !page.Of(WM_GAINDLG_CHANGED).empty(); }, kTestDeadlineMs);
         const auto v = page.Of(WM_GAINDLG_CHANGED);
         return v.empty() ? -1 : v.back().lParam;
     }
@@ -119,7 +120,7 @@ TEST_F(Master, DropDownPickPostsTheUnit)
         dlg->AddDropDownString(QString::fromLatin1(unit));
     dlg->SetDropDownSel(2);
     SendMessageTo(dlg, WM_COMBOXBTN_SELECT, CGainDlg::IDC_DROPDOWN, 2);
-    WaitUntil([&] { return !page.Of(WM_GAINDLG_SELECT).empty(); }, 1000);
+    WaitUntil([&] { return !page.Of(WM_GAINDLG_SELECT).empty(); }, kTestDeadlineMs);
     EXPECT_EQ(page.Of(WM_GAINDLG_SELECT), (std::vector<RecordedMessage>{{WM_GAINDLG_SELECT, CGainDlg::IDD, 3}}));
 }
 

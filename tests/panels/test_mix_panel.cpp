@@ -13,6 +13,7 @@
 #include "model/KTV_OutData.h"
 #include "platform/qt/WindowMessages.h"
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/support/Deadline.h"
 
 #include <QTest>
 #include <QWidget>
@@ -24,8 +25,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kWait = 5000;
 
 // ---- rows --------------------------------------------------------------------------------------
 
@@ -150,7 +149,7 @@ struct MixPanel : ::testing::Test {
         panel->OnInitDialog();
         owner.show();
         owner.activateWindow();
-        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &owner; }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &owner; }, kTestDeadlineMs));
     }
     void Type(int row, const QString &text, Qt::Key key = Qt::Key_Return)
     {
@@ -193,7 +192,7 @@ TEST_F(MixPanel, ASliderChangeWritesTheRecordAndReportsEachPosition)
         EXPECT_EQ(panel->Edit(3)->text(), QString::number(pos));
     }
     SendMessageTo(panel, WM_SLIDER_POS_CHANGED, WPARAM(GetCtrlId(slider)), 55);
-    ASSERT_TRUE(WaitUntil([&] { return owner.changed.size() == 4; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return owner.changed.size() == 4; }, kTestDeadlineMs));
     for (const auto &[w, l] : owner.changed) {
         EXPECT_EQ(mixrow::ChangeOutput(w), 0);
         EXPECT_EQ(mixrow::ChangeRow(w), 3);
@@ -218,7 +217,7 @@ TEST_F(MixPanel, TypedLevelsAreClampedCommittedByEnterAndSelectThePanel)
         owner.changed.clear();
         owner.selected.clear();
         Type(11, QString::fromLatin1(c.typed), c.key);
-        ASSERT_TRUE(WaitUntil([&] { return !owner.changed.empty() && !owner.selected.empty(); }, kWait)) << c.typed;
+        ASSERT_TRUE(WaitUntil([&] { return !owner.changed.empty() && !owner.selected.empty(); }, kTestDeadlineMs)) << c.typed;
         EXPECT_EQ(tree.GetOut(5)->GetGroup34Byte(4), c.level) << c.typed;
         EXPECT_EQ(owner.changed.back().second, c.level) << c.typed;
         EXPECT_EQ(mixrow::ChangeRow(owner.changed.back().first), 11) << c.typed;
@@ -235,7 +234,7 @@ TEST_F(MixPanel, APressAnywhereSelectsThePanel)
     QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(60, 560));
     QTest::mousePress(panel->Slider(5), Qt::LeftButton, {}, QPoint(3, 10));
     QTest::mouseRelease(panel->Slider(5), Qt::LeftButton, {}, QPoint(3, 10));
-    ASSERT_TRUE(WaitUntil([&] { return owner.selected.size() >= 2; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return owner.selected.size() >= 2; }, kTestDeadlineMs));
     EXPECT_EQ(owner.selected.front(), 2u);
 }
 

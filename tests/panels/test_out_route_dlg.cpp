@@ -16,6 +16,7 @@
 #include "tests/controls/CtrlTestKit.h"
 #include "tests/support/TestDoubles.h"
 #include "tests/support/ServiceDoubles.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ protected:
         lastBand->setGeometry(900, 200, 40, 18);
         page.show();
         page.activateWindow();
-        (void)QTest::qWaitForWindowActive(&page);
+        (void)QTest::qWaitForWindowActive(&page, kTestDeadlineMs);
         page.Clear();
     }
     ~StripPage() override
@@ -74,7 +75,7 @@ protected:
         e->selectAll();
         QTest::keyClicks(e, QString::fromLatin1(text));
         QTest::keyClick(e, Qt::Key_Return);
-        WaitUntil([&] { return !page.Of(msg).empty(); }, 1000);
+        WaitUntil([&] { return !page.Of(msg).empty(); }, kTestDeadlineMs);
         return page.Of(msg);
     }
 
@@ -140,20 +141,20 @@ TEST_F(StripPage, FaderStepsPostTheGainAndHandTheFocusToTheEdit)
     s.SetGain(300);
     s.Fader()->setFocus();
     QTest::keyClick(s.Fader(), Qt::Key_Up);
-    WaitUntil([&] { return !page.Of(WM_OUTSTRIP_GAIN).empty(); }, 1000);
+    WaitUntil([&] { return !page.Of(WM_OUTSTRIP_GAIN).empty(); }, kTestDeadlineMs);
     const auto gains = page.Of(WM_OUTSTRIP_GAIN);
     ASSERT_FALSE(gains.empty());
     EXPECT_GT(gains.back().lParam, 300);
     EXPECT_EQ(gains.back().lParam, s.Fader()->GetInvertedPos());
     EXPECT_EQ(s.GainSpin()->GetPos(), s.Fader()->GetInvertedPos());
-    EXPECT_TRUE(WaitUntil([&] { return s.GainEdit()->hasFocus(); }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return s.GainEdit()->hasFocus(); }, kTestDeadlineMs));
 
     // While dragging the stream of changes keeps the focus where it is.
     page.Clear();
     s.Fader()->setFocus();
     s.Fader()->SetInvertedPos(100);
     SendMessageTo(&s, WM_SLIDER_POS_CHANGING, COutRoute_Dlg::IDC_FADER, s.Fader()->GetPos());
-    WaitUntil([&] { return !page.Of(WM_OUTSTRIP_GAIN).empty(); }, 1000);
+    WaitUntil([&] { return !page.Of(WM_OUTSTRIP_GAIN).empty(); }, kTestDeadlineMs);
     EXPECT_EQ(page.Of(WM_OUTSTRIP_GAIN).back(), M(WM_OUTSTRIP_GAIN, 4, 100));
     EXPECT_TRUE(s.Fader()->hasFocus());
 }
@@ -195,10 +196,10 @@ TEST_F(StripPage, KeysMoveAlongTheStripsAsTheTableSays)
     for (const Row &r : rows) {
         CNumEdit *from = r.gain ? S(r.strip).GainEdit() : S(r.strip).DelayEdit();
         from->setFocus();
-        ASSERT_TRUE(WaitUntil([&] { return from->hasFocus(); }, 1000));
+        ASSERT_TRUE(WaitUntil([&] { return from->hasFocus(); }, kTestDeadlineMs));
         QTest::keyClick(from, r.key);
         QWidget *to = r.target();
-        EXPECT_TRUE(WaitUntil([&] { return to->hasFocus(); }, 1000)) << "strip " << r.strip << " key " << r.key;
+        EXPECT_TRUE(WaitUntil([&] { return to->hasFocus(); }, kTestDeadlineMs)) << "strip " << r.strip << " key " << r.key;
     }
 }
 
@@ -206,10 +207,10 @@ TEST_F(StripPage, MasterVolumeEditLeadsToTheFirstStripAndTheLastBand)
 {
     master->VolumeEdit()->setFocus();
     QTest::keyClick(master->VolumeEdit(), Qt::Key_Right);
-    EXPECT_TRUE(WaitUntil([&] { return S(0).GainEdit()->hasFocus(); }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return S(0).GainEdit()->hasFocus(); }, kTestDeadlineMs));
     master->VolumeEdit()->setFocus();
     QTest::keyClick(master->VolumeEdit(), Qt::Key_Left);
-    EXPECT_TRUE(WaitUntil([&] { return lastBand->hasFocus(); }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return lastBand->hasFocus(); }, kTestDeadlineMs));
 }
 
 TEST_F(StripPage, RefreshSettersPostNothingAndShowValuesAsTheyAreWithoutABox)
@@ -328,13 +329,13 @@ TEST_F(StripPage, LinkButtonClicksLinkAndShowTheBadge)
     COutRoute_Dlg &s = S(3);
     s.SetLinkHost(&host);
     QTest::mouseClick(s.LinkButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return s.LinkButton()->GetCheck() == 1; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return s.LinkButton()->GetCheck() == 1; }, kTestDeadlineMs));
     EXPECT_EQ(g_LinkGroups[3].load(), 1);
     EXPECT_EQ(s.LinkButton()->CurrentBitmap() == 934 || s.LinkButton()->CurrentBitmap() == 950, true);
     EXPECT_EQ(s.GetClickKind(), 1);
 
     QTest::mousePress(s.LinkButton(), Qt::RightButton);
-    ASSERT_TRUE(WaitUntil([&] { return s.LinkButton()->GetCheck() == 0; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return s.LinkButton()->GetCheck() == 0; }, kTestDeadlineMs));
     EXPECT_EQ(g_LinkGroups[3].load(), 0);
 
     // A link value the link editor wrote (a mask) shows the plain bitmap, never a stray badge.
@@ -404,11 +405,11 @@ TEST_F(StripPage, HiddenControlsMadeLateShowWhatWasSetBefore)
     late.RouteButton(5)->click();
     EXPECT_EQ(page.Of(OutStripRouteMessage(5)), std::vector{M(OutStripRouteMessage(5), 1, 0)});
     late.GainEdit()->setFocus();
-    ASSERT_TRUE(WaitUntil([&] { return late.GainEdit()->hasFocus(); }, 1000));
+    ASSERT_TRUE(WaitUntil([&] { return late.GainEdit()->hasFocus(); }, kTestDeadlineMs));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QCoreApplication::sendEvent(late.RouteButton(6), &press);
-    EXPECT_TRUE(WaitUntil([&] { return late.hasFocus(); }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return late.hasFocus(); }, kTestDeadlineMs));
 
     // The late link menu holds the four commands, and its create command opens the editor.
     struct EditorHost : RecordingHost {

@@ -11,6 +11,7 @@
 #include "services/PageRegistry.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/ServiceDoubles.h"
+#include "tests/support/Deadline.h"
 
 #include <QImage>
 #include <QScrollBar>
@@ -44,7 +45,7 @@ TEST_F(OutputDropLists, EveryListShowsAllItsItemsWithoutScrolling)
 {
     page.show();
     page.activateWindow();
-    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &page; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &page; }, kTestDeadlineMs));
     struct Case {
         const char *name;
         CComBoxBtn *selector;
@@ -65,7 +66,7 @@ TEST_F(OutputDropLists, EveryListShowsAllItsItemsWithoutScrolling)
             c.selector->OpenList();
             CDropListBox *list = c.selector->List();
             ASSERT_NE(list, nullptr);
-            ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); }, 5000));
+            ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); }, kTestDeadlineMs));
             ASSERT_EQ(list->GetCount(), c.items);
             EXPECT_EQ(list->GetItemHeight(), 14);
             EXPECT_EQ(list->viewport()->height(), 14 * c.items);
@@ -86,7 +87,7 @@ TEST_F(OutputDropLists, EveryListShowsAllItsItemsWithoutScrolling)
             EXPECT_GT(ink.top(), last.top());
             EXPECT_LT(ink.bottom(), last.bottom());
             c.selector->DropWnd()->Hide();
-            ASSERT_TRUE(WaitUntil([&] { return !list->isVisible(); }, 5000));
+            ASSERT_TRUE(WaitUntil([&] { return !list->isVisible(); }, kTestDeadlineMs));
         }
     }
 }

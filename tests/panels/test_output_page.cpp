@@ -32,6 +32,7 @@
 #include "res/Skins.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/ServiceDoubles.h"
+#include "tests/support/Deadline.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -69,7 +70,7 @@ struct PageRig : ::testing::Test {
         other->setGeometry(1100, 620, 60, 20);
         page.show();
         page.activateWindow();
-        (void)QTest::qWaitForWindowActive(&page);
+        (void)QTest::qWaitForWindowActive(&page, kTestDeadlineMs);
     }
     ~PageRig() override
     {
@@ -165,7 +166,7 @@ TEST_F(PageRig, EachBypassButtonStandsUnderItsBandsSlider)
 {
     // The buttons take their skins' size at the latest when they are painted: wait for that, then
     // the button under each slider's centre must be that band's own.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kTestDeadlineMs));
     const auto painted = [this] {
         for (int i = 0; i < COutputDlg::kBands; ++i) {
             const CXPButton *b = page.BypassButton(i);
@@ -174,7 +175,7 @@ TEST_F(PageRig, EachBypassButtonStandsUnderItsBandsSlider)
         }
         return true;
     };
-    ASSERT_TRUE(WaitUntil(painted, 5000));
+    ASSERT_TRUE(WaitUntil(painted, kTestDeadlineMs));
     for (int i = 0; i < COutputDlg::kBands; ++i) {
         const QRect slider = page.BandSlider(i)->geometry(), button = page.BypassButton(i)->geometry();
         EXPECT_LE(std::abs(button.center().x() - slider.center().x()), 1) << "band " << i;
@@ -319,18 +320,18 @@ TEST_F(PageRig, KeysMoveTheFocusAndNeverLeaveThePage)
     page.FreqEdit(5)->setFocus();
     QCoreApplication::processEvents();
     QTest::keyClick(page.FreqEdit(5), Qt::Key_Return);
-    EXPECT_TRUE(WaitUntil([&] { return page.QEdit(5)->hasFocus(); }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return page.QEdit(5)->hasFocus(); }, kTestDeadlineMs));
     EXPECT_EQ(page.HighlightedLabel(), page.BandLabel(5));
     // Tab is a step to the right, never the tab order.
     QTest::keyClick(page.QEdit(5), Qt::Key_Tab);
-    EXPECT_TRUE(WaitUntil([&] { return page.QEdit(6)->hasFocus(); }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return page.QEdit(6)->hasFocus(); }, kTestDeadlineMs));
     // Escape gives the focus to the page itself; the page stays shown.
     QTest::keyClick(page.QEdit(6), Qt::Key_Escape);
-    EXPECT_TRUE(WaitUntil([&] { return page.hasFocus(); }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return page.hasFocus(); }, kTestDeadlineMs));
     EXPECT_TRUE(page.isVisible());
     // FocusFirstBand from outside the edits starts at the first frequency edit.
     page.FocusFirstBand();
-    EXPECT_TRUE(WaitUntil([&] { return page.FreqEdit(0)->hasFocus(); }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return page.FreqEdit(0)->hasFocus(); }, kTestDeadlineMs));
     EXPECT_EQ(page.HighlightedLabel(), page.BandLabel(0));
 }
 
@@ -342,7 +343,7 @@ TEST_F(PageRig, EnterInGeqStepsRight)
     page.GainEdit(3)->setFocus();
     QCoreApplication::processEvents();
     QTest::keyClick(page.GainEdit(3), Qt::Key_Return);
-    EXPECT_TRUE(WaitUntil([&] { return page.GainEdit(4)->hasFocus(); }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return page.GainEdit(4)->hasFocus(); }, kTestDeadlineMs));
 }
 
 // ---- crossovers -----------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "platform/qt/WindowMessages.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/ServiceDoubles.h"
+#include "tests/support/Deadline.h"
 
 #include <QTest>
 
@@ -75,7 +76,7 @@ struct PageEdits : ::testing::Test {
         page->LoadChannelRecords();
         page->show();
         page->activateWindow();
-        (void)QTest::qWaitForWindowActive(page.get());
+        (void)QTest::qWaitForWindowActive(page.get(), kTestDeadlineMs);
     }
     ~PageEdits() override
     {
@@ -226,7 +227,7 @@ TEST_F(PageEdits, AClickOnABandOfTheGraphCopiesItToTheGroupAndMarksTheOutput)
     QTest::mouseRelease(graph, Qt::LeftButton, {}, at);
     ASSERT_EQ(graph->GetReleased(), 1);
     // The page clears the released flag when it handles the graph's report.
-    ASSERT_TRUE(WaitUntil([&] { return graph->GetReleased() == 0; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return graph->GetReleased() == 0; }, kTestDeadlineMs));
     EXPECT_EQ(g_ChannelModified[0].load(), 1);
     EXPECT_EQ(Band(1, 6).GetFreq(), freq);
     EXPECT_EQ(Band(1, 6).GetBandwidthIndex(), 120);
@@ -234,7 +235,7 @@ TEST_F(PageEdits, AClickOnABandOfTheGraphCopiesItToTheGroupAndMarksTheOutput)
     EXPECT_EQ(Band(0, 6).GetGainCode(), 250) << "the click moved nothing";
     EXPECT_EQ(page->GainSpin(6)->GetPos(), 250);
     EXPECT_EQ(page->HighlightedEdit(), page->GainEdit(6));
-    EXPECT_TRUE(WaitUntil([&] { return page->GainEdit(6)->hasFocus(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return page->GainEdit(6)->hasFocus(); }, kTestDeadlineMs));
     // Items that name no element are ignored.
     Post(WM_CURVE_BAND_CHANGED, 40, 0x300);
     Post(WM_CURVE_BAND_CHANGED, WPARAM(-1), 0x300);

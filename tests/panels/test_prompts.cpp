@@ -8,6 +8,7 @@
 #include "controls/TransparentStatic.h"
 #include "res/Strings.h"
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/support/Deadline.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -24,11 +25,21 @@ template <class Dlg>
 int RunWith(Dlg &dlg, const std::function<void(Dlg &)> &act)
 {
     QTimer::singleShot(0, &dlg, [&] {
-        if (!WaitUntil([&] { return QApplication::activeWindow() == &dlg; }, 5000))
+        if (!WaitUntil([&] { return QApplication::activeWindow() == &dlg; }, kTestDeadlineMs))
             ADD_FAILURE() << "the dialog never became active";
         act(dlg);
     });
     return dlg.DoModal();
+}
+
+// Return typed to `button` once it has the keyboard's focus, as after the user tabbed to it: the
+// focused button is the one pressed, as in every desktop dialog.
+void ReturnOn(QPushButton *button)
+{
+    button->setFocus(Qt::TabFocusReason);
+    if (!WaitUntil([&] { return button->hasFocus(); }, kTestDeadlineMs))
+        ADD_FAILURE() << "the button never took the focus";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
 struct Prompts : ::testing::Test {
@@ -52,6 +63,8 @@ TEST_F(Prompts, TheMapResetQuestionAnswersEmptyDefaultOrCancel)
         {"Emptied", [](CReSetDlg &d) { QTest::mouseClick(d.EmptyButton(), Qt::LeftButton); }, IDOK, 1},
         {"Enter", [](CReSetDlg &d) { QTest::keyClick(&d, Qt::Key_Return); }, IDOK, 1},
         {"Default", [](CReSetDlg &d) { QTest::mouseClick(d.DefaultButton(), Qt::LeftButton); }, IDOK, 2},
+        {"Return on Default", [](CReSetDlg &d) { ReturnOn(d.DefaultButton()); }, IDOK, 2},
+        {"Return on Cancel", [](CReSetDlg &d) { ReturnOn(d.CancelButton()); }, IDCANCEL, 0},
         {"Cancel", [](CReSetDlg &d) { QTest::mouseClick(d.CancelButton(), Qt::LeftButton); }, IDCANCEL, 0},
         {"Esc", [](CReSetDlg &d) { QTest::keyClick(&d, Qt::Key_Escape); }, IDCANCEL, 0},
         {"close box", [](CReSetDlg &d) { d.close(); }, IDCANCEL, 0},
@@ -97,6 +110,7 @@ TEST_F(Prompts, TheSidesPromptReturnsTheCheckedDirectionOnOkOnly)
          },
          IDOK, CAll_Link_Dlg::kRightToLeft},
         {"Cancel", [](CAll_Link_Dlg &d) { QTest::mouseClick(d.CancelButton(), Qt::LeftButton); }, IDCANCEL, 0},
+        {"Return on Cancel", [](CAll_Link_Dlg &d) { ReturnOn(d.CancelButton()); }, IDCANCEL, 0},
     };
     for (const Case &c : cases) {
         CAll_Link_Dlg dlg;

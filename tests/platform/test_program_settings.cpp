@@ -1,6 +1,7 @@
 #include "platform/GlobalData.h"
 #include "platform/ProgramSettings.h"
 #include "tests/support/TestDoubles.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@ class ProgramSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char *out = std::getenv("ZK_TEST_OUTPUT");
-        root = fs::path(out ? out : fs::temp_directory_path().string()) / "program-settings" /
-               std::to_string(::getpid());
-        fs::remove_all(root);
+        root = ScratchDir("program-settings");
         fs::create_directories(root / "presets");
         fs::create_directories(root / "maps");
         g_strFirmwareFile = "";

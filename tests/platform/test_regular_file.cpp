@@ -4,6 +4,8 @@
 #include "platform/ReplaceFileSteps.h"
 #include "platform/Settings.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -30,16 +32,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path ScratchDir()
-{
-    const char *out = std::getenv("ZK_TEST_OUTPUT");
-    fs::path dir = fs::path(out ? out : fs::temp_directory_path().string()) / "regular-file" /
-                   std::to_string(::getpid());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 void WriteText(const fs::path &p, const std::string &text)
 {
@@ -95,7 +87,7 @@ std::optional<bool> LinksProtected()
 
 TEST(RegularFile, ReadsRegularFilesWithinTheLimitAndRefusesEverythingElse)
 {
-    const fs::path dir = ScratchDir();
+    const fs::path dir = ScratchDir("regular-file");
     WriteText(dir / "ten", "0123456789");
     WriteText(dir / "empty", "");
     fs::create_symlink(dir / "ten", dir / "link");
@@ -138,7 +130,7 @@ TEST(RegularFile, UnreadableFileIsAFailureNotAMissingOne)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
-    const fs::path dir = ScratchDir();
+    const fs::path dir = ScratchDir("regular-file");
     WriteText(dir / "secret", "x");
     ::chmod((dir / "secret").c_str(), 0);
     std::string text;
@@ -151,7 +143,7 @@ TEST(RegularFile, AKilledSaveLeavesNothingPastTheNextSave)
     // of a file system that has no unnamed files: the file stays whole, and whatever temporary
     // file the kill left is gone after the next save of that file. A file may have a name as long
     // as the file system allows (255 bytes), which leaves no room for a temporary file's mark.
-    const fs::path dir = ScratchDir();
+    const fs::path dir = ScratchDir("regular-file");
     const bool unnamedFiles = HasUnnamedFiles(dir);
     std::string longest;
     while (longest.size() < 255)
@@ -213,7 +205,7 @@ TEST(RegularFile, ASaveLeavesTheTemporaryFileOfOneStillRunning)
 {
     // Another instance's save of the same file stands at one of its steps while this one saves
     // it: its temporary file stays, and that save then ends as it should, last.
-    const fs::path dir = ScratchDir();
+    const fs::path dir = ScratchDir("regular-file");
     const fs::path file = dir / "shared.conf";
     const struct {
         const char *name;
@@ -349,7 +341,7 @@ TEST(RegularFile, ANewFileGetsTheModeAndTheAclThatAnyNewFileGetsThere)
     // permission bits and ACL that a file any program makes there gets: those of the umask, or of
     // the folder's default ACL, here one that lets the group class and another user read and write
     // and others nothing.
-    const fs::path dir = ScratchDir();
+    const fs::path dir = ScratchDir("regular-file");
     const fs::path plain = dir / "plain", shared = dir / "shared";
     fs::create_directories(plain);
     fs::create_directories(shared);
@@ -414,7 +406,7 @@ TEST(RegularFile, ANewFileGetsTheModeAndTheAclThatAnyNewFileGetsThere)
 TEST(RegularFile, ASaveOverALinkWritesIntoTheFileItNames)
 {
     const bool root = ::geteuid() == 0;
-    const fs::path dir = ScratchDir();
+    const fs::path dir = ScratchDir("regular-file");
     const fs::path user = dir / "user", elsewhere = dir / "elsewhere", rootOnly = dir / "root";
     for (const auto &d : {user, elsewhere, rootOnly})
         fs::create_directories(d);
@@ -600,7 +592,7 @@ TEST(RegularFile, ASaveIsDurableWhenItSaysItIsDone)
                         what += " after the rename";
                     std::unique_lock lock(w.mutex);
                     if (std::this_thread::get_id() != w.saving) {
-                        const bool after = w.changed.wait_for(lock, std::chrono::minutes(1), [&] { return w.returned; });
+                        const bool after = w.changed.wait_for(lock, std::chrono::milliseconds(kTestDeadlineMs), [&] { return w.returned; });
                         what = std::string("the file system on another thread ") +
                                (after ? "after the save returned" : "while the save waited for it");
                         w.flushed = true;
@@ -615,7 +607,7 @@ TEST(RegularFile, ASaveIsDurableWhenItSaysItIsDone)
                 w.returned = true;
                 w.changed.notify_all();
                 if (c.flushesAside)
-                    w.changed.wait_for(lock, std::chrono::minutes(1), [&] { return w.flushed; });
+                    w.changed.wait_for(lock, std::chrono::milliseconds(kTestDeadlineMs), [&] { return w.flushed; });
                 SetReplaceFileSteps(nullptr);
                 std::fprintf(stderr, "%s%s", saved ? "" : "not saved; ", seen.c_str());
                 return 0;
@@ -657,7 +649,7 @@ TEST(RegularFile, TheExitWaitsForTheFlushThatASaveLeftRunning)
                     w.returned = true;
                 }
                 w.changed.notify_all();
-                const bool waited = WaitForFileSystemSyncs(flushEnds ? std::chrono::minutes(1)
+                const bool waited = WaitForFileSystemSyncs(flushEnds ? std::chrono::milliseconds(kTestDeadlineMs)
                                                                      : std::chrono::milliseconds(200));
                 const std::lock_guard lock(w.mutex);
                 std::fprintf(stderr, "saved %d, all flushed %d, flushed %d\n", saved, waited, w.flushed);

@@ -3,6 +3,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileSettingsTestAccess.h"
 #include "tests/support/TestDoubles.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path ScratchDir(const std::string &name)
-{
-    const char *out = std::getenv("ZK_TEST_OUTPUT");
-    fs::path dir = fs::path(out ? out : fs::temp_directory_path().string()) / "settings" /
-                   (name + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 std::string Slurp(const fs::path &p)
 {
@@ -154,7 +145,7 @@ TEST(SettingsPath, FollowsXdgConfigHomeElseHome)
 
 TEST(FileSettings, WritesReadsAndRemovesInItsGroup)
 {
-    auto dir = ScratchDir("basic");
+    auto dir = ScratchDir("settings/basic");
     const auto path = (dir / "sub" / "app.conf").string();
     CFileSettings settings(path);
 
@@ -194,7 +185,7 @@ TEST(FileSettings, ARewriteKeepsAHandEditedValueEndingInABackslash)
         {"a key of a new group", "DspMcu", "Language"},
         {"a key of the group before", "Network", "Port"},
     };
-    auto dir = ScratchDir("backslash");
+    auto dir = ScratchDir("settings/backslash");
     for (const auto &w : writes) {
         SCOPED_TRACE(w.name);
         const auto path = (dir / "app.conf").string();
@@ -226,7 +217,7 @@ TEST(FileSettings, ReadIntRefusesWhatIsNotAWholeNumber)
 
 TEST(FileSettings, TwoInstancesWritingAtOnceKeepEachOthersValues)
 {
-    auto dir = ScratchDir("concurrent");
+    auto dir = ScratchDir("settings/concurrent");
     const auto path = (dir / "shared.conf").string();
     constexpr int kWrites = 40;
 
@@ -260,7 +251,7 @@ TEST(FileSettings, TwoInstancesWritingAtOnceKeepEachOthersValues)
 
 TEST(FileSettings, AnUnreadableFileIsNotReplacedAndSaidOnceOnStderr)
 {
-    auto dir = ScratchDir("unreadable");
+    auto dir = ScratchDir("settings/unreadable");
     // Reads, a write and reads again: the file is neither read nor replaced, and why is said once
     // on stderr, naming it.
     const auto refused = [](const fs::path &path, const std::string &reason) {
@@ -352,7 +343,7 @@ TEST(AppSettings, UsesTheInstalledStore)
 
 TEST(SettingsStores, ListAndDropWholeGroups)
 {
-    auto dir = ScratchDir("groups");
+    auto dir = ScratchDir("settings/groups");
     CFileSettings file((dir / "groups.conf").string());
     CMemorySettings memory;
     for (ISettings *settings : std::initializer_list<ISettings *>{&file, &memory}) {
@@ -403,7 +394,7 @@ TEST(FileSettings, HandEditedLineEndsAndAByteOrderMarkReadAsTheLfFile)
         }
         EXPECT_EQ(settings.Keys("Network"), (std::vector<std::string>{"Address", "Port"}));
     };
-    auto dir = ScratchDir("line-ends");
+    auto dir = ScratchDir("settings/line-ends");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::string text = c.bom;
@@ -424,7 +415,7 @@ TEST(FileSettings, HandEditedLineEndsAndAByteOrderMarkReadAsTheLfFile)
 
 TEST(FileSettings, ALinkedFileIsWrittenThroughIntoItsTarget)
 {
-    auto dir = ScratchDir("links");
+    auto dir = ScratchDir("settings/links");
     fs::create_directories(dir / "dotfiles" / "zk");
     fs::create_directories(dir / "config" / "ZK-470");
     fs::create_directories(dir / "elsewhere");
@@ -486,7 +477,7 @@ TEST(FileSettings, ALargeFileIsParsedOncePerChange)
     for (int i = 0; i < kKeys; ++i)
         text.append(line, static_cast<std::size_t>(std::snprintf(line, sizeof line, "%x=%d\n", i, i % 10)));
     text += "[Network]\nAddress=127.0.0.1\n";
-    auto dir = ScratchDir("large");
+    auto dir = ScratchDir("settings/large");
     const auto path = dir / "app.conf";
     WriteText(path, text);
 
@@ -525,7 +516,7 @@ TEST(FileSettings, AWriteRereadsTheFileWhateverItsStampSays)
 {
     // On a file system whose times have a coarse grain another writer's change can leave the stamp
     // as this store kept it; the kept stamp is made to match the changed file here.
-    auto dir = ScratchDir("stamp");
+    auto dir = ScratchDir("settings/stamp");
     const auto path = dir / "app.conf";
     const struct {
         const char *name;
@@ -565,7 +556,7 @@ TEST(FileSettings, AWriteRereadsTheFileWhateverItsStampSays)
 
 TEST(FileSettings, ARewriteKeepsOwnerGroupAndModeAndLeavesAReadOnlyFileAlone)
 {
-    auto dir = ScratchDir("modes");
+    auto dir = ScratchDir("settings/modes");
     const bool root = ::geteuid() == 0;
     const struct {
         mode_t mode;
@@ -611,7 +602,7 @@ TEST(FileSettings, AsRootTheFilesMadeInAUsersFolderAreThatUsers)
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root makes files in another user's folder";
     // The user's configuration folder, where the program's folder is not made yet.
-    auto dir = ScratchDir("root-in-user");
+    auto dir = ScratchDir("settings/root-in-user");
     const fs::path home = dir / "config";
     fs::create_directories(home);
     ASSERT_EQ(::chown(home.c_str(), kOtherUser, kOtherGroup), 0);
@@ -636,7 +627,7 @@ TEST(FileSettings, AsRootALinkOfAUserIsFollowedOnlyToWhatThatUserOwns)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "the rule is root's";
-    auto dir = ScratchDir("root-links");
+    auto dir = ScratchDir("settings/root-links");
     const fs::path user = dir / "user", rootOnly = dir / "root";
     fs::create_directories(user);
     fs::create_directories(rootOnly);
@@ -690,7 +681,7 @@ TEST(FileSettings, ALockFileLeftWithoutWritePermissionStillLocks)
     // own files of these modes stand in for it here. One the user may read is opened for reading
     // (flock needs no more); one the user may not open at all leaves the folder's lock, which
     // every instance takes first.
-    auto dir = ScratchDir("readonly-lock");
+    auto dir = ScratchDir("settings/readonly-lock");
     for (const mode_t mode : {0400, 0000}) {
         SCOPED_TRACE(mode);
         const fs::path path = dir / ("app" + std::to_string(mode) + ".conf");
@@ -710,7 +701,7 @@ TEST(FileSettings, AFailedSaveIsSaidOnceOnStderr)
 {
     // Each save that cannot replace the file leaves it as it was and says why once, naming the
     // file, however often it is tried; a save that can still be made safely says nothing.
-    auto dir = ScratchDir("not-saved");
+    auto dir = ScratchDir("settings/not-saved");
     const std::string before = "[Network]\nAddress=127.0.0.1\n";
     const struct {
         const char *name;
@@ -795,7 +786,7 @@ TEST(FileSettings, AsRootAFolderSwappedForALinkWhileTheLockIsHeldIsNotFollowed)
     // The user holds the lock file's flock, so the root run waits for it with the folder opened;
     // meanwhile the user puts a link to a folder of root's in the folder's place and lets go. The
     // root run writes into the folder it opened, never into root's.
-    auto dir = ScratchDir("root-swap");
+    auto dir = ScratchDir("settings/root-swap");
     const fs::path home = dir / "home", folder = home / "ZK-470", rootFolder = dir / "root";
     fs::create_directories(folder);
     fs::create_directories(rootFolder);
@@ -842,7 +833,7 @@ TEST(FileSettings, AsRootALinkedSettingsFolderLeadsOnlyToItsOwnersFolder)
     // A folder on the settings file's way that is a link follows the rule of a linked file: a
     // user's link only to that user's folder. Root's folders get nothing: no settings file, no
     // lock file, and their file is not read as the settings.
-    auto dir = ScratchDir("root-folder-links");
+    auto dir = ScratchDir("settings/root-folder-links");
     const std::string rootText = "[Network]\nPort=8899\n";
     const struct {
         const char *name;

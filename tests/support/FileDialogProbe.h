@@ -6,6 +6,7 @@
 // message instead of hanging the run.
 
 #include "tests/platform/qt/QtTestApp.h"
+#include "tests/support/Deadline.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,7 +77,7 @@ inline bool TypingProcKeepsTheBoxResponsive(QWidget *window, QLineEdit *edit, QF
         if (QDir::cleanPath(path) == QStringLiteral("/proc"))
             listed = true;
     })};
-    if (!WaitUntil([window] { return QApplication::activeWindow() == window; }, 10000))
+    if (!WaitUntil([window] { return QApplication::activeWindow() == window; }, kTestDeadlineMs))
         return false;
     CHangWatchdog watchdog(std::chrono::seconds(120),
                            "the dialog blocked the interface thread while listing /proc "
@@ -84,14 +85,14 @@ inline bool TypingProcKeepsTheBoxResponsive(QWidget *window, QLineEdit *edit, QF
     edit->setFocus();
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("/proc/"));
-    if (!WaitUntil([&listed] { return listed; }, 60000))
+    if (!WaitUntil([&listed] { return listed; }, kTestDeadlineMs))
         return false;
     bool fired = false;
     QTimer zero;
     zero.setSingleShot(true);
     QObject::connect(&zero, &QTimer::timeout, [&fired] { fired = true; });
     zero.start(0);
-    return WaitUntil([&fired] { return fired; }, 30000);
+    return WaitUntil([&fired] { return fired; }, kTestDeadlineMs);
 }
 
 // The same for a file dialog's name box.

@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Deadline.h"
 
 namespace test_mount {
 
@@ -284,8 +285,7 @@ public:
 
 private:
     // Starts a FUSE server in the foreground (ntfs-3g with no_detach, exfat-fuse with -d) and
-    // waits until its file system stands at the mount point (a minute at most: a loaded machine
-    // may be slow to start it).
+    // waits until its file system stands at the mount point (for up to the suite's deadline).
     // A file system of 32 MiB in the file `image`, made by `mkfs` (the image's name goes last).
     bool MakeImage(const std::filesystem::path &image, std::vector<std::string> mkfs, const std::filesystem::path &log)
     {
@@ -299,7 +299,7 @@ private:
         struct stat below {};
         ::stat(m_point.parent_path().c_str(), &below);
         m_server = Start(argv, log);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTestDeadlineMs);
         while (m_server > 0 && std::chrono::steady_clock::now() < until) {
             struct stat now {};
             if (::stat(m_point.c_str(), &now) == 0 && now.st_dev != below.st_dev) {

@@ -4,6 +4,7 @@
 
 #include "platform/Settings.h"
 #include "platform/ViewServices.h"
+#include "tests/support/Deadline.h"
 
 #include <atomic>
 #include <chrono>
@@ -32,7 +33,8 @@ public:
     int Count(unsigned msg) const;
     void Clear();
     // Waits until at least `count` messages with this number arrived; false when the time ran out.
-    bool WaitFor(unsigned msg, int count = 1, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    bool WaitFor(unsigned msg, int count = 1,
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds(kTestDeadlineMs)) const;
 
 private:
     mutable std::mutex m_mutex;

@@ -120,4 +120,44 @@ TEST(ScreenFit, EachScreenEndsAtTheLargestRatioAtOrBelowTheUsersThatFitsTheWindo
     }
 }
 
+// A window whose size changes with its screen's ratio: the point at the anchor keeps its place in
+// the window, and the window stands wholly on the area, moved the least; where the window's centre
+// then stands, which gives it its screen, is on that area. Monitors of 1920 x 1080 at 1920, 0 and
+// 0, 1080; sizes at 1 (1204 x 699), 1.5 (1806 x 1049) and 148/96 (1856 x 1078).
+TEST(ScreenFit, AResizedWindowKeepsItsAnchorWhereTheAreaAllowsAndStandsWhollyOnIt)
+{
+    struct Case {
+        const char *what;
+        QRect before;
+        QSize after;
+        QPoint anchor;
+        QRect area;
+        QRect expected;
+    };
+    const QRect right(1920, 0, 1920, 1080), below(0, 1080, 1920, 1080);
+    const Case cases[] = {
+        {"grows from its top left corner, inside", {2000, 100, 1204, 699}, {1806, 1049}, {2000, 100}, right, {2000, 31, 1806, 1049}},
+        {"shrinks from its top left corner", {2000, 10, 1806, 1049}, {1204, 699}, {2000, 10}, right, {2000, 10, 1204, 699}},
+        // The press point (702, 14 of 1204 x 699) stays under the pointer at 2960, 204.
+        {"grows about the press point", {2258, 190, 1204, 699}, {1856, 1078}, {2960, 204}, right, {1920, 2, 1856, 1078}},
+        {"shrinks about the press point", {2000, 300, 1856, 1078}, {1204, 699}, {3082, 322}, right, {2380, 308, 1204, 699}},
+        // Across the boundary, its centre on the right: wholly on the right, at its left edge.
+        {"across, at its own size there", {1300, 100, 1806, 1049}, {1204, 699}, {1300, 100}, right, {1920, 100, 1204, 699}},
+        {"across, one above the other", {100, 571, 1856, 1078}, {1204, 699}, {100, 571}, below, {100, 1080, 1204, 699}},
+        // Past the screen's right and bottom edges: back to them.
+        {"past the far edges", {3000, 900, 1204, 699}, {1806, 1049}, {3000, 900}, right, {2034, 31, 1806, 1049}},
+        // Larger than the area: its top left corner on it.
+        {"larger than the area", {2000, 100, 1204, 699}, {2408, 1398}, {2000, 100}, right, {1920, 0, 2408, 1398}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect to = CScreenFit::Resized(c.before, c.after, c.anchor, c.area);
+        EXPECT_EQ(to, c.expected) << to.x() << "," << to.y() << " " << to.width() << "x" << to.height();
+        if (c.after.width() <= c.area.width() && c.after.height() <= c.area.height()) {
+            EXPECT_TRUE(c.area.contains(to));
+            EXPECT_TRUE(c.area.contains(to.center()));
+        }
+    }
+}
+
 }  // namespace

@@ -439,6 +439,7 @@ void CVRX530View::mousePressEvent(QMouseEvent *e)
         m_bDragMoving = false;
         m_ptDragPress = e->globalPosition().toPoint();
         m_ptDragInWindow = mapTo(window(), e->position()).toPoint();
+        m_dragRatio = devicePixelRatioF();
     }
     QWidget::mousePressEvent(e);
 }
@@ -463,11 +464,11 @@ void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
         // this is the user's, the window manager's or another program's doing.
         m_bDragHandedOver = false;
         CancelWindowManagerMove(*this);
-        MoveWindowTo(*this, e->globalPosition().toPoint() - m_ptDragStart);
+        PutWindowPointAt(*this, m_ptDragInWindow, m_dragRatio, e->globalPosition().toPoint());
     }
     if (e->button() == Qt::LeftButton && m_bDragging) {
         if (m_bDragMoving) {
-            MoveWindowTo(*this, e->globalPosition().toPoint() - m_ptDragStart);
+            PutWindowPointAt(*this, m_ptDragInWindow, m_dragRatio, e->globalPosition().toPoint());
             releaseMouse();
         }
         m_bDragging = false;
@@ -499,7 +500,7 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
             }
         }
         // The press point under the mouse.
-        MoveWindowTo(*this, globalPos - m_ptDragStart);
+        PutWindowPointAt(*this, m_ptDragInWindow, m_dragRatio, globalPos);
         return;
     }
     m_bDragMoving = true;
@@ -525,7 +526,7 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     const std::optional<PointerPlace> pointer = ReportedPointer(*this);
     const QPoint at = pointer ? pointer->at : globalPos;
     if (pointer && !pointer->leftHeld) {
-        MoveWindowTo(*this, at - m_ptDragStart);
+        PutWindowPointAt(*this, m_ptDragInWindow, m_dragRatio, at);
         return;
     }
     // Once the move is handed over, the button's release goes to the window under the pointer:
@@ -538,7 +539,7 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     const QRect frame = pressFrame.translated(at - m_ptDragPress);
     const bool placeable = overWindow && PlacedAsAsked(*this, frame);
     if (pointer && placeable)
-        MoveWindowTo(*this, frame.topLeft());
+        PutWindowPointAt(*this, m_ptDragInWindow, m_dragRatio, at);
     if (overWindow && HandMoveToWindowManager(*this, placeable ? at : m_ptDragPress)) {
         m_bDragging = false;
         m_bDragMoving = false;
@@ -546,7 +547,7 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
         return;
     }
     // None takes the move: the view moves the window as the mouse goes.
-    MoveWindowTo(*this, at - m_ptDragStart);
+    PutWindowPointAt(*this, m_ptDragInWindow, m_dragRatio, at);
     grabMouse();
 }
 

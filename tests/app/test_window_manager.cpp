@@ -1488,6 +1488,12 @@ protected:
     // stays so. The window as it stands then.
     QRect ExpectDropped(const Drop &drop, int monitor, const std::string &what)
     {
+        // With no window manager the drag is the program's own: the press point follows the
+        // pointer across the monitors, whose ratios differ, as a window manager's move has it.
+        if (GetParam().windowManager.isEmpty()) {
+            EXPECT_TRUE(Near(drop.held.topLeft(), drop.pressed.topLeft(), 2))
+                << what << ": held at " << Text(drop.held) << ", the press point under the pointer at " << Text(drop.pressed);
+        }
         QRect stands, expected;
         const bool settled = Eventually([&] {
             stands = x.Geometry(main);

@@ -20,6 +20,7 @@
 #include "tests/sim/DeviceSim.h"
 #include "tests/sim/SimTcpServer.h"
 #include "tests/support/Deadline.h"
+#include "tests/support/OwnedProcess.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -42,17 +43,14 @@
 #include <thread>
 #include <vector>
 
-#include <sys/prctl.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace {
 
-constexpr int kDeadlineMs = 60000;  // for anything the program or the servers must do
-
 // Polls until the condition holds or the deadline passes; the condition's last value.
 template <class Condition>
-bool Eventually(Condition &&condition, int timeoutMs = kDeadlineMs)
+bool Eventually(Condition &&condition, int timeoutMs = kTestDeadlineMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
@@ -68,15 +66,10 @@ class Child {
 public:
     Child()
     {
+        // A process group of its own, so that what it starts (the session bus daemon of
+        // dbus-run-session, a window manager's helpers) ends with it.
         const pid_t parent = ::getpid();
-        m_process.setChildProcessModifier([parent] {
-            // A process group of its own, so that what it starts (the session bus daemon of
-            // dbus-run-session, a window manager's helpers) ends with it.
-            ::setpgid(0, 0);
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent)
-                ::_exit(1);
-        });
+        m_process.setChildProcessModifier([parent] { test_process::TieToTest(parent); });
     }
     ~Child() { Stop(); }
     Child(const Child &) = delete;
@@ -87,9 +80,10 @@ public:
     {
         m_process.setProcessEnvironment(env);
         m_process.start(program, args);
-        if (!m_process.waitForStarted(kDeadlineMs))
+        if (!m_process.waitForStarted(kTestDeadlineMs))
             return false;
         m_group = pid_t(m_process.processId());
+        test_process::GroupOf(m_group);
         return true;
     }
     bool Running() const { return m_process.state() == QProcess::Running; }
@@ -109,7 +103,7 @@ public:
             return;
         }
         Signal(SIGTERM);
-        if (!m_process.waitForFinished(10000)) {
+        if (!m_process.waitForFinished(kTestDeadlineMs)) {
             Signal(SIGKILL);
             m_process.waitForFinished(-1);
         }
@@ -191,7 +185,7 @@ public:
         p.setProcessEnvironment(m_env);
         p.setStandardErrorFile(QProcess::nullDevice());
         p.start(command.first(), command.mid(1));
-        if (!p.waitForFinished(kDeadlineMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (!p.waitForFinished(kTestDeadlineMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             p.kill();
             p.waitForFinished(-1);
             return {};
@@ -412,7 +406,7 @@ private:
         QProcess p;
         p.setProcessEnvironment(m_env);
         p.start(command.first(), command.mid(1));
-        return p.waitForFinished(kDeadlineMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return p.waitForFinished(kTestDeadlineMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
     Child m_server, m_wm, m_other;
@@ -655,13 +649,7 @@ protected:
         // The test's own client watches the root window from before the program starts.
         ASSERT_TRUE(Probe().Ok()) << "no connection to the X server";
 
-        // The device's address is loopback: the program talks to the simulator and nothing else.
-        const QString config = QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("ZK-470"));
-        ASSERT_TRUE(QDir().mkpath(config));
-        QFile settings(QDir(config).filePath(QStringLiteral("QX-ZK-470-GV1.00_GB2312.conf")));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(QStringLiteral("[Network]\nAddress=127.0.0.1\nPort=%1\n").arg(server.Port()).toLatin1());
-        settings.close();
+        ASSERT_TRUE(SettingsOfTheSimulator()) << "no settings for the program";
 
         QProcessEnvironment env = x.Environment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -695,8 +683,9 @@ protected:
             return false;
         })) << "the main window does not show";
         // twm names itself nowhere: it runs once it put the main window into its frame.
-        if (!GetParam().ewmh)
+        if (!GetParam().ewmh) {
             ASSERT_TRUE(Eventually([&] { return x.Framed(main); })) << "twm does not frame the main window";
+        }
         // Connected, and the first transfer over: the device is asked for its status, and the
         // transfer popup came and went. The program shows it at the connection and disables the
         // view until the transfer is over, so a press on the title strip then does nothing, even
@@ -719,6 +708,16 @@ protected:
         })) << "the program does not connect to the simulated device, or its transfer popup does not come and go";
     }
     void TearDown() override { program.Stop(); }
+
+    // The program's settings: the device's address is loopback, so that the program talks to the
+    // simulator and nothing else.
+    bool SettingsOfTheSimulator()
+    {
+        const QString config = QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("ZK-470"));
+        QFile settings(QDir(config).filePath(QStringLiteral("QX-ZK-470-GV1.00_GB2312.conf")));
+        return QDir().mkpath(config) && settings.open(QIODevice::WriteOnly) &&
+               settings.write(QStringLiteral("[Network]\nAddress=127.0.0.1\nPort=%1\n").arg(server.Port()).toLatin1()) > 0;
+    }
 
     bool StatusAsked() const
     {
@@ -1033,8 +1032,9 @@ TEST_P(FramedDialogs, ADialogsDialogsAndBoxesStandCentredOnItsFrame)
     ASSERT_TRUE(firmware) << "the firmware dialog does not open";
     ExpectCentredOn(*firmware, MainFrame(), "the firmware dialog");
     // kwin told to draw no decorations frames a dialog with no edges.
-    if (GetParam().kwinrc)
+    if (GetParam().kwinrc) {
         EXPECT_EQ(x.Frame(*firmware), x.Geometry(*firmware)) << "kwin decorates the firmware dialog";
+    }
     const auto frameOf = [this](qulonglong id) { return [this, id] { return x.Frame(id); }; };
 
     // Its Browse button: 296, 24 (84 x 24) in the dialog.
@@ -1331,12 +1331,7 @@ protected:
             factors.push_back(f.toDouble());
         ASSERT_EQ(factors.size(), desktop.monitors.size());
 
-        const QString config = QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("ZK-470"));
-        ASSERT_TRUE(QDir().mkpath(config));
-        QFile settings(QDir(config).filePath(QStringLiteral("QX-ZK-470-GV1.00_GB2312.conf")));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(QStringLiteral("[Network]\nAddress=127.0.0.1\nPort=%1\n").arg(server.Port()).toLatin1());
-        settings.close();
+        ASSERT_TRUE(SettingsOfTheSimulator()) << "no settings for the program";
         QProcessEnvironment env = x.Environment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         for (const char *var : {"QT_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI",

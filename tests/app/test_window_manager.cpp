@@ -686,16 +686,22 @@ protected:
         if (!GetParam().ewmh) {
             ASSERT_TRUE(Eventually([&] { return x.Framed(main); })) << "twm does not frame the main window";
         }
-        // Connected, and the first transfer over: the device is asked for its status, and the
-        // transfer popup came and went. The program shows it at the connection and disables the
-        // view until the transfer is over, so a press on the title strip then does nothing, even
-        // while a busy program has not yet put the popup on the screen (seen for seconds);
-        // it may show only after the status was asked. Qt makes the popup's window when it first
-        // shows it and, hiding it, tells the root window (ICCCM's withdrawal), which the test's
-        // own client has watched since before the program started: the popup came and went once a
-        // window of the program's that is the transfer popup was withdrawn. From here only the
-        // test's own actions change the screen.
-        ASSERT_TRUE(Eventually([&] {
+        ASSERT_TRUE(FirstTransferOver()) << "the program does not connect to the simulated device, or its transfer popup does not come and go";
+    }
+    void TearDown() override { program.Stop(); }
+
+    // Connected, and the first transfer over: the device is asked for its status, and the
+    // transfer popup came and went. The program shows it at the connection and disables the
+    // view until the transfer is over, so a press on the title strip then does nothing, even
+    // while a busy program has not yet put the popup on the screen (seen for seconds);
+    // it may show only after the status was asked. Qt makes the popup's window when it first
+    // shows it and, hiding it, tells the root window (ICCCM's withdrawal), which the test's
+    // own client has watched since before the program started: the popup came and went once a
+    // window of the program's that is the transfer popup was withdrawn. From here only the
+    // test's own actions change the screen.
+    bool FirstTransferOver()
+    {
+        return Eventually([&] {
             if (!StatusAsked())
                 return false;
             const auto shown = x.VisibleWindows(program.Pid());
@@ -705,9 +711,8 @@ protected:
                 if (id != main && probe->Withdrawn(id) && x.TransferPopup(id))
                     return true;
             return false;
-        })) << "the program does not connect to the simulated device, or its transfer popup does not come and go";
+        });
     }
-    void TearDown() override { program.Stop(); }
 
     // The program's settings: the device's address is loopback, so that the program talks to the
     // simulator and nothing else.
@@ -1327,6 +1332,7 @@ protected:
         const Desktop &desktop = GetParam();
         QString error;
         ASSERT_TRUE(x.Start(desktop, error)) << error.toStdString();
+        ASSERT_TRUE(Probe().Ok()) << "no connection to the X server";
         for (const QString &f : QString::fromLatin1(desktop.screenFactors).split(QLatin1Char(';')))
             factors.push_back(f.toDouble());
         ASSERT_EQ(factors.size(), desktop.monitors.size());
@@ -1353,21 +1359,7 @@ protected:
                 }
             return false;
         })) << "the main window does not show at " << Fitted(0).width() << "x" << Fitted(0).height();
-        bool popupSeen = false;
-        QElapsedTimer quiet;
-        ASSERT_TRUE(Eventually([&] {
-            const auto shown = x.VisibleWindows(program.Pid());
-            if (shown.size() != 1 || shown.front() != main) {
-                popupSeen = true;
-                quiet.invalidate();
-                return false;
-            }
-            if (!StatusAsked())
-                return false;
-            if (!quiet.isValid())
-                quiet.start();
-            return popupSeen || quiet.elapsed() >= 2000;
-        })) << "the program does not connect to the simulated device, or its transfer popup stays";
+        ASSERT_TRUE(FirstTransferOver()) << "the program does not connect to the simulated device, or its transfer popup does not come and go";
     }
 
     static bool Near(QSize a, QSize b, int by) { return std::abs(a.width() - b.width()) <= by && std::abs(a.height() - b.height()) <= by; }

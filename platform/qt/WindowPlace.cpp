@@ -115,15 +115,17 @@ QPoint FromNative(QPoint native, const QScreen *screen)
     return origin + (QPointF(native - origin) / ratio).toPoint();
 }
 
-QPoint ToNative(QPoint logical)
+QPointF ToNative(QPointF logical)
 {
-    const QScreen *screen = QGuiApplication::screenAt(logical);
+    const QScreen *screen = QGuiApplication::screenAt(logical.toPoint());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    const QPointF origin = screen ? screen->geometry().topLeft() : QPoint();
     const qreal ratio = screen ? screen->devicePixelRatio() : 1;
-    return origin + (QPointF(logical - origin) * ratio).toPoint();
+    return origin + (logical - origin) * ratio;
 }
+
+QPoint ToNative(QPoint logical) { return ToNative(QPointF(logical)).toPoint(); }
 
 // The client area of an X window in the server's pixels, and its frame: the extents a running
 // window manager states (_NET_FRAME_EXTENTS, top and bottom as they are), else the window it was
@@ -330,7 +332,7 @@ xcb_get_property_cookie_t AskSizeHints(xcb_connection_t *c, xcb_window_t window)
 
 }  // namespace
 
-void PutWindowPointAt(QWidget &widget, QPoint inWindow, qreal ratio, QPoint global)
+void PutWindowPointAt(QWidget &widget, QPointF inWindow, qreal ratio, QPointF global)
 {
     QWidget &top = *widget.window();
     xcb_connection_t *c = X11Connection();
@@ -341,10 +343,12 @@ void PutWindowPointAt(QWidget &widget, QPoint inWindow, qreal ratio, QPoint glob
         if (hintsAsked)
             xcb_discard_reply(c, hintsAsked->sequence);
         const WindowPlace place = ReportedPlace(top);
-        top.move(global - inWindow - QPoint(place.frame.left(), place.frame.top()));
+        top.move((global - inWindow).toPoint() - QPoint(place.frame.left(), place.frame.top()));
         return;
     }
-    MoveNativeClientTo(c, window, *native, ToNative(global) - (QPointF(inWindow) * ratio).toPoint(), *hintsAsked);
+    // Unrounded: at a ratio of 2 a mouse event on an odd pixel of the X server's stands at half a
+    // pixel, and each of the two points rounded would put the window a pixel off.
+    MoveNativeClientTo(c, window, *native, (ToNative(global) - inWindow * ratio).toPoint(), *hintsAsked);
 }
 
 std::optional<PointerPlace> ReportedPointer(const QWidget &widget)

@@ -10,6 +10,7 @@
 
 #include <QMargins>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 
 #include <optional>
@@ -44,7 +45,7 @@ WindowPlace ReportedPlace(const QWidget &widget);
 // is reckoned in the X server's pixels: where screens of other ratios meet, the corner may stand
 // on another screen than the point, and Qt's global coordinates of the two do not share one
 // scale. Elsewhere it is Qt's move.
-void PutWindowPointAt(QWidget &widget, QPoint inWindow, qreal ratio, QPoint global);
+void PutWindowPointAt(QWidget &widget, QPointF inWindow, qreal ratio, QPointF global);
 
 // The pointer as the window system has it now, which may be ahead of the events the program has
 // read: where it is and whether the left button is held. Nothing where the window system cannot

@@ -1454,6 +1454,15 @@ protected:
         const bool managed = !GetParam().windowManager.isEmpty();
         if (!x.Press(grip) || !x.MoveThrough(grip, to, step))
             return std::nullopt;
+        // The view's own drag puts the press point under the pointer at each motion it takes: on a
+        // busy machine it may take a second or more to come to the last.
+        if (!managed) {
+            Eventually([&] {
+                x.MouseTo(to + QPoint(1, 0));
+                x.MouseTo(to);
+                return Near(x.Geometry(main).topLeft(), from.topLeft() + by, 2);
+            });
+        }
         QRect held = x.Geometry(main);
         QElapsedTimer still;
         still.start();

@@ -149,7 +149,7 @@ private:
     void ApplyKeyAction(int action);
     // The title drag past its start: the window follows the mouse to this screen point, moved by
     // the window manager from here on where it takes the move.
-    void DragTitleTo(const QPointF &globalPos);
+    void DragTitleTo(const QPoint &globalPos);
     void LoadSavedLanguage();
     void SaveLanguage();
     CXPButton *m_btnOptions = nullptr;
@@ -179,7 +179,7 @@ private:
     bool m_bDragFollowing = false;  // the view moves it until the pointer is over it, then hands it over
     QPoint m_ptDragStart;  // the press, relative to the window's frame where it really stood
     QPoint m_ptDragPress;  // the press on the screen
-    QPointF m_ptDragInWindow;  // the press, relative to the main window's client area
+    QPoint m_ptDragInWindow;  // the press, relative to the main window's client area
     qreal m_dragRatio = 1;  // the ratio the window was drawn at when pressed
     bool m_surfaceReady = false;  // SetupControls ran: the language may be applied
 

@@ -438,7 +438,7 @@ void CVRX530View::mousePressEvent(QMouseEvent *e)
         m_bDragging = true;
         m_bDragMoving = false;
         m_ptDragPress = e->globalPosition().toPoint();
-        m_ptDragInWindow = mapTo(window(), e->position());
+        m_ptDragInWindow = mapTo(window(), e->position()).toPoint();
         m_dragRatio = devicePixelRatioF();
     }
     QWidget::mousePressEvent(e);
@@ -447,9 +447,9 @@ void CVRX530View::mousePressEvent(QMouseEvent *e)
 void CVRX530View::mouseMoveEvent(QMouseEvent *e)
 {
     if (m_bDragging && (e->buttons() & Qt::LeftButton)) {
-        const QPointF at = e->globalPosition();
+        const QPoint at = e->globalPosition().toPoint();
         // A hand's press strays a little: the drag starts at the desktop's drag distance.
-        if (m_bDragMoving || (at.toPoint() - m_ptDragPress).manhattanLength() >= QApplication::startDragDistance())
+        if (m_bDragMoving || (at - m_ptDragPress).manhattanLength() >= QApplication::startDragDistance())
             DragTitleTo(at);
     }
     QWidget::mouseMoveEvent(e);
@@ -464,11 +464,11 @@ void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
         // this is the user's, the window manager's or another program's doing.
         m_bDragHandedOver = false;
         CancelWindowManagerMove(*this);
-        PutWindowPointAt(*this, m_ptDragInWindow, m_dragRatio, e->globalPosition());
+        PutWindowPointAt(*this, m_ptDragStart, m_dragRatio, e->globalPosition().toPoint());
     }
     if (e->button() == Qt::LeftButton && m_bDragging) {
         if (m_bDragMoving) {
-            PutWindowPointAt(*this, m_ptDragInWindow, m_dragRatio, e->globalPosition());
+            PutWindowPointAt(*this, m_ptDragStart, m_dragRatio, e->globalPosition().toPoint());
             releaseMouse();
         }
         m_bDragging = false;
@@ -477,7 +477,7 @@ void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
     QWidget::mouseReleaseEvent(e);
 }
 
-void CVRX530View::DragTitleTo(const QPointF &globalPos)
+void CVRX530View::DragTitleTo(const QPoint &globalPos)
 {
     if (m_bDragMoving) {
         // The view follows a drag whose pointer was off the window until the pointer, button
@@ -500,7 +500,7 @@ void CVRX530View::DragTitleTo(const QPointF &globalPos)
             }
         }
         // The press point under the mouse.
-        PutWindowPointAt(*this, m_ptDragInWindow, m_dragRatio, globalPos);
+        PutWindowPointAt(*this, m_ptDragStart, m_dragRatio, globalPos);
         return;
     }
     m_bDragMoving = true;
@@ -508,7 +508,7 @@ void CVRX530View::DragTitleTo(const QPointF &globalPos)
     // The press relative to the window's frame, as the window system frames it now: the press is
     // where it was in the window, and the window has not moved since.
     const WindowPlace place = ReportedPlace(*this);
-    m_ptDragStart = m_ptDragInWindow.toPoint() + QPoint(place.frame.left(), place.frame.top());
+    m_ptDragStart = m_ptDragInWindow + QPoint(place.frame.left(), place.frame.top());
     const QRect pressFrame(m_ptDragPress - m_ptDragStart, place.FrameRect().size());
     // The window manager moves the window from here, by its own rules: some keep a window that a
     // program places inside the screen, but not one their user drags. Its move keeps the window
@@ -524,9 +524,9 @@ void CVRX530View::DragTitleTo(const QPointF &globalPos)
     // under the pointer itself. (Under Wayland, where the pointer cannot be asked, the
     // compositor moves the window from the pointer where it is.)
     const std::optional<PointerPlace> pointer = ReportedPointer(*this);
-    const QPoint at = pointer ? pointer->at : globalPos.toPoint();
+    const QPoint at = pointer ? pointer->at : globalPos;
     if (pointer && !pointer->leftHeld) {
-        PutWindowPointAt(*this, m_ptDragInWindow, m_dragRatio, at);
+        PutWindowPointAt(*this, m_ptDragStart, m_dragRatio, at);
         return;
     }
     // Once the move is handed over, the button's release goes to the window under the pointer:
@@ -539,7 +539,7 @@ void CVRX530View::DragTitleTo(const QPointF &globalPos)
     const QRect frame = pressFrame.translated(at - m_ptDragPress);
     const bool placeable = overWindow && PlacedAsAsked(*this, frame);
     if (pointer && placeable)
-        PutWindowPointAt(*this, m_ptDragInWindow, m_dragRatio, at);
+        PutWindowPointAt(*this, m_ptDragStart, m_dragRatio, at);
     if (overWindow && HandMoveToWindowManager(*this, placeable ? at : m_ptDragPress)) {
         m_bDragging = false;
         m_bDragMoving = false;
@@ -547,7 +547,7 @@ void CVRX530View::DragTitleTo(const QPointF &globalPos)
         return;
     }
     // None takes the move: the view moves the window as the mouse goes.
-    PutWindowPointAt(*this, m_ptDragInWindow, m_dragRatio, at);
+    PutWindowPointAt(*this, m_ptDragStart, m_dragRatio, at);
     grabMouse();
 }
 

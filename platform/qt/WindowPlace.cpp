@@ -115,17 +115,15 @@ QPoint FromNative(QPoint native, const QScreen *screen)
     return origin + (QPointF(native - origin) / ratio).toPoint();
 }
 
-QPointF ToNative(QPointF logical)
+QPoint ToNative(QPoint logical)
 {
-    const QScreen *screen = QGuiApplication::screenAt(logical.toPoint());
+    const QScreen *screen = QGuiApplication::screenAt(logical);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QPointF origin = screen ? screen->geometry().topLeft() : QPoint();
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
     const qreal ratio = screen ? screen->devicePixelRatio() : 1;
-    return origin + (logical - origin) * ratio;
+    return origin + (QPointF(logical - origin) * ratio).toPoint();
 }
-
-QPoint ToNative(QPoint logical) { return ToNative(QPointF(logical)).toPoint(); }
 
 // The client area of an X window in the server's pixels, and its frame: the extents a running
 // window manager states (_NET_FRAME_EXTENTS, top and bottom as they are), else the window it was
@@ -332,7 +330,7 @@ xcb_get_property_cookie_t AskSizeHints(xcb_connection_t *c, xcb_window_t window)
 
 }  // namespace
 
-void PutWindowPointAt(QWidget &widget, QPointF inWindow, qreal ratio, QPointF global)
+void PutWindowPointAt(QWidget &widget, QPoint inFrame, qreal ratio, QPoint global)
 {
     QWidget &top = *widget.window();
     xcb_connection_t *c = X11Connection();
@@ -342,13 +340,11 @@ void PutWindowPointAt(QWidget &widget, QPointF inWindow, qreal ratio, QPointF gl
     if (!native) {
         if (hintsAsked)
             xcb_discard_reply(c, hintsAsked->sequence);
-        const WindowPlace place = ReportedPlace(top);
-        top.move((global - inWindow).toPoint() - QPoint(place.frame.left(), place.frame.top()));
+        top.move(global - inFrame);
         return;
     }
-    // Unrounded: at a ratio of 2 a mouse event on an odd pixel of the X server's stands at half a
-    // pixel, and each of the two points rounded would put the window a pixel off.
-    MoveNativeClientTo(c, window, *native, (ToNative(global) - inWindow * ratio).toPoint(), *hintsAsked);
+    const QPoint frameTopLeft = ToNative(global) - (QPointF(inFrame) * ratio).toPoint();
+    MoveNativeClientTo(c, window, *native, frameTopLeft + QPoint(native->frame.left(), native->frame.top()), *hintsAsked);
 }
 
 std::optional<PointerPlace> ReportedPointer(const QWidget &widget)

@@ -10,7 +10,6 @@
 
 #include <QMargins>
 #include <QPoint>
-#include <QPointF>
 #include <QRect>
 
 #include <optional>
@@ -34,18 +33,19 @@ struct WindowPlace {
 // that has gone left behind counts for nothing.
 WindowPlace ReportedPlace(const QWidget &widget);
 
-// Moves the window of `widget` so that the point `inWindow` of its client area, in the window's
-// own pixels from its top left corner at `ratio` (the ratio it was drawn at when that point was
-// taken: a window a drag takes to a screen of another ratio keeps its size in the window system's
-// pixels until the drop), stands at `global` (a global point, as a mouse event or ReportedPointer
-// gives it). Under X11 the X server is asked for the window's frame and for how its window manager
-// takes a position (the window gravity in its size hints), and the move goes to the X server
-// itself: Qt's move takes the frame by Qt's own idea of it, which misses a frame's X border
-// (twm's) and keeps a frame that a window manager that has gone left behind. The window's corner
-// is reckoned in the X server's pixels: where screens of other ratios meet, the corner may stand
-// on another screen than the point, and Qt's global coordinates of the two do not share one
-// scale. Elsewhere it is Qt's move.
-void PutWindowPointAt(QWidget &widget, QPointF inWindow, qreal ratio, QPointF global);
+// Moves the window of `widget` so that the point `inFrame` of it (from its frame's outer corner,
+// the frame as ReportedPlace gives it, in the window's own pixels at `ratio`: the ratio it was
+// drawn at when that point was taken, since a window a drag takes to a screen of another ratio
+// keeps its size in the window system's pixels until the drop) stands at `global` (a global point,
+// as a mouse event or ReportedPointer gives it). Under X11 the X server is asked for the window's
+// frame and for how its window manager takes a position (the window gravity in its size hints),
+// and the move goes to the X server itself: Qt's move takes the frame by Qt's own idea of it,
+// which misses a frame's X border (twm's) and keeps a frame that a window manager that has gone
+// left behind. The frame's corner is reckoned in the X server's pixels from where `global` is on
+// its own screen: where screens of other ratios meet, the corner may stand on another screen than
+// the point, and Qt's global coordinates of the two do not share one scale. Elsewhere it is Qt's
+// move.
+void PutWindowPointAt(QWidget &widget, QPoint inFrame, qreal ratio, QPoint global);
 
 // The pointer as the window system has it now, which may be ahead of the events the program has
 // read: where it is and whether the left button is held. Nothing where the window system cannot

@@ -5,8 +5,8 @@ BUILD    ?= build
 PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc)
 # What the program needs to build and run (Qt's private headers: a screen's scale fitted while the program
-# runs and at its start without a second making; without them the program builds and fits at its start
-# only; qt6-wayland: its window on a Wayland desktop).
+# runs and at its start without a second making; without them the program builds and fits the screens as
+# they are at its start; qt6-wayland: its window on a Wayland desktop).
 PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-wayland libxcb1-dev libhidapi-dev libudev-dev \
             libfontconfig-dev libxlsxwriter-dev zlib1g-dev qt6-translations-l10n fonts-liberation fonts-wqy-microhei
 # What the tests, benchmarks and fuzzers need besides: test libraries, clang, X servers, window managers and a

@@ -137,10 +137,12 @@ private:
         if (!w || !w->isVisible())
             return;
         const WindowPlace place = ReportedPlace(*w);
-        // kwin frames a window a moment after it shows: its frame is looked at again shortly, for
-        // a second at most.
+        // kwin frames a window a moment after it shows, and puts it into its frame at the screen's
+        // corner before it moves the frame where the window was asked to stand: its frame and place
+        // are looked at again shortly, for a second at most.
         constexpr int kTries = 40, kIntervalMs = 25;
-        if (!place.frameKnown && tries < kTries) {
+        const bool asAsked = StandsAsAsked(place, assumed, askedAt);
+        if ((!place.frameKnown || !asAsked) && tries < kTries) {
             QTimer::singleShot(kIntervalMs, qApp,
                                [w, assumed, askedAt, tries] { FrameKnown(w, assumed, askedAt, tries + 1); });
             return;
@@ -149,14 +151,14 @@ private:
         // known of its kind stays, and the window is placed once more when its frame comes (its
         // window manager moves it then), unless someone else has moved it by then.
         if (!place.frameKnown) {
-            if (QWindow *handle = w->windowHandle(); handle && StandsAsAsked(place, assumed, askedAt))
+            if (QWindow *handle = w->windowHandle(); handle && asAsked)
                 handle->setProperty(kLateFrame, QVariantList{QVariant::fromValue(assumed), askedAt});
             return;
         }
         KnownFrames().insert(int(w->windowType()), place.frame);
         // Placed again by its real frame, unless someone else (another client, the window
         // manager) has moved it since: where they put it stands.
-        if (place.frame != assumed && StandsAsAsked(place, assumed, askedAt))
+        if (place.frame != assumed && asAsked)
             CentreOnOwner(*w);
     }
 
@@ -176,7 +178,7 @@ private:
 
     // A window whose frame came after the wait, moved or drawn again: once the frame is there, it
     // is learnt for its kind and the window is centred with it, unless someone else moved it
-    // since it was placed.
+    // since it was placed (as after the wait: kwin may still be moving its new frame into place).
     static void LateFrameMayHaveCome(const QPointer<QWindow> &window)
     {
         if (!window)
@@ -196,9 +198,7 @@ private:
         window->setProperty(kLateFrame, QVariant());
         if (!place.frameKnown)
             return;  // moved by someone else before it was framed
-        KnownFrames().insert(int(w->windowType()), place.frame);
-        if (asAsked && place.frame != assumed)
-            CentreOnOwner(*w);
+        FrameKnown(w, assumed, askedAt, 0);
     }
 };
 

@@ -2,7 +2,8 @@
 // (Xvfb) with a small window manager of the test's own on a connection of its own: it frames a
 // window when it maps it (5 pixels at the sides and bottom, 26 at the top, stated in
 // _NET_FRAME_EXTENTS), or leaves it in a frame of one pixel square for a while first, as kwin
-// does when it is held up.
+// does when it is held up, or frames it at the screen's corner first and moves the frame where the
+// window stands a moment later, as kwin does at times.
 // It records where each window's client area stands when it maps it and after every
 // ConfigureRequest the program sends: what the user sees of the window's place.
 // Every case runs on the one X server of the process, with a window manager of its own and no
@@ -68,6 +69,7 @@ public:
         QRect client;  // on the root
         bool staticGravity = false;
         bool stalled = false;  // still in a frame of one pixel
+        bool parked = false;   // framed at the screen's corner, not where it stands
         QPoint mappedAt;
         std::vector<QPoint> movedTo;  // by the program's ConfigureRequests after that
     };
@@ -116,15 +118,11 @@ public:
     bool Runs() const { return m_notifier != nullptr; }
     // The next window mapped stays in a frame of one pixel until Unstall.
     void StallNext() { m_stallNext = true; }
-    void Unstall()
-    {
-        for (auto it = m_clients.begin(); it != m_clients.end(); ++it)
-            if (it->stalled) {
-                it->stalled = false;
-                Frame(it.key(), *it);
-            }
-        Pump();
-    }
+    void Unstall() { FrameAgainWithout(&Client::stalled); }
+    // The next window mapped is framed at the screen's corner until Unpark moves its frame to
+    // where the window stands.
+    void ParkNext() { m_parkNext = true; }
+    void Unpark() { FrameAgainWithout(&Client::parked); }
     // Moves a client as the window manager's own move does (the user's keyboard or Alt-drag),
     // frame and all.
     void MoveBy(const QWidget &w, QPoint by)
@@ -143,6 +141,15 @@ public:
     }
 
 private:
+    // Frames again, as the window manager does now, every client that had the state.
+    void FrameAgainWithout(bool Client::*state)
+    {
+        for (auto it = m_clients.begin(); it != m_clients.end(); ++it)
+            if (std::exchange((*it).*state, false))
+                Frame(it.key(), *it);
+        Pump();
+    }
+
     // Handles every event there is. A flush (and a wait for a reply) may read events off the
     // socket into libxcb's queue, where the socket notifier does not see them: the last look at
     // the queue comes after the last flush.
@@ -185,6 +192,7 @@ private:
             client.staticGravity = (v[0] & (1u << 9)) && v[17] == XCB_GRAVITY_STATIC;
         }
         client.stalled = std::exchange(m_stallNext, false);
+        client.parked = std::exchange(m_parkNext, false);
         client.client = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
         if (!client.staticGravity)
             client.client.translate(FrameOf(client).left(), FrameOf(client).top());
@@ -212,8 +220,10 @@ private:
                                         uint32_t(m.bottom())};
             xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, window, m_extents, XCB_ATOM_CARDINAL, 32, 4, extents);
         }
-        const QRect frame =
-            client.stalled ? QRect(client.client.topLeft(), QSize(1, 1)) : client.client.marginsAdded(m);
+        // Where the window shows: at the screen's corner while parked.
+        const QRect shown = client.parked && !client.stalled ? QRect(QPoint(m.left(), m.top()), client.client.size())
+                                                             : client.client;
+        const QRect frame = client.stalled ? QRect(shown.topLeft(), QSize(1, 1)) : shown.marginsAdded(m);
         const uint32_t frameValues[] = {uint32_t(frame.x()), uint32_t(frame.y()), uint32_t(frame.width()),
                                         uint32_t(frame.height())};
         xcb_configure_window(m_c, client.frame, kPlaceAndSize, frameValues);
@@ -225,8 +235,8 @@ private:
         told.response_type = XCB_CONFIGURE_NOTIFY;
         told.event = window;
         told.window = window;
-        told.x = int16_t(client.client.x());
-        told.y = int16_t(client.client.y());
+        told.x = int16_t(shown.x());
+        told.y = int16_t(shown.y());
         told.width = uint16_t(client.client.width());
         told.height = uint16_t(client.client.height());
         xcb_send_event(m_c, 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char *>(&told));
@@ -270,6 +280,7 @@ private:
     xcb_window_t m_root = 0;
     xcb_atom_t m_extents = XCB_ATOM_NONE;
     bool m_stallNext = false;
+    bool m_parkNext = false;
     QHash<xcb_window_t, Client> m_clients;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
@@ -455,6 +466,48 @@ INSTANTIATE_TEST_SUITE_P(
                     LateFrameCase{"PastTheWaitTheWindowManagerMovesIt", MovedBy::TheWindowManager, true},
                     LateFrameCase{"PastTheWaitAnotherClientMovesIt", MovedBy::AnotherClient, true}),
     [](const testing::TestParamInfo<LateFrameCase> &info) { return info.param.name; });
+
+// A window manager that puts a dialog into its frame at the screen's corner and moves the frame
+// where the dialog was placed only a moment later (kwin does at times) has not moved the dialog:
+// once it stands there it is centred with its real frame, whether framed within the program's
+// wait of a second or past it.
+class DialogFramesParked : public DialogFrames, public testing::WithParamInterface<bool> {};
+
+TEST_P(DialogFramesParked, ADialogFramedAtTheScreensCornerFirstIsCentredOnceWhereItWasPlaced)
+{
+    const bool pastTheWait = GetParam();
+    const QRect ownerFrame = wm->Of(*owner)->client.marginsAdded(TestWindowManager::kFrame);
+    QDialog dialog(owner.get());
+    wm->ParkNext();
+    if (pastTheWait) {
+        ASSERT_NO_FATAL_FAILURE(ShowUnframed(dialog, QSize(300, 200)));
+        QTest::qWait(2000);
+        wm->Unstall();
+    } else {
+        dialog.setFixedSize(300, 200);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kTestDeadlineMs));
+    }
+    ASSERT_TRUE(wm->Of(dialog) && wm->Of(dialog)->parked);
+    // The program looks at the dialog at the corner meanwhile.
+    QTest::qWait(300);
+    EXPECT_TRUE(wm->Of(dialog)->movedTo.empty()) << "moved to" << Places(wm->Of(dialog)->movedTo) << " at the corner";
+    wm->Unpark();
+
+    const auto centred = [&] {
+        return SameCentre(wm->Of(dialog)->client.marginsAdded(TestWindowManager::kFrame), ownerFrame);
+    };
+    EXPECT_TRUE(WaitUntil(centred, kTestDeadlineMs))
+        << "not centred on its owner once framed where placed: moved to" << Places(wm->Of(dialog)->movedTo);
+    // Time for a second placing, which must not come.
+    QTest::qWait(500);
+    EXPECT_EQ(wm->Of(dialog)->movedTo.size(), 1u) << "moved to" << Places(wm->Of(dialog)->movedTo);
+}
+
+INSTANTIATE_TEST_SUITE_P(DialogFrames, DialogFramesParked, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "PastTheWait" : "WithinTheWait");
+                         });
 
 // Whether the process `pid` has ended: gone, or a zombie that no one has reaped yet.
 bool Ended(pid_t pid)

@@ -3,9 +3,9 @@
 #include "app/ChildFrm.h"
 #include "platform/GlobalData.h"
 #include "platform/qt/Language.h"
-#include "platform/qt/NativeWindow.h"
 #include "platform/qt/ScreenFit.h"
 #include "platform/qt/WindowMessages.h"
+#include "platform/qt/WindowPlace.h"
 #include "res/Skins.h"
 
 #include <QCloseEvent>

@@ -180,6 +180,7 @@ private:
     QPoint m_ptDragStart;  // the press, relative to the window's frame where it really stood
     QPoint m_ptDragPress;  // the press on the screen
     QPoint m_ptDragInWindow;  // the press, relative to the main window's client area
+    qreal m_dragRatio = 1;  // the ratio the window was drawn at when pressed
     bool m_surfaceReady = false;  // SetupControls ran: the language may be applied
 
 public:

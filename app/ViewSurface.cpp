@@ -439,6 +439,7 @@ void CVRX530View::mousePressEvent(QMouseEvent *e)
         m_bDragMoving = false;
         m_ptDragPress = e->globalPosition().toPoint();
         m_ptDragInWindow = mapTo(window(), e->position()).toPoint();
+        m_dragRatio = devicePixelRatioF();
     }
     QWidget::mousePressEvent(e);
 }
@@ -463,11 +464,11 @@ void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
         // this is the user's, the window manager's or another program's doing.
         m_bDragHandedOver = false;
         CancelWindowManagerMove(*this);
-        MoveWindowTo(*this, e->globalPosition().toPoint() - m_ptDragStart);
+        PutWindowPointAt(*this, m_ptDragStart, m_dragRatio, e->globalPosition().toPoint());
     }
     if (e->button() == Qt::LeftButton && m_bDragging) {
         if (m_bDragMoving) {
-            MoveWindowTo(*this, e->globalPosition().toPoint() - m_ptDragStart);
+            PutWindowPointAt(*this, m_ptDragStart, m_dragRatio, e->globalPosition().toPoint());
             releaseMouse();
         }
         m_bDragging = false;
@@ -499,7 +500,7 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
             }
         }
         // The press point under the mouse.
-        MoveWindowTo(*this, globalPos - m_ptDragStart);
+        PutWindowPointAt(*this, m_ptDragStart, m_dragRatio, globalPos);
         return;
     }
     m_bDragMoving = true;
@@ -512,9 +513,12 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     // The window manager moves the window from here, by its own rules: some keep a window that a
     // program places inside the screen, but not one their user drags. Its move keeps the window
     // where it stands against the grip. The pointer may be further on than this event: the
-    // window goes where the pointer is now. Inside the screen's free area, where every window
-    // manager lets a program place its window, the press point is put under the pointer first,
-    // the pointer the grip; elsewhere the window stays and the press is the grip, so that the
+    // window goes where the pointer is now. Where the window manager puts the window as the
+    // program asks (inside the screen's free area, under some past the screen's edges), the
+    // press point is put under the pointer first, the pointer the grip: the window stands at the
+    // drag's end even if the window manager takes the pointer only after the drag's last motion
+    // and sees none (a release after a pause, on a busy machine), when the release goes to it
+    // and not to the view. Elsewhere the window stays and the press is the grip, so that the
     // window manager's first step brings the press point under the pointer. Once the button is
     // up (its release still on its way) nothing is handed over: the view puts the press point
     // under the pointer itself. (Under Wayland, where the pointer cannot be asked, the
@@ -522,7 +526,7 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     const std::optional<PointerPlace> pointer = ReportedPointer(*this);
     const QPoint at = pointer ? pointer->at : globalPos;
     if (pointer && !pointer->leftHeld) {
-        MoveWindowTo(*this, at - m_ptDragStart);
+        PutWindowPointAt(*this, m_ptDragStart, m_dragRatio, at);
         return;
     }
     // Once the move is handed over, the button's release goes to the window under the pointer:
@@ -533,10 +537,9 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     const bool overWindow = !pointer || pressFrame.contains(at);
     m_bDragFollowing = !overWindow;
     const QRect frame = pressFrame.translated(at - m_ptDragPress);
-    const QScreen *screen = QGuiApplication::screenAt(frame.center());
-    const bool placeable = screen && screen->availableGeometry().contains(frame);
-    if (pointer && placeable && overWindow)
-        MoveWindowTo(*this, frame.topLeft());
+    const bool placeable = overWindow && PlacedAsAsked(*this, frame);
+    if (pointer && placeable)
+        PutWindowPointAt(*this, m_ptDragStart, m_dragRatio, at);
     if (overWindow && HandMoveToWindowManager(*this, placeable ? at : m_ptDragPress)) {
         m_bDragging = false;
         m_bDragMoving = false;
@@ -544,7 +547,7 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
         return;
     }
     // None takes the move: the view moves the window as the mouse goes.
-    MoveWindowTo(*this, at - m_ptDragStart);
+    PutWindowPointAt(*this, m_ptDragStart, m_dragRatio, at);
     grabMouse();
 }
 

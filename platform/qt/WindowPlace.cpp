@@ -214,24 +214,41 @@ bool WindowManagerSupports(xcb_connection_t *c, xcb_window_t root, xcb_atom_t at
     return atom != XCB_ATOM_NONE && std::find(list, list + n, atom) != list + n;
 }
 
-// Whether the running window manager is one that takes no _NET_WM_MOVERESIZE_CANCEL and starts a
-// move it reads after the button came up all the same, which then holds the pointer until a
-// button's release (icewm, whose window follows the pointer meanwhile, and xfwm4, whose window
-// stays but which takes the next click for the end of its move): it names itself in _NET_WM_NAME
-// on the window the root's _NET_SUPPORTING_WM_CHECK names.
-bool WindowManagerIgnoresCancel(xcb_connection_t *c, xcb_window_t root)
+// The name the running window manager gives itself: _NET_WM_NAME on the window the root's
+// _NET_SUPPORTING_WM_CHECK names (one that was killed leaves the root's property behind, but its
+// window went with it). Empty where none runs or it names itself nowhere.
+QByteArray WindowManagerName(xcb_connection_t *c, xcb_window_t root)
 {
     Reply<xcb_get_property_reply_t> named(xcb_get_property_reply(c, AskCheckWindow(c, root), nullptr));
     const xcb_window_t check = WindowProperty(named.get());
     if (!check)
-        return false;
+        return {};
     const Atoms &atoms = AtomsOf(c);
     Reply<xcb_get_property_reply_t> name(
         xcb_get_property_reply(c, xcb_get_property(c, 0, check, atoms.wmName, atoms.utf8, 0, 64), nullptr));
     if (!name || name->format != 8)
-        return false;
-    const QByteArray text(static_cast<const char *>(xcb_get_property_value(name.get())), xcb_get_property_value_length(name.get()));
-    return text.startsWith("IceWM") || text == "Xfwm4";
+        return {};
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(name.get())), xcb_get_property_value_length(name.get()));
+}
+
+// Whether the running window manager is one that takes no _NET_WM_MOVERESIZE_CANCEL and starts a
+// move it reads after the button came up all the same, which then holds the pointer until a
+// button's release (icewm, whose window follows the pointer meanwhile, and xfwm4, whose window
+// stays but which takes the next click for the end of its move).
+bool WindowManagerIgnoresCancel(xcb_connection_t *c, xcb_window_t root)
+{
+    const QByteArray name = WindowManagerName(c, root);
+    return name.startsWith("IceWM") || name == "Xfwm4";
+}
+
+// Whether the running window manager puts a program's window where the program asks past the
+// screen's edges, as it lets its user drag it there: openbox, and xfwm4 (which keeps a window off
+// its panels only). metacity, mutter and kwin keep a window that stands wholly on the screen
+// inside it, icewm every window.
+bool WindowManagerPlacesPastTheScreen(xcb_connection_t *c, xcb_window_t root)
+{
+    const QByteArray name = WindowManagerName(c, root);
+    return name == "Openbox" || name == "Xfwm4";
 }
 
 // _NET_WM_MOVERESIZE's directions.
@@ -281,40 +298,53 @@ WindowPlace ReportedPlace(const QWidget &widget)
     return place;
 }
 
-void MoveWindowTo(QWidget &widget, QPoint frameTopLeft)
+namespace {
+
+// Asks the X server to put the client area of `window` at `client` (its top left corner, in the
+// server's pixels), as its window manager takes a position: by the window gravity in its size
+// hints, north-west (also where none is given) placing the frame's corner inside its X border
+// (twm draws its border of 2 pixels around that), static the client area's own corner (which Qt
+// asks for once the program moved the window).
+void MoveNativeClientTo(xcb_connection_t *c, xcb_window_t window, const NativePlace &native, QPoint client,
+                        xcb_get_property_cookie_t hintsAsked)
 {
-    QWidget &top = *widget.window();
-    xcb_connection_t *c = X11Connection();
-    const xcb_window_t window = XWindowOf(top);
-    if (!c || !window) {
-        top.move(frameTopLeft);
-        return;
-    }
-    const auto hintsAsked = xcb_get_property(c, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18);
-    const std::optional<NativePlace> native = QueryPlace(c, window);
     Reply<xcb_get_property_reply_t> hints(xcb_get_property_reply(c, hintsAsked, nullptr));
-    if (!native) {
-        top.move(frameTopLeft);
-        return;
-    }
-    // A window manager takes the position asked of a framed window by its window gravity: north-west
-    // (also where none is given) places the frame's corner inside its X border there (twm draws its
-    // border of 2 pixels around that), static the client area's own corner (which Qt asks for once
-    // the program moved the window).
     constexpr uint32_t kWinGravityGiven = 1u << 9;
     bool staticGravity = false;
     if (hints && hints->format == 32 && xcb_get_property_value_length(hints.get()) >= 18 * 4) {
         const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(hints.get()));
         staticGravity = (v[0] & kWinGravityGiven) && v[17] == XCB_GRAVITY_STATIC;
     }
-    QPoint asked = ToNative(frameTopLeft);
-    if (native->framed && staticGravity)
-        asked += QPoint(native->frame.left(), native->frame.top());
-    else if (native->framed)
-        asked += QPoint(native->frameBorder, native->frameBorder);
+    QPoint asked = client;
+    if (native.framed && !staticGravity)
+        asked -= QPoint(native.frame.left() - native.frameBorder, native.frame.top() - native.frameBorder);
     const uint32_t values[] = {uint32_t(int32_t(asked.x())), uint32_t(int32_t(asked.y()))};
     xcb_configure_window(c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     xcb_flush(c);
+}
+
+xcb_get_property_cookie_t AskSizeHints(xcb_connection_t *c, xcb_window_t window)
+{
+    return xcb_get_property(c, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18);
+}
+
+}  // namespace
+
+void PutWindowPointAt(QWidget &widget, QPoint inFrame, qreal ratio, QPoint global)
+{
+    QWidget &top = *widget.window();
+    xcb_connection_t *c = X11Connection();
+    const xcb_window_t window = XWindowOf(top);
+    const auto hintsAsked = c && window ? std::optional(AskSizeHints(c, window)) : std::nullopt;
+    const std::optional<NativePlace> native = hintsAsked ? QueryPlace(c, window) : std::nullopt;
+    if (!native) {
+        if (hintsAsked)
+            xcb_discard_reply(c, hintsAsked->sequence);
+        top.move(global - inFrame);
+        return;
+    }
+    const QPoint frameTopLeft = ToNative(global) - (QPointF(inFrame) * ratio).toPoint();
+    MoveNativeClientTo(c, window, *native, frameTopLeft + QPoint(native->frame.left(), native->frame.top()), *hintsAsked);
 }
 
 std::optional<PointerPlace> ReportedPointer(const QWidget &widget)
@@ -328,6 +358,27 @@ std::optional<PointerPlace> ReportedPointer(const QWidget &widget)
         return std::nullopt;
     const QPoint native(pointer->root_x, pointer->root_y);
     return PointerPlace{FromNative(native, ScreenOfNative(native)), (pointer->mask & XCB_BUTTON_MASK_1) != 0};
+}
+
+bool PlacedAsAsked(const QWidget &widget, const QRect &frame)
+{
+    const QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (screen && screen->availableGeometry().contains(frame))
+        return true;
+    xcb_connection_t *c = X11Connection();
+    const xcb_window_t window = XWindowOf(widget);
+    if (!c || !window)
+        return false;
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    if (!tree || !WindowManagerPlacesPastTheScreen(c, tree->root))
+        return false;
+    // Past the screen's edges, but not over a panel: the part on each screen inside its free area.
+    for (const QScreen *s : QGuiApplication::screens()) {
+        const QRect on = frame & s->geometry();
+        if (!on.isEmpty() && !s->availableGeometry().contains(on))
+            return false;
+    }
+    return true;
 }
 
 bool HandMoveToWindowManager(QWidget &widget, QPoint grip)
@@ -380,4 +431,25 @@ void CancelWindowManagerMove(QWidget &widget)
     release.same_screen = 1;
     xcb_send_event(c, 1, tree->root, XCB_EVENT_MASK_BUTTON_RELEASE, reinterpret_cast<const char *>(&release));
     xcb_flush(c);
+}
+
+std::optional<NativeWindowState> NativeStateOf(const QWidget &widget)
+{
+    xcb_connection_t *c = X11Connection();
+    const xcb_window_t window = XWindowOf(widget);
+    if (!c || !window)
+        return std::nullopt;
+    const auto geometryAsked = xcb_get_geometry(c, window);
+    const auto pointerAsked = xcb_query_pointer(c, window);
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryAsked, nullptr));
+    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, pointerAsked, nullptr));
+    if (!geometry || !pointer)
+        return std::nullopt;
+    Reply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr));
+    if (!origin)
+        return std::nullopt;
+    constexpr uint16_t kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
+    return NativeWindowState{QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height),
+                             QPoint(pointer->root_x, pointer->root_y), (pointer->mask & kButtons) != 0};
 }

@@ -19,6 +19,8 @@
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/sim/DeviceSim.h"
 #include "tests/sim/SimTcpServer.h"
+#include "tests/support/Deadline.h"
+#include "tests/support/OwnedProcess.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -41,17 +43,14 @@
 #include <thread>
 #include <vector>
 
-#include <sys/prctl.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace {
 
-constexpr int kDeadlineMs = 60000;  // for anything the program or the servers must do
-
 // Polls until the condition holds or the deadline passes; the condition's last value.
 template <class Condition>
-bool Eventually(Condition &&condition, int timeoutMs = kDeadlineMs)
+bool Eventually(Condition &&condition, int timeoutMs = kTestDeadlineMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
@@ -67,15 +66,10 @@ class Child {
 public:
     Child()
     {
+        // A process group of its own, so that what it starts (the session bus daemon of
+        // dbus-run-session, a window manager's helpers) ends with it.
         const pid_t parent = ::getpid();
-        m_process.setChildProcessModifier([parent] {
-            // A process group of its own, so that what it starts (the session bus daemon of
-            // dbus-run-session, a window manager's helpers) ends with it.
-            ::setpgid(0, 0);
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent)
-                ::_exit(1);
-        });
+        m_process.setChildProcessModifier([parent] { test_process::TieToTest(parent); });
     }
     ~Child() { Stop(); }
     Child(const Child &) = delete;
@@ -86,9 +80,10 @@ public:
     {
         m_process.setProcessEnvironment(env);
         m_process.start(program, args);
-        if (!m_process.waitForStarted(kDeadlineMs))
+        if (!m_process.waitForStarted(kTestDeadlineMs))
             return false;
         m_group = pid_t(m_process.processId());
+        test_process::GroupOf(m_group);
         return true;
     }
     bool Running() const { return m_process.state() == QProcess::Running; }
@@ -108,7 +103,7 @@ public:
             return;
         }
         Signal(SIGTERM);
-        if (!m_process.waitForFinished(10000)) {
+        if (!m_process.waitForFinished(kTestDeadlineMs)) {
             Signal(SIGKILL);
             m_process.waitForFinished(-1);
         }
@@ -190,7 +185,7 @@ public:
         p.setProcessEnvironment(m_env);
         p.setStandardErrorFile(QProcess::nullDevice());
         p.start(command.first(), command.mid(1));
-        if (!p.waitForFinished(kDeadlineMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (!p.waitForFinished(kTestDeadlineMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             p.kill();
             p.waitForFinished(-1);
             return {};
@@ -199,10 +194,15 @@ public:
     }
 
     // The windows of a process that are on the screen.
-    std::vector<qulonglong> VisibleWindows(qint64 pid) const
+    std::vector<qulonglong> VisibleWindows(qint64 pid) const { return Windows(pid, true); }
+    // The windows of a process, on the screen or not (made, and not destroyed).
+    std::vector<qulonglong> Windows(qint64 pid, bool visibleOnly = false) const
     {
+        QStringList command{"xdotool", "search"};
+        if (visibleOnly)
+            command << "--onlyvisible";
         std::vector<qulonglong> ids;
-        for (const QString &line : Run({"xdotool", "search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n', Qt::SkipEmptyParts))
+        for (const QString &line : Run(command << "--pid" << QString::number(pid)).split('\n', Qt::SkipEmptyParts))
             ids.push_back(line.trimmed().toULongLong());
         return ids;
     }
@@ -406,7 +406,7 @@ private:
         QProcess p;
         p.setProcessEnvironment(m_env);
         p.start(command.first(), command.mid(1));
-        return p.waitForFinished(kDeadlineMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return p.waitForFinished(kTestDeadlineMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
     Child m_server, m_wm, m_other;
@@ -487,7 +487,7 @@ public:
             held = r && r->status == XCB_GRAB_STATUS_SUCCESS;
             std::free(r);
             return held;
-        }, 10000);
+        }, kTestDeadlineMs);
         if (!held)
             return std::nullopt;
         m_sent = {};
@@ -501,6 +501,27 @@ public:
         xcb_flush(m_c);
         Drain();
         return m_sent;
+    }
+    // Where the pointer is, as the X server has taken its motions so far.
+    std::optional<QPoint> PointerAt()
+    {
+        auto *r = xcb_query_pointer_reply(m_c, xcb_query_pointer(m_c, m_root), nullptr);
+        const std::optional<QPoint> at = r ? std::optional<QPoint>(QPoint(r->root_x, r->root_y)) : std::nullopt;
+        std::free(r);
+        return at;
+    }
+    // Whether a window was withdrawn since this client connected: its client hid it and told the
+    // root window so (a synthetic UnmapNotify, as ICCCM has it and Qt does).
+    bool Withdrawn(qulonglong window)
+    {
+        Drain();
+        return std::find(m_withdrawn.begin(), m_withdrawn.end(), xcb_window_t(window)) != m_withdrawn.end();
+    }
+    // What was sent to the root window since the last look.
+    Sent SentSince()
+    {
+        Drain();
+        return std::exchange(m_sent, Sent{});
     }
     // Asks for a window's top left corner to go here, as a program moves its window.
     void Move(qulonglong window, QPoint to)
@@ -582,7 +603,7 @@ private:
                 std::free(e);
             }
             return time.has_value() || xcb_connection_has_error(m_c);
-        }, 10000);
+        }, kTestDeadlineMs);
         return time;
     }
     void Drain()
@@ -592,7 +613,7 @@ private:
             std::free(e);
         }
     }
-    // What was sent to the root window, counted.
+    // What was sent to the root window, counted, and the windows withdrawn.
     void Count(const xcb_generic_event_t *e)
     {
         const bool sent = e->response_type & 0x80;
@@ -603,6 +624,8 @@ private:
                 ++(m->data.data32[2] == 11 ? m_sent.cancels : m_sent.moves);
         } else if (type == XCB_BUTTON_RELEASE && sent) {
             ++m_sent.releases;
+        } else if (type == XCB_UNMAP_NOTIFY && sent) {
+            m_withdrawn.push_back(reinterpret_cast<const xcb_unmap_notify_event_t *>(e)->window);
         }
     }
 
@@ -612,6 +635,7 @@ private:
     xcb_atom_t m_moveResize = XCB_ATOM_NONE;
     bool m_ok = false;
     Sent m_sent;
+    std::vector<xcb_window_t> m_withdrawn;
 };
 
 class WindowManager : public ::testing::TestWithParam<Desktop> {
@@ -622,14 +646,10 @@ protected:
         scale = GetParam().scale;
         QString error;
         ASSERT_TRUE(x.Start(GetParam(), error)) << error.toStdString();
+        // The test's own client watches the root window from before the program starts.
+        ASSERT_TRUE(Probe().Ok()) << "no connection to the X server";
 
-        // The device's address is loopback: the program talks to the simulator and nothing else.
-        const QString config = QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("ZK-470"));
-        ASSERT_TRUE(QDir().mkpath(config));
-        QFile settings(QDir(config).filePath(QStringLiteral("QX-ZK-470-GV1.00_GB2312.conf")));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(QStringLiteral("[Network]\nAddress=127.0.0.1\nPort=%1\n").arg(server.Port()).toLatin1());
-        settings.close();
+        ASSERT_TRUE(SettingsOfTheSimulator()) << "no settings for the program";
 
         QProcessEnvironment env = x.Environment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -648,42 +668,61 @@ protected:
         // ZK_TEST_PROGRAM runs the same cases against another build of the program.
         ASSERT_TRUE(program.Start(qEnvironmentVariable("ZK_TEST_PROGRAM", QStringLiteral(ZK_PROGRAM)), {}, env));
 
-        // The main window: the one window of the program of the frame's size.
+        // The main window: the one window of the program of the frame's size at the scale, or at
+        // the smaller ratio the program fits it to on a screen too small for it at the scale.
         ASSERT_TRUE(Eventually([&] {
             for (qulonglong id : x.VisibleWindows(program.Pid())) {
-                if (x.Geometry(id).size() == QSize(CMainFrame::kWidth, CMainFrame::kHeight) * scale) {
+                const QSize size = x.Geometry(id).size();
+                const double r = double(size.width()) / CMainFrame::kWidth;
+                if (r >= 1 && r <= scale && std::abs(CMainFrame::kHeight * r - size.height()) <= 1) {
                     main = id;
+                    ratio = r;
                     return true;
                 }
             }
             return false;
         })) << "the main window does not show";
         // twm names itself nowhere: it runs once it put the main window into its frame.
-        if (!GetParam().ewmh)
+        if (!GetParam().ewmh) {
             ASSERT_TRUE(Eventually([&] { return x.Framed(main); })) << "twm does not frame the main window";
-        // Connected, and the first transfer over: the device is asked for its status, and the
-        // transfer popup came and went. The program shows it at the connection (for a second at
-        // least, with its closing text) and disables the view while it is up, so a press on the
-        // title strip then does nothing; it may show only after the status was asked, when
-        // the program is slow. From here only the test's own actions change the screen. Should
-        // the popup come and go between two looks, two quiet seconds stand for it.
-        bool popupSeen = false;
-        QElapsedTimer quiet;
-        ASSERT_TRUE(Eventually([&] {
-            const auto shown = x.VisibleWindows(program.Pid());
-            if (shown.size() != 1 || shown.front() != main) {
-                popupSeen = true;
-                quiet.invalidate();
-                return false;
-            }
-            if (!StatusAsked())
-                return false;
-            if (!quiet.isValid())
-                quiet.start();
-            return popupSeen || quiet.elapsed() >= 2000;
-        })) << "the program does not connect to the simulated device, or its transfer popup stays";
+        }
+        ASSERT_TRUE(FirstTransferOver()) << "the program does not connect to the simulated device, or its transfer popup does not come and go";
     }
     void TearDown() override { program.Stop(); }
+
+    // Connected, and the first transfer over: the device is asked for its status, and the
+    // transfer popup came and went. The program shows it at the connection and disables the
+    // view until the transfer is over, so a press on the title strip then does nothing, even
+    // while a busy program has not yet put the popup on the screen (seen for seconds);
+    // it may show only after the status was asked. Qt makes the popup's window when it first
+    // shows it and, hiding it, tells the root window (ICCCM's withdrawal), which the test's
+    // own client has watched since before the program started: the popup came and went once a
+    // window of the program's that is the transfer popup was withdrawn. From here only the
+    // test's own actions change the screen.
+    bool FirstTransferOver()
+    {
+        return Eventually([&] {
+            if (!StatusAsked())
+                return false;
+            const auto shown = x.VisibleWindows(program.Pid());
+            if (shown.size() != 1 || shown.front() != main)
+                return false;
+            for (qulonglong id : x.Windows(program.Pid()))
+                if (id != main && probe->Withdrawn(id) && x.TransferPopup(id))
+                    return true;
+            return false;
+        });
+    }
+
+    // The program's settings: the device's address is loopback, so that the program talks to the
+    // simulator and nothing else.
+    bool SettingsOfTheSimulator()
+    {
+        const QString config = QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("ZK-470"));
+        QFile settings(QDir(config).filePath(QStringLiteral("QX-ZK-470-GV1.00_GB2312.conf")));
+        return QDir().mkpath(config) && settings.open(QIODevice::WriteOnly) &&
+               settings.write(QStringLiteral("[Network]\nAddress=127.0.0.1\nPort=%1\n").arg(server.Port()).toLatin1()) > 0;
+    }
 
     bool StatusAsked() const
     {
@@ -693,7 +732,7 @@ protected:
         return false;
     }
     // A point of the main window, in the screen's pixels.
-    QPoint At(QPoint inWindow) const { return x.Geometry(main).topLeft() + inWindow * scale; }
+    QPoint At(QPoint inWindow) const { return x.Geometry(main).topLeft() + (QPointF(inWindow) * ratio).toPoint(); }
     // A window of the program's on the screen that is none of these, nor the transfer popup.
     std::optional<qulonglong> OtherWindow(std::initializer_list<qulonglong> known = {}) const
     {
@@ -783,11 +822,30 @@ protected:
     // pointer frozen meanwhile, and the X server then hands the release that waited over at the
     // pointer's position when the window manager lets go, to any program. A hand's next move
     // comes after that, and so does the test's.
-    bool PointerLetGo()
+    bool PointerLetGo() { return Probe().Ok() && Eventually([&] { return !probe->PointerHeldElsewhere(); }); }
+    // Once a press at `at` went through to the program: a window manager that looks at each press
+    // first (openbox, to focus and raise the window) keeps the pointer frozen until it lets the
+    // press through, and the X server takes no motion meanwhile. The mouse stirs by a pixel (a
+    // hand never holds quite still, and the program's drag starts further on) and the press went
+    // through once the server took that.
+    bool PressWentThrough(QPoint at)
+    {
+        const QPoint stirred = at + QPoint(1, 0);
+        return Probe().Ok() && x.MouseTo(stirred) && Eventually([&] { return probe->PointerAt() == stirred; });
+    }
+    OtherClient &Probe()
     {
         if (!probe)
             probe = std::make_unique<OtherClient>(x.Display());
-        return probe->Ok() && Eventually([&] { return !probe->PointerHeldElsewhere(); });
+        return *probe;
+    }
+    // Where a drag by `by` from `from` leaves the window: there, to the pixel where the window's
+    // ratio is a whole number; within a pixel where it is not (a position in the window's own
+    // pixels then rounds to the screen's).
+    bool MovedBy(QPoint stands, QPoint from, QPoint by) const
+    {
+        const QPoint off = stands - from - by;
+        return ratio == std::round(ratio) ? off.isNull() : std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
     }
     std::function<std::optional<QRect>()> MainFrame() const
     {
@@ -795,6 +853,7 @@ protected:
     }
 
     int scale = 1;
+    double ratio = 1;  // the main window's: the scale, or less where the screen is too small for it
     zksim::Device device;
     zksim::TcpServer server{device};
     XSession x;
@@ -900,6 +959,10 @@ const Desktop kKwinBare1{"KwinUndecorated", {"dbus-run-session", "kwin_x11", "--
                          "[org.kde.kdecoration2]\nNoPlugin=true\n"};
 const Desktop kTwm1{"Twm", {"twm"}, 1, {1600, 1000}, false, false};
 const Desktop kTwm2{"Twm", {"twm"}, 2, {3200, 2000}, false, false};
+// Screens too small for the window at 2: the program fits it at a smaller ratio (1392 x 808 at
+// 1.156 on 1400 x 900), and it nearly fills the screen.
+const Desktop kOpenboxFitted2{"OpenboxFitted", {"openbox", "--sm-disable"}, 2, {1400, 900}};
+const Desktop kXfwmFitted2{"XfwmFitted", {"dbus-run-session", "xfwm4", "--compositor=off"}, 2, {1400, 900}};
 
 void PrintTo(const Desktop &desktop, std::ostream *os)
 {
@@ -974,8 +1037,9 @@ TEST_P(FramedDialogs, ADialogsDialogsAndBoxesStandCentredOnItsFrame)
     ASSERT_TRUE(firmware) << "the firmware dialog does not open";
     ExpectCentredOn(*firmware, MainFrame(), "the firmware dialog");
     // kwin told to draw no decorations frames a dialog with no edges.
-    if (GetParam().kwinrc)
+    if (GetParam().kwinrc) {
         EXPECT_EQ(x.Frame(*firmware), x.Geometry(*firmware)) << "kwin decorates the firmware dialog";
+    }
     const auto frameOf = [this](qulonglong id) { return [this, id] { return x.Frame(id); }; };
 
     // Its Browse button: 296, 24 (84 x 24) in the dialog.
@@ -1022,45 +1086,70 @@ private:
 };
 
 // Quick drags (a press, a move of 30 x 20 pixels and a release in one go) with every core busy
-// move the window by their distance, and none leaves it following the pointer. So when the window
-// manager is held up while the button comes up (its process stopped from the press to after the
-// release): the release then reaches the program before the window manager takes the pointer, the
-// program cancels the move right behind its request and places the window at the drag's end, and
-// the window stands there by the drag's distance, under every one of them. A window manager that
-// starts the move it reads late and keeps it on (xfwm4 waits for a button's release, the window
-// staying put) would take the next drag's press and release for its move's end: that drag would
-// move the window by nothing, and after the last one the close button's click would not arrive.
+// move the window by their distance, and none leaves it following the pointer. So do drags that
+// pause a moment before the release, as a hand that stops before it lets go: the window manager
+// then takes the pointer after the drag's last motion and sees none, and the release goes to it,
+// not to the program. And so when the window manager is held up while the button comes up (its
+// process stopped from the press until the program handed the move over and, at the release,
+// cancelled it): the release then reaches the program before the window manager takes the
+// pointer, the program cancels the move right behind its request and places the window at the
+// drag's end, and the window stands there by the drag's distance, under every one of them. A window manager that starts the move it reads
+// late and keeps it on (xfwm4 waits for a button's release, the window staying put) would take
+// the next drag's press and release for its move's end: that drag would move the window by
+// nothing, and after the last one the close button's click would not arrive. On a screen too small
+// for the window at 2 the program fits it at a smaller ratio and it nearly fills the screen: a
+// drag's first step takes it past the screen's edge.
 using QuickDrags = WindowManager;
 TEST_P(QuickDrags, MoveTheWindowByTheirDistanceOnABusyMachine)
 {
-    const auto dragOnce = [&](int i, bool stalled) {
+    enum class Drag { Quick, Paused, Stalled };
+    const auto dragOnce = [&](int i, Drag drag) {
+        const char *const kind = drag == Drag::Quick ? "quick" : drag == Drag::Paused ? "paused" : "stalled";
         const QPoint from = x.Geometry(main).topLeft();
-        const QPoint by = (i % 2 ? QPoint(-30, -20) : QPoint(30, 20));
+        // A stalled drag goes sideways: the pointer stays over the window, where the release
+        // reaches the program.
+        const QPoint by = QPoint(i % 2 ? -30 : 30, drag == Drag::Stalled ? 0 : i % 2 ? -20 : 20);
         const QPoint strip = At(EmptyTitleStripPoint());
-        const pid_t wm = x.WindowManagerPid();
-        if (stalled) {
-            ASSERT_TRUE(x.Press(strip));
+        if (drag == Drag::Stalled) {
+            // The window manager goes on once the program handed the move over with the button
+            // held and, the button up, cancelled it: both sent to the root window, where the
+            // stopped window manager reads them only then.
+            const pid_t wm = x.WindowManagerPid();
+            Probe().SentSince();
+            ASSERT_TRUE(x.Press(strip) && PressWentThrough(strip)) << "the press of " << kind << " drag " << i << " does not go through";
             ::kill(wm, SIGSTOP);
-            const bool moved = x.MouseTo(strip + by) && x.Release();
-            // Long enough for the program to take the motion and the release, whatever the load.
-            QThread::msleep(300);
+            OtherClient::Sent sent;
+            const auto seen = [&](int OtherClient::Sent::*what) {
+                return Eventually([&] {
+                    const OtherClient::Sent more = probe->SentSince();
+                    sent.moves += more.moves;
+                    sent.cancels += more.cancels;
+                    return sent.*what > 0;
+                });
+            };
+            const bool handedOver = x.MouseTo(strip + by) && seen(&OtherClient::Sent::moves);
+            const bool released = x.Release();
+            const bool cancelled = handedOver && released && seen(&OtherClient::Sent::cancels);
             ::kill(wm, SIGCONT);
-            ASSERT_TRUE(moved);
+            ASSERT_TRUE(handedOver) << "the program does not hand " << kind << " drag " << i << " over";
+            ASSERT_TRUE(cancelled) << "the program does not cancel " << kind << " drag " << i << " at the release";
+        } else if (drag == Drag::Paused) {
+            ASSERT_TRUE(x.HandDrag(strip, by));
         } else {
             ASSERT_TRUE(x.QuickDrag(strip, strip + by));
         }
-        ASSERT_TRUE(PointerLetGo()) << "the pointer stays held after drag " << i;
-        // A quick drag moves the window by its distance, the window manager held up across it or not.
+        ASSERT_TRUE(PointerLetGo()) << "the pointer stays held after " << kind << " drag " << i;
+        // The drag moves the window by its distance, the window manager held up across it or not.
         QPoint stands;
-        EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == from + by; }))
-            << (stalled ? "stalled " : "") << "drag " << i << " by " << by.x() << ", " << by.y() << " moved the window by "
-            << (stands - from).x() << ", " << (stands - from).y();
+        EXPECT_TRUE(Eventually([&] { return MovedBy(stands = x.Geometry(main).topLeft(), from, by); }))
+            << kind << " drag " << i << " by " << by.x() << ", " << by.y() << " moved the window by " << (stands - from).x() << ", "
+            << (stands - from).y();
         // The pointer goes on alone: a window glued to it would follow.
         ASSERT_TRUE(x.MouseTo(strip + by + QPoint(57, 41)));
         QElapsedTimer still;
         still.start();
         while (still.elapsed() < 400) {
-            EXPECT_EQ(x.Geometry(main).topLeft(), stands) << "the window follows the pointer after " << (stalled ? "stalled " : "") << "drag " << i;
+            EXPECT_EQ(x.Geometry(main).topLeft(), stands) << "the window follows the pointer after " << kind << " drag " << i;
             if (x.Geometry(main).topLeft() != stands)
                 break;
         }
@@ -1068,16 +1157,19 @@ TEST_P(QuickDrags, MoveTheWindowByTheirDistanceOnABusyMachine)
     {
         BusyCores busy;
         for (int i = 0; i < 10; ++i)
-            dragOnce(i, false);
+            dragOnce(i, Drag::Quick);
     }
     for (int i = 0; i < 4; ++i)
-        dragOnce(i, true);
+        dragOnce(i, Drag::Paused);
+    for (int i = 0; i < 4; ++i)
+        dragOnce(i, Drag::Stalled);
     // The close button's click reaches the program: no window manager kept the pointer.
     ASSERT_TRUE(OpenExitQuestion()) << "the click on the close button did not reach the program";
     EXPECT_TRUE(EscapeClosesIt());
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, QuickDrags, ::testing::Values(kOpenbox2, kXfwm1, kIcewm2, kMetacity1, kKwin1), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, QuickDrags,
+                         ::testing::Values(kOpenbox2, kOpenboxFitted2, kXfwm1, kXfwmFitted2, kIcewm2, kMetacity1, kKwin1), DesktopName);
 
 // After a title drag the window is the user's, the window manager's and other programs' again:
 // what they do right after it (within the tenth of a second) stands, and the program sends the
@@ -1121,7 +1213,7 @@ TEST_P(AfterADrag, WhatOthersDoWithTheWindowStands)
          [&](QPoint dropped) -> std::optional<QPoint> {
              // Alt+F7 to the window once it is the active one (the window manager moves the one
              // with the focus), the arrows once the window manager's move holds the keyboard.
-             if (!KeyTo(main, "alt+F7") || !Eventually([&] { return other.KeyboardHeldElsewhere(); }, 10000))
+             if (!KeyTo(main, "alt+F7") || !Eventually([&] { return other.KeyboardHeldElsewhere(); }, kTestDeadlineMs))
                  return std::nullopt;
              QStringList keys{"key", "--delay", "100"};
              for (int i = 0; i < 10; ++i)
@@ -1139,7 +1231,7 @@ TEST_P(AfterADrag, WhatOthersDoWithTheWindowStands)
                      still.start();
                  stands = now;
                  return still.elapsed() >= 500 && stands.x() >= dropped.x() + 10;
-             }, 10000);
+             }, kTestDeadlineMs);
              EXPECT_TRUE(moved) << "the keyboard move took the window by " << (stands - dropped).x() << ", " << (stands - dropped).y();
              return stands;
          }},
@@ -1149,11 +1241,11 @@ TEST_P(AfterADrag, WhatOthersDoWithTheWindowStands)
              const QPoint desktop = QPoint(40, GetParam().screen.height() - 40 * scale);
              if (!x.Xdotool({"mousemove", QString::number(desktop.x()), QString::number(desktop.y()), "click", "3"}))
                  return std::nullopt;
-             EXPECT_TRUE(Eventually([&] { return other.Shown() > before; }, 10000)) << "the menu does not open";
+             EXPECT_TRUE(Eventually([&] { return other.Shown() > before; }, kTestDeadlineMs)) << "the menu does not open";
              QThread::msleep(2500);
              EXPECT_GT(other.Shown(), before) << "the menu closed by itself";
              EXPECT_TRUE(x.Key("Escape"));
-             EXPECT_TRUE(Eventually([&] { return other.Shown() == before; }, 10000)) << "the menu stays after Escape";
+             EXPECT_TRUE(Eventually([&] { return other.Shown() == before; }, kTestDeadlineMs)) << "the menu stays after Escape";
              return dropped;
          }},
     };
@@ -1169,7 +1261,7 @@ TEST_P(AfterADrag, WhatOthersDoWithTheWindowStands)
         QThread::msleep(100);
         const std::optional<QPoint> to = row.act(stands);
         ASSERT_TRUE(to) << "could not be done";
-        EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == *to; }, 10000))
+        EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == *to; }, kTestDeadlineMs))
             << "the window stands at " << stands.x() << ", " << stands.y() << ", not " << to->x() << ", " << to->y();
         // And stays there: nothing puts it back.
         QElapsedTimer still;
@@ -1240,16 +1332,12 @@ protected:
         const Desktop &desktop = GetParam();
         QString error;
         ASSERT_TRUE(x.Start(desktop, error)) << error.toStdString();
+        ASSERT_TRUE(Probe().Ok()) << "no connection to the X server";
         for (const QString &f : QString::fromLatin1(desktop.screenFactors).split(QLatin1Char(';')))
             factors.push_back(f.toDouble());
         ASSERT_EQ(factors.size(), desktop.monitors.size());
 
-        const QString config = QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("ZK-470"));
-        ASSERT_TRUE(QDir().mkpath(config));
-        QFile settings(QDir(config).filePath(QStringLiteral("QX-ZK-470-GV1.00_GB2312.conf")));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(QStringLiteral("[Network]\nAddress=127.0.0.1\nPort=%1\n").arg(server.Port()).toLatin1());
-        settings.close();
+        ASSERT_TRUE(SettingsOfTheSimulator()) << "no settings for the program";
         QProcessEnvironment env = x.Environment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         for (const char *var : {"QT_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI",
@@ -1271,21 +1359,7 @@ protected:
                 }
             return false;
         })) << "the main window does not show at " << Fitted(0).width() << "x" << Fitted(0).height();
-        bool popupSeen = false;
-        QElapsedTimer quiet;
-        ASSERT_TRUE(Eventually([&] {
-            const auto shown = x.VisibleWindows(program.Pid());
-            if (shown.size() != 1 || shown.front() != main) {
-                popupSeen = true;
-                quiet.invalidate();
-                return false;
-            }
-            if (!StatusAsked())
-                return false;
-            if (!quiet.isValid())
-                quiet.start();
-            return popupSeen || quiet.elapsed() >= 2000;
-        })) << "the program does not connect to the simulated device, or its transfer popup stays";
+        ASSERT_TRUE(FirstTransferOver()) << "the program does not connect to the simulated device, or its transfer popup does not come and go";
     }
 
     static bool Near(QSize a, QSize b, int by) { return std::abs(a.width() - b.width()) <= by && std::abs(a.height() - b.height()) <= by; }
@@ -1380,6 +1454,15 @@ protected:
         const bool managed = !GetParam().windowManager.isEmpty();
         if (!x.Press(grip) || !x.MoveThrough(grip, to, step))
             return std::nullopt;
+        // The view's own drag puts the press point under the pointer at each motion it takes: on a
+        // busy machine it may take a second or more to come to the last.
+        if (!managed) {
+            Eventually([&] {
+                x.MouseTo(to + QPoint(1, 0));
+                x.MouseTo(to);
+                return Near(x.Geometry(main).topLeft(), from.topLeft() + by, 2);
+            });
+        }
         QRect held = x.Geometry(main);
         QElapsedTimer still;
         still.start();
@@ -1401,6 +1484,12 @@ protected:
     // stays so. The window as it stands then.
     QRect ExpectDropped(const Drop &drop, int monitor, const std::string &what)
     {
+        // With no window manager the drag is the program's own: the press point follows the
+        // pointer across the monitors, whose ratios differ, as a window manager's move has it.
+        if (GetParam().windowManager.isEmpty()) {
+            EXPECT_TRUE(Near(drop.held.topLeft(), drop.pressed.topLeft(), 2))
+                << what << ": held at " << Text(drop.held) << ", the press point under the pointer at " << Text(drop.pressed);
+        }
         QRect stands, expected;
         const bool settled = Eventually([&] {
             stands = x.Geometry(main);

@@ -406,10 +406,12 @@ TEST_F(EditWritesE2E, AClickWritesNothingAndATypedValueIsWhatTheDeviceGets)
 {
     for (const EditCase &c : kCases) {
         SCOPED_TRACE(c.what);
-        if (c.fresh)
+        if (c.fresh) {
             ASSERT_NO_FATAL_FAILURE(ReadDeviceValues());
-        if (c.select >= 0)
+        }
+        if (c.select >= 0) {
             ASSERT_NO_FATAL_FAILURE(Select(c.select));
+        }
         Within(c.surface, [&](QWidget *surface) {
             CNumEdit *edit = c.edit(surface);
             ASSERT_NE(edit, nullptr);
@@ -418,8 +420,9 @@ TEST_F(EditWritesE2E, AClickWritesNothingAndATypedValueIsWhatTheDeviceGets)
             if (field.type == OBJ_MUSIC && field.channel < 0)
                 field.channel = g_nSelInput.load();  // the input page edits the input it shows
             const QString shown = edit->text();
-            if (c.shown)
+            if (c.shown) {
                 EXPECT_EQ(shown.toStdString(), c.shown);
+            }
             const Item before = DeviceItem(field);
 
             // The user comes to the edit from elsewhere: a click into an edit that has the focus
@@ -528,8 +531,9 @@ TEST_F(EditWritesE2E, TheFirstStepTowardTheRangeLandsOnItsEnd)
     };
     for (const auto &s : steps) {
         SCOPED_TRACE(s.what);
-        if (s.select >= 0)
+        if (s.select >= 0) {
             ASSERT_NO_FATAL_FAILURE(Select(s.select));
+        }
         const std::size_t from = dev.RequestCount();
         s.step();
         QCoreApplication::processEvents();

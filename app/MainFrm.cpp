@@ -242,6 +242,16 @@ void CMainFrame::OnWindowScreenChanged()
         return;
     }
     m_releaseSeen = false;
+    // The button came up before the program took in the screen change (a busy desktop, a quick
+    // release): where the window stands with the point of its own last press under the pointer,
+    // the window manager's move of the drag that press began brought it here, and this is its drop.
+    if (!m_dropped && m_pressPoint) {
+        const QPoint press = native->client.topLeft() + (*m_pressPoint * m_windowRatio).toPoint();
+        if (std::abs(press.x() - native->pointer.x()) <= 2 && std::abs(press.y() - native->pointer.y()) <= 2) {
+            m_dragPress = m_pressPoint;
+            m_dropped = true;
+        }
+    }
     // Its size in the screen's pixels at the new ratio, and after a drag the press point under the
     // pointer as near as that allows, else its top left corner where it was (where another
     // program or the window manager put it); the whole window on the screen's available area:
@@ -265,6 +275,7 @@ void CMainFrame::OnWindowScreenChanged()
     }
     m_dropped = false;
     m_dragPress.reset();
+    m_pressPoint.reset();  // that press's drag is placed
     const qreal ratio = target->devicePixelRatio();
     const QSize after = (QSizeF(fixed) * ratio).toSize();
     const QRect area = target->availableGeometry();

@@ -235,8 +235,12 @@ void CMainFrame::OnWindowScreenChanged()
     const bool programHolds = QGuiApplication::mouseButtons() != Qt::NoButton;
     if (native->buttonHeld || (programHolds && !m_releaseSeen)) {
         m_releaseSeen = !native->buttonHeld;
-        if (!m_dropped)  // the press that began this drag, where it was the window's own
+        if (!m_dropped) {  // the press that began this drag, where it was the window's own
             m_dragPress = m_pressPoint;
+            // Else the point the window manager's move holds under the pointer.
+            if (!m_dragPress && native->buttonHeld && native->client.contains(native->pointer))
+                m_dragPress = QPointF(native->pointer - native->client.topLeft()) / m_windowRatio;
+        }
         m_dropped = true;
         m_dropWait.start();
         return;

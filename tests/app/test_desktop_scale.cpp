@@ -749,6 +749,19 @@ QByteArray OutputOf(const QString &program, const QStringList &arguments, const 
     return p.readAllStandardOutput();
 }
 
+// Ends a process the test started: asked to end (SIGTERM, or `ask`), it has the suite's deadline
+// before it is killed.
+void End(QProcess &process, const std::function<void()> &ask = {})
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    ask ? ask() : process.terminate();
+    if (!process.waitForFinished(kTestDeadlineMs)) {
+        process.kill();
+        process.waitForFinished(kTestDeadlineMs);
+    }
+}
+
 // The program's windows that the X server shows, and where (device pixels).
 std::vector<QRect> ShownWindows(qint64 pid, const QProcessEnvironment &env)
 {
@@ -865,10 +878,7 @@ TEST(DesktopScale, AWindowMovedToAnX11MonitorOfAnotherScaleTakesItsFittingRatioT
             const QRect mixer = shown[0] == window ? shown[1] : shown[0];
             EXPECT_GT(mixer.width(), 400 * c.m2) << said();
         }
-        app.terminate();
-        if (!app.waitForFinished(10000))
-            app.kill();
-        app.waitForFinished(5000);
+        End(app);
     }
 }
 
@@ -908,16 +918,8 @@ public:
     }
     ~Sway()
     {
-        if (m_pointer.state() != QProcess::NotRunning) {
-            m_pointer.closeWriteChannel();
-            if (!m_pointer.waitForFinished(5000))
-                m_pointer.kill();
-            m_pointer.waitForFinished(5000);
-        }
-        m_sway.terminate();
-        if (!m_sway.waitForFinished(5000))
-            m_sway.kill();
-        m_sway.waitForFinished(5000);
+        End(m_pointer, [this] { m_pointer.closeWriteChannel(); });
+        End(m_sway);
     }
     bool Running() const { return m_sway.state() == QProcess::Running && !Socket("sway-ipc.").isEmpty(); }
     // Gives the seat a pointer (a headless sway has none, and its clients then get no pointer
@@ -1063,10 +1065,7 @@ public:
     }
     ~SwayProgram()
     {
-        m_app.terminate();
-        if (!m_app.waitForFinished(10000))
-            m_app.kill();
-        m_app.waitForFinished(5000);
+        End(m_app);
     }
     qint64 Pid() const { return m_app.processId(); }
     bool Running() const { return m_app.state() == QProcess::Running; }

@@ -222,14 +222,16 @@ int CDeviceSync::RequestAllPresets()
     if (!m_host.ChooseAllPresetsFile())
         return 0;
     std::lock_guard lock(g_csLink);
-    m_session.batchIndex = 0;
-    // Every read counts, the last one too: the bar's range is 0..48 after the 48 reads.
+    // The bar counts the reads answered: the answer to the first moves it to 1 of 48, the answer
+    // to the last fills it.
+    m_session.batchIndex = 1;
     for (int p = 1; p <= kMachinePresetCount; ++p) {
         for (int c = 0; c < kOutputs; ++c) {
             auto item = BuildRequestFrame(p, OBJ_OUTPUT, c, false, true);
-            if (p == kMachinePresetCount && c == kOutputs - 1 && item)
+            const bool last = p == kMachinePresetCount && c == kOutputs - 1;
+            if (last && item)
                 item->SetNotifyDone(1);
-            Add(std::move(item), true, true);
+            Add(std::move(item), true, !last);
         }
     }
     SetTransferProgressRange();

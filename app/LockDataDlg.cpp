@@ -4,6 +4,7 @@
 #include "platform/GlobalData.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Language.h"
+#include "platform/qt/MenuPlace.h"
 #include "platform/qt/WindowMessages.h"
 
 #include <QEvent>
@@ -81,6 +82,7 @@ CLockDataDlg::CLockDataDlg(QWidget *parent) : QDialog(parent)
     const auto box = [&](int id, QRect r) {
         auto *e = new QLineEdit(this);
         SetCtrlId(e, id);
+        RouteEditMenu(e);
         e->setGeometry(r);
         return e;
     };

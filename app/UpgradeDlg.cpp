@@ -2,7 +2,6 @@
 
 #include "app/LinkController.h"
 #include "app/UpdateLink.h"
-#include "app/ViewMenus.h"
 #include "app/ViewSettings.h"
 #include "controls/ConsoleStyle.h"
 #include "controls/FileDialogEx.h"
@@ -14,6 +13,7 @@
 #include "platform/GlobalData.h"
 #include "platform/Settings.h"
 #include "platform/qt/Language.h"
+#include "platform/qt/MenuPlace.h"
 #include "platform/qt/QtGlobals.h"
 #include "platform/qt/WindowMessages.h"
 
@@ -70,6 +70,7 @@ CUpgradeDlg::CUpgradeDlg(CUpdateLink &link, QWidget *parent) : QDialog(parent), 
     m_fileFrame->setGeometry(8, 4, 381, 56);
     m_file = new QLineEdit(this);
     m_file->setGeometry(18, 24, 270, 24);
+    RouteEditMenu(m_file);
     SetCtrlId(m_file, IDC_FILE);
     m_browse = new QPushButton(this);
     m_browse->setGeometry(296, 24, 84, 24);

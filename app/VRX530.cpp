@@ -2,6 +2,7 @@
 
 #include "app/CaptionView.h"
 #include "app/ChildFrm.h"
+#include "app/DesktopSession.h"
 #include "app/MainFrm.h"
 #include "app/SplashWnd.h"
 #include "app/Termination.h"
@@ -33,6 +34,7 @@
 #include <clocale>
 #include <optional>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -221,6 +223,10 @@ int CVRX530App::Run(int argc, char **argv)
 {
     if (IsRegistrationSwitch(JoinCommandLine(argc, argv)))
         return 0;
+    if (DesktopSessionMissing(argc, argv)) {
+        std::fprintf(stderr, "%s\n", NoDesktopSessionLine().c_str());
+        return 1;
+    }
     // Layouts and skins are in pixels: no high-DPI scaling (set before the application exists).
     PrepareUiEnvironment();
     // Fontconfig's configuration is read beside the making of the application object.
@@ -235,6 +241,7 @@ int CVRX530App::Run(int argc, char **argv)
         return args.data();
     };
     CScreenFit::RememberUserScale();
+    auto session = std::make_unique<CDesktopSessionGuard>();
     auto app = std::make_unique<QApplication>(count, arguments());
     // A screen too small for the window at the user's scale gets the largest ratio that fits:
     // Qt's factor of that screen is set before any window exists, or, where the program cannot set
@@ -258,6 +265,7 @@ int CVRX530App::Run(int argc, char **argv)
             SwapVariable("QT_SCALE_FACTOR", global);
         }
     }
+    session.reset();
     app->setApplicationName(QString::fromStdString(g_strProductName));
     // The show-splash wish of the command line is only stored: no splash is shown.
     CSplashWnd::EnableSplashScreen(false);

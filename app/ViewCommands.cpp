@@ -20,6 +20,7 @@
 #include "platform/GlobalData.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Language.h"
+#include "platform/qt/MenuPlace.h"
 #include "platform/qt/WindowMessages.h"
 #include "protocol/CommandFrame.h"
 

@@ -10,9 +10,6 @@
 #include <QKeySequence>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QPointer>
-#include <QScreen>
-#include <QWindow>
 
 namespace {
 
@@ -52,49 +49,7 @@ QChar MnemonicOf(const QString &text)
     return {};
 }
 
-// Puts a menu that QMenu placed on another screen than its window's back on the window's screen at
-// the point it was opened at, as it shows (before the window system is asked to show it).
-class MenuScreenKeeper : public QObject {
-public:
-    MenuScreenKeeper(QScreen *screen, QPoint at) : m_screen(screen), m_at(at) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *e) override
-    {
-        if (e->type() == QEvent::Show && m_screen && watched->isWidgetType()) {
-            auto *menu = static_cast<QWidget *>(watched);
-            if (menu->screen() != m_screen && m_screen->geometry().contains(m_at)) {
-                menu->setScreen(m_screen);
-                const QRect area = m_screen->availableGeometry();
-                QRect placed(m_at, menu->sizeHint().boundedTo(area.size()));
-                if (placed.right() > area.right())
-                    placed.moveRight(area.right());
-                if (placed.bottom() > area.bottom())
-                    placed.moveBottom(area.bottom());
-                placed.moveTopLeft(QPoint(qMax(placed.left(), area.left()), qMax(placed.top(), area.top())));
-                menu->setGeometry(placed);
-            }
-        }
-        return false;
-    }
-
-private:
-    QPointer<QScreen> m_screen;
-    QPoint m_at;
-};
-
 }  // namespace
-
-QAction *ExecMenuAt(QMenu *menu, const QWidget *owner, QPoint at)
-{
-    const QPoint global = owner->mapToGlobal(at);
-    const QWindow *window = owner->window()->windowHandle();
-    MenuScreenKeeper keeper(window ? window->screen() : nullptr, global);
-    menu->installEventFilter(&keeper);
-    QAction *chosen = menu->exec(global);
-    menu->removeEventFilter(&keeper);
-    return chosen;
-}
 
 bool SystemLocaleIsChineseChina()
 {

@@ -4,6 +4,8 @@
 // blocked: it keeps its normal look but neither a click, Enter nor its mnemonic chooses it, and the
 // menu stays open, as a menu item disabled without greying behaves.
 
+#include "platform/qt/MenuPlace.h"  // the view's menus open through ExecMenuAt
+
 #include <QMenu>
 
 namespace ViewCmd {
@@ -50,15 +52,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 };
-
-// Opens `menu` with its top left corner at `at`, a point of `owner`, on the screen of owner's window,
-// and returns the item chosen (null when none). QMenu takes the screen whose area holds the point,
-// the first of them where screens overlap: a screen whose factor is below 1 (the program's fitting
-// of a monitor of another scale) reaches in Qt's coordinates over its neighbour, and a menu of a
-// window on that neighbour would be kept within the other screen's area and placed at its factor,
-// away from its button. There the menu is put back on the window's screen, at the point, within that
-// screen's available area, before it shows; elsewhere QMenu's own placing stands.
-QAction *ExecMenuAt(QMenu *menu, const QWidget *owner, QPoint at);
 
 // The text of a menu command in the UI language. The language command names the other language:
 // "English" in the Chinese UI; in the English UI "中文" on a Chinese (zh_CN) system, else "Chinese".

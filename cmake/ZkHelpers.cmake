@@ -39,6 +39,7 @@ endfunction()
 # One test executable per tests/<folder>/test_*.cpp, labelled with its folder.
 function(zk_folder_tests label)
   cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  math(EXPR _discovery_seconds "${ZK_TEST_DEADLINE_MS} / 1000")
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   foreach(t IN LISTS tests)
     get_filename_component(stem ${t} NAME_WE)
@@ -52,9 +53,11 @@ function(zk_folder_tests label)
     endif()
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     # One variable only: discovery flattens a list of them. Qt tests get their platform from
-    # tests/QtOffscreen.cpp instead.
+    # tests/QtOffscreen.cpp instead. Listing the tests takes the suite's one deadline too (seconds
+    # here): a Qt test program on a busy machine took 9 s, past ctest's 5.
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT ${_discovery_seconds}
       PROPERTIES LABELS ${label} ENVIRONMENT "ZK_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
   endforeach()
 endfunction()

@@ -1,6 +1,7 @@
 #include "controls/ChEnEdit.h"
 
 #include "platform/Gbk.h"
+#include "platform/qt/MenuPlace.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -28,6 +29,7 @@ private:
 CChEnEdit::CChEnEdit(QWidget *parent) : QLineEdit(parent)
 {
     setValidator(new CGbkNameValidator(this));
+    RouteEditMenu(this);
 }
 CChEnEdit::~CChEnEdit() = default;
 

@@ -6,6 +6,7 @@
 #include "platform/GlobalData.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Language.h"
+#include "platform/qt/MenuPlace.h"
 #include "platform/qt/QtGlobals.h"
 #include "platform/qt/WindowMessages.h"
 
@@ -74,7 +75,6 @@ public:
     void MouseDoubleClick(QMouseEvent *e) { QLineEdit::mouseDoubleClickEvent(e); }
     void MouseMove(QMouseEvent *e) { QLineEdit::mouseMoveEvent(e); }
     void MouseRelease(QMouseEvent *e) { QLineEdit::mouseReleaseEvent(e); }
-    void ContextMenu(QContextMenuEvent *e) { QLineEdit::contextMenuEvent(e); }
     QRect CaretRect() const { return cursorRect(); }
 
 private:
@@ -627,16 +627,13 @@ bool CNumEdit::event(QEvent *e)
 void CNumEdit::contextMenuEvent(QContextMenuEvent *e)
 {
     NumEditField *editor = EnsureEditor();
-    if (e->reason() != QContextMenuEvent::Keyboard) {
-        editor->ContextMenu(e);
-        return;
-    }
-    // The Menu key opens the menu at the caret, where a line edit of its own would open it (the
-    // window asks the focused widget, the numeric edit, which has no caret).
-    const QPoint at = editor->mapTo(this, editor->CaretRect().center());
-    QContextMenuEvent atCaret(QContextMenuEvent::Keyboard, at, mapToGlobal(at), e->modifiers());
-    editor->ContextMenu(&atCaret);
-    e->setAccepted(atCaret.isAccepted());
+    // The line edit's own menu at the click; the Menu key opens it at the caret, where a line edit
+    // of its own would open it (the window asks the focused widget, the numeric edit, which has no
+    // caret).
+    const QPoint at =
+        e->reason() == QContextMenuEvent::Keyboard ? editor->mapTo(this, editor->CaretRect().center()) : e->pos();
+    PopupEditMenuAt(editor, this, at);
+    e->accept();
 }
 
 bool CNumEdit::FocusGoesToOwnMenu(const QFocusEvent *e) const

@@ -1,5 +1,7 @@
 #include "controls/PassWordEdit.h"
 
+#include "platform/qt/MenuPlace.h"
+
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
@@ -7,6 +9,7 @@
 CPassWordEdit::CPassWordEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    RouteEditMenu(this);
     // Pasted text obeys the same rule as typed text.
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Za-z]*")), this));
 }

@@ -8,6 +8,7 @@
 #include "platform/GlobalData.h"
 #include "platform/qt/DrawText.h"
 #include "platform/qt/Fonts.h"
+#include "platform/qt/MenuPlace.h"
 #include "platform/qt/QtGlobals.h"
 #include "platform/qt/WindowMessages.h"
 
@@ -1080,7 +1081,7 @@ void CGridCtrl::OnRButtonDown(unsigned flags, CPoint pt, const QPoint &globalPos
 
 int CGridCtrl::TrackContextMenu(const QPoint &globalPos)
 {
-    const QAction *chosen = m_pMenu->exec(globalPos);
+    const QAction *chosen = ExecMenuAt(m_pMenu, this, mapFromGlobal(globalPos));
     return chosen ? chosen->data().toInt() : 0;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/Settings.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Language.h"
+#include "platform/qt/MenuPlace.h"
 #include "platform/qt/QtGlobals.h"
 #include "platform/qt/WindowMessages.h"
 #include "protocol/CommandFrame.h"
@@ -286,6 +287,7 @@ void CAdv_Seting::MakeControls()
     // The module's IPv4 address: four numbers 0..255 with dots; the port: digits only.
     m_editAddress = new QLineEdit(this);
     SetCtrlId(m_editAddress, IDC_ADDRESS);
+    RouteEditMenu(m_editAddress);
     m_editAddress->setGeometry(QRect(kEditX - 40, RowY(kNetwork, 0), kEditW + 40, kEditH));
     m_editAddress->setMaxLength(15);
     m_editAddress->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")),
@@ -293,6 +295,7 @@ void CAdv_Seting::MakeControls()
     connect(m_editAddress, &QLineEdit::textEdited, this, [this] { OnAddressEdited(); });
     m_editPort = new QLineEdit(this);
     SetCtrlId(m_editPort, IDC_PORT);
+    RouteEditMenu(m_editPort);
     m_editPort->setGeometry(EditRect(kNetwork, 1));
     m_editPort->setMaxLength(5);
     m_editPort->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_editPort));
@@ -614,7 +617,7 @@ void CAdv_Seting::OpenSourceMenu()
     const auto actions = m_menu->actions();
     for (int k = 0; k < actions.size() && k < kModeSourceCount; ++k)
         actions[k]->setEnabled(g_ModeItemTable.currentRow[k] != 0 || k == kModeSourceOff);
-    m_menu->popup(m_btnSource->mapToGlobal(QPoint(0, m_btnSource->height() + 2)));
+    PopupMenuAt(m_menu, m_btnSource, QPoint(0, m_btnSource->height() + 2));
 }
 
 void CAdv_Seting::OnSourcePicked(int s)

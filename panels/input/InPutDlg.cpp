@@ -21,6 +21,7 @@
 #include "platform/GlobalData.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Language.h"
+#include "platform/qt/MenuPlace.h"
 #include "platform/qt/QtGlobals.h"
 #include "platform/qt/WindowMessages.h"
 #include "protocol/CommandFrame.h"
@@ -527,7 +528,7 @@ void CInPutDlg::OnMixerButton()
         items[k]->setEnabled(SourceItemEnabled(k));
     }
     const QRect r = m_btnSource->geometry();
-    m_menuSource->popup(mapToGlobal(QPoint(r.left(), r.bottom() + 1 + 2)));
+    PopupMenuAt(m_menuSource, this, QPoint(r.left(), r.bottom() + 1 + 2));
 }
 
 void CInPutDlg::SetMixerSource(int source)

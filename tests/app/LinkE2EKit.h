@@ -88,7 +88,8 @@ struct DocHost : ISyncHost {
         ++loads;
     }
     void ApplySpeakerTypes() override {}
-    void SetTransferRange(int) override {}
+    int transferRange = -1;  // the transfer bar's upper end, as the operation last set it
+    void SetTransferRange(int upper) override { transferRange = upper; }
     void ShowTransferPopup(int) override {}
     void SetTransferFactoryResetMode() override {}
     void RefreshAfterPresetRead() override {}

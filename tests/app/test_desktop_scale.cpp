@@ -16,6 +16,7 @@
 #include "controls/BtnPng.h"
 #include "controls/ComBoxBtn.h"
 #include "controls/MessageBox.h"
+#include "controls/NumEdit.h"
 #include "controls/SkinButton.h"
 #include "controls/SpinBtn.h"
 #include "controls/XPButton.h"
@@ -47,6 +48,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -690,12 +693,15 @@ TEST(DesktopScale, OnAnX11ScreenTheUsersQtScaleIsBroughtDownToFitAndTheWindowOpe
     }
 }
 
-// The middles of the view's DATA and MIX buttons in the main window, in logical pixels, as the
-// program lays them out, and the middle of the first item of DATA's menu (which loads a machine
-// preset: blocked while no device is connected, a click on it leaves the menu open), as the menu
-// stands when it opens under DATA.
+// The middles of the view's DATA, OPTIONS and MIX buttons in the main window, in logical pixels,
+// as the program lays them out, the top left corners of DATA's and OPTIONS' menus as they stand
+// when they open under their buttons, the middle of the first item of DATA's menu (which loads a
+// machine preset: blocked while no device is connected, a click on it leaves the menu open), and
+// the middle of the output page's first number edit, and where the middle of the first item of a
+// number edit's menu stands from the click that opens it (Undo: disabled while there is nothing to
+// undo, a click on it leaves the menu open).
 struct ViewButtons {
-    QPoint data, mix, machinePresetItem;
+    QPoint data, options, mix, dataMenu, optionsMenu, machinePresetItem, numberEdit, editMenuItem;
 };
 
 ViewButtons ButtonsOfTheView()
@@ -706,15 +712,30 @@ ViewButtons ButtonsOfTheView()
     EXPECT_NE(view, nullptr);
     if (!view)
         return {};
-    const auto middle = [&](int id) {
-        QWidget *button = view->Control(id);
-        return button->mapTo(frame, button->rect().center());
+    const auto middle = [&](const QWidget *w) { return w->mapTo(frame, w->rect().center()); };
+    const auto under = [&](int id) {
+        const QWidget *button = view->Control(id);
+        return button->mapTo(frame, QPoint(0, button->height() + 2));
     };
-    QWidget *data = view->Control(CVRX530View::IDC_DATA);
+    ViewButtons b;
+    b.data = middle(view->Control(CVRX530View::IDC_DATA));
+    b.options = middle(view->Control(CVRX530View::IDC_OPTIONS));
+    b.mix = middle(view->Control(CVRX530View::IDC_MIXER));
+    b.dataMenu = under(CVRX530View::IDC_DATA);
+    b.optionsMenu = under(CVRX530View::IDC_OPTIONS);
     std::unique_ptr<CViewPopupMenu> menu(CViewPopupMenu::CreateDataMenu(view));
-    const QRect item = menu->actionGeometry(menu->ActionOf(ViewCmd::LoadMachinePreset));
-    return {middle(CVRX530View::IDC_DATA), middle(CVRX530View::IDC_MIXER),
-            data->mapTo(frame, QPoint(0, data->height() + 2)) + item.center()};
+    b.machinePresetItem = b.dataMenu + menu->actionGeometry(menu->ActionOf(ViewCmd::LoadMachinePreset)).center();
+    for (const CNumEdit *edit : view->findChildren<CNumEdit *>()) {
+        if (edit->isVisibleTo(frame)) {
+            b.numberEdit = middle(edit);
+            break;
+        }
+    }
+    EXPECT_FALSE(b.numberEdit.isNull()) << "the output page shows no number edit";
+    QLineEdit edit;
+    const std::unique_ptr<QMenu> editMenu(edit.createStandardContextMenu());
+    b.editMenuItem = QPoint(20, editMenu->actionGeometry(editMenu->actions().value(0)).center().y());
+    return b;
 }
 
 // Waits until the program shows its main window alone (`windows` counts the windows it shows):
@@ -749,6 +770,19 @@ QByteArray OutputOf(const QString &program, const QStringList &arguments, const 
     return p.readAllStandardOutput();
 }
 
+// Ends a process the test started: asked to end (SIGTERM, or `ask`), it has the suite's deadline
+// before it is killed.
+void End(QProcess &process, const std::function<void()> &ask = {})
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    ask ? ask() : process.terminate();
+    if (!process.waitForFinished(kTestDeadlineMs)) {
+        process.kill();
+        process.waitForFinished(kTestDeadlineMs);
+    }
+}
+
 // The program's windows that the X server shows, and where (device pixels).
 std::vector<QRect> ShownWindows(qint64 pid, const QProcessEnvironment &env)
 {
@@ -781,9 +815,12 @@ TEST(DesktopScale, AWindowMovedToAnX11MonitorOfAnotherScaleTakesItsFittingRatioT
     struct Case {
         const char *factors;  // QT_SCREEN_SCALE_FACTORS, the user's scale of M1 and M2
         qreal m1, m2;         // the window's ratio on each
+        int x;                // where another program moves the window on M2
     };
-    // At 2 the window needs 2408 x 1398 device pixels: 1080 / 699 gives 148/96 on 1920 x 1080.
-    const Case cases[] = {{"1;2", 1, 148.0 / 96}, {"2;1", 148.0 / 96, 1}};
+    // At 2 the window needs 2408 x 1398 device pixels: 1080 / 699 gives 148/96 on 1920 x 1080. At
+    // 0.75 M1 reaches, in Qt's coordinates, 640 pixels over M2, to 2560: moved to 2300, the window
+    // has DATA and a number edit there, and DATA's and OPTIONS' menus reach past 2560.
+    const Case cases[] = {{"1;2", 1, 148.0 / 96, 2000}, {"2;1", 148.0 / 96, 1, 2000}, {"0.75;1", 0.75, 1, 2300}};
     const QRect m1(0, 0, 1920, 1080), m2(1920, 0, 1920, 1080);
     const ViewButtons buttons = ButtonsOfTheView();
     for (const Case &c : cases) {
@@ -837,38 +874,58 @@ TEST(DesktopScale, AWindowMovedToAnX11MonitorOfAnotherScaleTakesItsFittingRatioT
         // Another program moves the window onto M2: it takes M2's ratio there, inside M2.
         const QByteArray id = OutputOf(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                                    QStringLiteral("--pid"), QString::number(pid)}, env).trimmed();
-        OutputOf(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::fromLatin1(id), QStringLiteral("2000"), QStringLiteral("100")}, env);
+        OutputOf(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::fromLatin1(id), QString::number(c.x), QStringLiteral("100")}, env);
         EXPECT_TRUE(one(m2, c.m2)) << said();
         ASSERT_EQ(shown.size(), 1u) << said();
         const QRect window = shown[0];
 
-        // A click on DATA opens its menu, under the button; one on MIX opens the mixer, a window
-        // larger than any menu.
-        const auto clickAt = [&](QPoint logical) {
-            const QPoint at = window.topLeft() + QPoint(int(logical.x() * c.m2), int(logical.y() * c.m2));
+        // A click on DATA or OPTIONS opens its menu under the button, at every opening; a right
+        // click on a number edit opens the edit's menu at the click, on M2; one on MIX opens the
+        // mixer, a window larger than any menu.
+        const auto onM2 = [&](QPoint logical) {
+            return window.topLeft() + QPoint(int(logical.x() * c.m2), int(logical.y() * c.m2));
+        };
+        const auto clickAt = [&](QPoint logical, const char *button = "1") {
+            const QPoint at = onM2(logical);
             OutputOf(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                                                 QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")}, env);
+                                                 QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"),
+                                                 QString::fromLatin1(button)}, env);
             return at;
         };
-        const QPoint data = clickAt(buttons.data);
-        EXPECT_TRUE(WaitUntil([&] { return (shown = ShownWindows(pid, env)).size() == 2; }, kTestDeadlineMs)) << said();
-        if (shown.size() == 2) {
-            const QRect menu = shown[0] == window ? shown[1] : shown[0];
-            EXPECT_NEAR(menu.left(), data.x(), 40 * c.m2) << said();  // the menu's left edge under the button
-            EXPECT_LT(menu.width(), 400 * c.m2) << said();
+        struct Opening {
+            const char *what;
+            QPoint click, menu;  // the menu's top left corner (device pixels)
+            const char *button;
+        };
+        const Opening openings[] = {
+            {"DATA", buttons.data, onM2(buttons.dataMenu), "1"},
+            {"OPTIONS", buttons.options, onM2(buttons.optionsMenu), "1"},
+            {"DATA again", buttons.data, onM2(buttons.dataMenu), "1"},
+            {"OPTIONS again", buttons.options, onM2(buttons.optionsMenu), "1"},
+            {"a number edit's menu", buttons.numberEdit, onM2(buttons.numberEdit), "3"},
+            {"a number edit's menu again", buttons.numberEdit, onM2(buttons.numberEdit), "3"},
+        };
+        for (const Opening &o : openings) {
+            SCOPED_TRACE(o.what);
+            clickAt(o.click, o.button);
+            EXPECT_TRUE(WaitUntil([&] { return (shown = ShownWindows(pid, env)).size() == 2; }, kTestDeadlineMs)) << said();
+            if (shown.size() == 2) {
+                const QRect menu = shown[0] == window ? shown[1] : shown[0];
+                EXPECT_LE((menu.topLeft() - o.menu).manhattanLength(), 2 * c.m2)
+                    << "the menu at " << menu.x() << "," << menu.y() << ", not at " << o.menu.x() << "," << o.menu.y();
+                EXPECT_TRUE(m2.contains(menu)) << said();
+                EXPECT_LT(menu.width(), 400 * c.m2) << said();
+            }
+            OutputOf(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}, env);
+            EXPECT_TRUE(WaitUntil([&] { return ShownWindows(pid, env).size() == 1; }, kTestDeadlineMs));
         }
-        OutputOf(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}, env);
-        EXPECT_TRUE(WaitUntil([&] { return ShownWindows(pid, env).size() == 1; }, kTestDeadlineMs));
         clickAt(buttons.mix);
         EXPECT_TRUE(WaitUntil([&] { return (shown = ShownWindows(pid, env)).size() == 2; }, kTestDeadlineMs)) << said();
         if (shown.size() == 2) {
             const QRect mixer = shown[0] == window ? shown[1] : shown[0];
             EXPECT_GT(mixer.width(), 400 * c.m2) << said();
         }
-        app.terminate();
-        if (!app.waitForFinished(10000))
-            app.kill();
-        app.waitForFinished(5000);
+        End(app);
     }
 }
 
@@ -908,16 +965,8 @@ public:
     }
     ~Sway()
     {
-        if (m_pointer.state() != QProcess::NotRunning) {
-            m_pointer.closeWriteChannel();
-            if (!m_pointer.waitForFinished(5000))
-                m_pointer.kill();
-            m_pointer.waitForFinished(5000);
-        }
-        m_sway.terminate();
-        if (!m_sway.waitForFinished(5000))
-            m_sway.kill();
-        m_sway.waitForFinished(5000);
+        End(m_pointer, [this] { m_pointer.closeWriteChannel(); });
+        End(m_sway);
     }
     bool Running() const { return m_sway.state() == QProcess::Running && !Socket("sway-ipc.").isEmpty(); }
     // Gives the seat a pointer (a headless sway has none, and its clients then get no pointer
@@ -982,13 +1031,14 @@ public:
     {
         return CountIn(Message({QStringLiteral("-t"), QStringLiteral("get_tree")}).object(), pid);
     }
-    // A click of the pointer's left button at a point of sway's layout.
-    void Click(QPoint at) const
+    // A click of the pointer's left button (or another) at a point of sway's layout.
+    void Click(QPoint at, const char *button = "button1") const
     {
         Message({QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor"), QStringLiteral("set"),
                  QString::number(at.x()), QString::number(at.y())});
-        Message({QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor"), QStringLiteral("press"), QStringLiteral("button1")});
-        Message({QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor"), QStringLiteral("release"), QStringLiteral("button1")});
+        for (const char *step : {"press", "release"})
+            Message({QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor"), QString::fromLatin1(step),
+                     QString::fromLatin1(button)});
     }
     void PointerTo(QPoint at) const
     {
@@ -1063,10 +1113,7 @@ public:
     }
     ~SwayProgram()
     {
-        m_app.terminate();
-        if (!m_app.waitForFinished(10000))
-            m_app.kill();
-        m_app.waitForFinished(5000);
+        End(m_app);
     }
     qint64 Pid() const { return m_app.processId(); }
     bool Running() const { return m_app.state() == QProcess::Running; }
@@ -1155,11 +1202,28 @@ TEST(DesktopScale, AWindowMovedToAWaylandOutputOfAnotherScaleTakesItsFittingRati
         // click on the item's place (the response graph's there, which opens no window), and a
         // click that missed DATA would not open it: either leaves the first click on MIX to open
         // the mixer.
-        sway.Click(window.topLeft() + buttons.data);
-        sway.Click(window.topLeft() + buttons.machinePresetItem);
-        sway.Click(window.topLeft() + buttons.mix);
-        EXPECT_FALSE(WaitUntil([&] { return sway.WindowsOf(pid) > 1; }, 3000))
-            << "DATA opened no menu under DATA: MIX opened the mixer";
+        // So at a second opening of DATA, and for the menu a right click on a number edit opens,
+        // whose first item (Undo, with nothing to undo) is disabled, at the click.
+        struct Opening {
+            const char *what;
+            QPoint click, item;
+            const char *button;
+        };
+        const Opening openings[] = {
+            {"DATA", buttons.data, buttons.machinePresetItem, "button1"},
+            {"DATA again", buttons.data, buttons.machinePresetItem, "button1"},
+            {"a number edit's menu", buttons.numberEdit, buttons.numberEdit + buttons.editMenuItem, "button3"},
+        };
+        for (const Opening &o : openings) {
+            SCOPED_TRACE(o.what);
+            sway.Click(window.topLeft() + o.click, o.button);
+            sway.Click(window.topLeft() + o.item);
+            sway.Click(window.topLeft() + buttons.mix);
+            EXPECT_FALSE(WaitUntil([&] { return sway.WindowsOf(pid) > 1; }, 3000))
+                << "the menu did not open there: MIX opened the mixer";
+            if (sway.WindowsOf(pid) > 1)
+                break;
+        }
         if (sway.WindowsOf(pid) == 1) {
             sway.Click(window.topLeft() + buttons.mix);
             EXPECT_TRUE(WaitUntil([&] { return sway.WindowsOf(pid) == 2; }, kTestDeadlineMs)) << "MIX opened no window; " << said();

@@ -181,12 +181,12 @@ TEST_F(SyncRig, AllPresetsReadAndCommandsWithoutALink)
     ASSERT_EQ(q.size(), 48u);
     for (int i = 0; i < 48; ++i) {
         EXPECT_EQ((std::pair{q[i].preset, q[i].channel}), (std::pair{1 + i / 8, i % 8})) << i;
-        EXPECT_EQ(q[i].index, i);
+        EXPECT_EQ(q[i].index, i + 1) << "the bar's position once read " << i << " is answered";
         EXPECT_EQ(q[i].sendNow, 1);
     }
     EXPECT_EQ(q.back().param, 'w');
     EXPECT_EQ(q.back().notify, 1);
-    EXPECT_EQ(host.range, 48) << "the last read counts too";
+    EXPECT_EQ(host.range, 48);
 
     session.connected = 0;
     sync.QueueDeviceCommand(SYS_INPUT, 0);

@@ -10,6 +10,7 @@
 #include "model/PresetFiles.h"
 #include "tests/support/ScratchDir.h"
 
+#include <atomic>
 #include <deque>
 #include <fstream>
 #include <iterator>
@@ -47,6 +48,14 @@ struct ScriptedFileHost : IPresetFileHost {
     void ShowLoadedPresetName() override { ++refreshes; }
 };
 
+// The transfer popup's bar: the position the link's replies set, from the worker's thread.
+struct TransferBar : ILinkProgress {
+    std::atomic<int> pos{0};
+    void SetPos(int p) override { pos = p; }
+    int GetPos() const override { return pos; }
+    int GetRangeUpper() const override { return 0; }
+};
+
 // The low byte of the bandwidth index of output n's first band in an image.
 constexpr std::size_t BandwidthByte(int n)
 {
@@ -66,10 +75,13 @@ protected:
     std::unique_ptr<CPresetFileCommands> commands;
     std::unique_ptr<CMachinePresetActions> actions;
     int namesShown = 0;
+    TransferBar bar;
+    int barWhenWritten = -1;  // where the bar stood when the all-presets file was written
 
     void SetUp() override
     {
         LinkE2E::SetUp();
+        g_pXferBar = &bar;
         dir = ScratchDir("presets-e2e");
         commands = std::make_unique<CPresetFileCommands>(*doc, *sync, boxes, files);
         actions = std::make_unique<CMachinePresetActions>(*sync, *ctrl, boxes, [this] { ++namesShown; });
@@ -77,6 +89,7 @@ protected:
         host->choose = [this] { return commands->ChooseAllPresetsFile(); };
         otherMessage = [this](unsigned msg) {
             if (msg == WM_DEV_ALLPRESETS_RECEIVED) {
+                barWhenWritten = bar.pos;
                 g_bTransferring = 0;
                 commands->WriteAllPresetsFile();
             }
@@ -85,6 +98,7 @@ protected:
     void TearDown() override
     {
         LinkE2E::TearDown();
+        g_pXferBar = nullptr;
         fs::remove_all(dir);
     }
     std::string Path(const std::string &name) const { return (dir / name).string(); }
@@ -220,6 +234,9 @@ TEST_F(PresetsE2E, AllPresetsSavedFromTheDeviceLoadBackAndSaveAgainByteForByte)
     ASSERT_TRUE(SaveAllPresets("first"));
     const auto first = Bytes(Path("first.qxda"));
     ASSERT_EQ(first.size(), kAllPresetsFileBytes);
+    // The transfer bar ran over the 48 reads and stood at its end when the last was answered.
+    EXPECT_EQ(host->transferRange, 48);
+    EXPECT_EQ(barWhenWritten, 48);
     EXPECT_EQ(CMachinePresetActions::PresetName(4), "Set 4");
 
     // Cancelling the dialog asks the device for nothing.

@@ -49,10 +49,10 @@ fs::path SettingsFile(const std::string &name)
 }
 
 // Starts the program headless with settings that name the simulator's port at 127.0.0.1 and
-// nothing else, in an environment with `env` added (an empty value removes the variable); the
-// child's pid, or -1.
+// nothing else, in an environment with `env` added (an empty value removes the variable), its
+// stderr into `errors` when given; the child's pid, or -1.
 pid_t StartProgram(const zksim::TcpServer &server, const std::string &name,
-                   const std::vector<std::pair<std::string, std::string>> &env = {})
+                   const std::vector<std::pair<std::string, std::string>> &env = {}, const fs::path &errors = {})
 {
     const fs::path program = BuildDir() / "app" / "zk470";
     if (!fs::exists(program))
@@ -68,6 +68,8 @@ pid_t StartProgram(const zksim::TcpServer &server, const std::string &name,
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         for (const auto &[var, value] : env)
             value.empty() ? unsetenv(var.c_str()) : setenv(var.c_str(), value.c_str(), 1);
+        if (!errors.empty() && !std::freopen(errors.c_str(), "w", stderr))
+            _exit(127);
         execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
@@ -215,5 +217,63 @@ TEST(Program, AFirstStartSavesTheLocalesLanguageAndTheDefaultSettings)
         EXPECT_EQ(saved.Read("Line_Set", "Line_Set"), "1");
         EXPECT_EQ(saved.Read("Network", "Address"), "127.0.0.1") << "the address is kept";
         EXPECT_FALSE(fs::exists(documents)) << "Documents is named, never created";
+    }
+}
+
+// Started outside a desktop session (from a console, over ssh without X forwarding), or with a
+// session that cannot be reached, the program says in one line that it needs one and ends with 1;
+// a platform the user chose without a session (offscreen) still runs.
+TEST(Program, WithoutADesktopSessionSaysSoInOneLineAndEndsWithOne)
+{
+    // A display number with no X server behind it.
+    int display = 4000;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)))
+        ++display;
+    const std::string noServer = ":" + std::to_string(display);
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> env;
+        std::string line;  // empty: the program runs
+    };
+    const Case cases[] = {
+        {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}},
+         "zk470 needs a desktop session to show its window: neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
+        {{{"DISPLAY", noServer}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}},
+         "zk470 needs a desktop session to show its window: none could be reached (DISPLAY=" + noServer + ")\n"},
+        {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "zk470-no-compositor"}, {"QT_QPA_PLATFORM", "wayland"}},
+         "zk470 needs a desktop session to show its window: none could be reached "
+         "(WAYLAND_DISPLAY=zk470-no-compositor, QT_QPA_PLATFORM=wayland)\n"},
+        {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", "offscreen"}}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.empty() ? "offscreen" : c.line);
+        zksim::Device dev;
+        zksim::TcpServer server(dev);
+        const std::string name = "program_e2e_no_session";
+        const fs::path errors = ConfigDir(name) / "stderr";
+        const pid_t pid = StartProgram(server, name, c.env, errors);
+        ASSERT_GT(pid, 0) << "the program is built and starts";
+        int status = 0;
+        if (c.line.empty()) {
+            // It runs, and connects to the device.
+            bool ended = false;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTestDeadlineMs);
+            while (std::chrono::steady_clock::now() < end && Count(dev, 0xA2, 4, 0) == 0 && !ended) {
+                ended = waitpid(pid, &status, WNOHANG) == pid;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            EXPECT_FALSE(ended) << "the program ended";
+            EXPECT_GE(Count(dev, 0xA2, 4, 0), 1) << "the program runs offscreen and connects";
+            if (!ended) {
+                kill(pid, SIGTERM);
+                ASSERT_TRUE(WaitForExit(pid, status));
+            }
+            continue;
+        }
+        ASSERT_TRUE(WaitForExit(pid, status));
+        std::stringstream said;
+        said << std::ifstream(errors).rdbuf();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
+            << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "exit " + std::to_string(WEXITSTATUS(status)));
+        EXPECT_EQ(said.str(), c.line);
     }
 }

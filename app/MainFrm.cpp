@@ -9,7 +9,6 @@
 #include "res/Skins.h"
 
 #include <QCloseEvent>
-#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QRegion>
@@ -19,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 CMainFrame::CMainFrame(QWidget *parent) : QWidget(parent)
 {
@@ -29,10 +27,6 @@ CMainFrame::CMainFrame(QWidget *parent) : QWidget(parent)
     setPalette(pal);
     setAutoFillBackground(true);
     PreCreateWindow();
-    // While a drag holds the window on another screen, the button is looked at this often.
-    m_dropWait.setSingleShot(true);
-    m_dropWait.setInterval(40);
-    connect(&m_dropWait, &QTimer::timeout, this, [this] { OnWindowScreenChanged(); });
 
     auto *table = CMessageTable::Ensure(this);
     table->On(WM_COMMAND, [this](WPARAM w, LPARAM) -> LRESULT {
@@ -87,14 +81,28 @@ QSize DevicePixelsOf(const QScreen &screen)
     return QSize(qRound(size.width()), qRound(size.height()));
 }
 
-// The screen whose device pixels hold a point of the window system's (Qt scales a screen's
-// coordinates from its top left corner, which is the same in both); null for none.
-QScreen *ScreenHolding(QPoint device)
+QRect DeviceRectOf(const QScreen &screen)
 {
-    for (QScreen *screen : QGuiApplication::screens())
-        if (QRect(screen->geometry().topLeft(), DevicePixelsOf(*screen)).contains(device))
-            return screen;
-    return nullptr;
+    return QRect(screen.geometry().topLeft(), DevicePixelsOf(screen));
+}
+
+// The screen whose device pixels hold a point of the window system's (Qt scales a screen's
+// coordinates from its top left corner, which is the same in both); where none does, the nearest.
+QScreen *ScreenNearest(QPoint device)
+{
+    QScreen *nearest = nullptr;
+    qint64 best = 0;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect r = DeviceRectOf(*screen);
+        const qint64 dx = std::max({r.left() - device.x(), 0, device.x() - r.right()});
+        const qint64 dy = std::max({r.top() - device.y(), 0, device.y() - r.bottom()});
+        const qint64 distance = dx * dx + dy * dy;
+        if (!nearest || distance < best) {
+            nearest = screen;
+            best = distance;
+        }
+    }
+    return nearest;
 }
 
 }  // namespace
@@ -165,10 +173,14 @@ void CMainFrame::FitToScreens(bool keepOnScreen)
 void CMainFrame::GiveWindowSystemTheSize()
 {
     const QSize fixed = minimumSize();
-    setFixedSize(fixed.width() - 1, fixed.height());
-    setFixedSize(fixed);
+    const qreal ratio = windowHandle() ? windowHandle()->devicePixelRatio() : 1;
+    // Where the window system has it at that size already, no size between is shown.
+    if (const std::optional<NativeWindowState> native = NativeStateOf(*this); !native || native->client.size() != fixed * ratio) {
+        setFixedSize(fixed.width() - 1, fixed.height());
+        setFixedSize(fixed);
+    }
     if (windowHandle())
-        m_windowRatio = windowHandle()->devicePixelRatio();
+        m_windowRatio = ratio;
 }
 
 void CMainFrame::showEvent(QShowEvent *e)
@@ -179,126 +191,131 @@ void CMainFrame::showEvent(QShowEvent *e)
         return;
     m_watchingWindowScreen = true;
     m_windowRatio = window->devicePixelRatio();
-    // Qt tells of the new screen before it gives the window the size that the window system kept,
-    // read at the new ratio: the fit follows that.
+    // A screen of another ratio: Qt tells of it once the program placed the window there (X11), or
+    // as the compositor says (Wayland).
     connect(window, &QWindow::screenChanged, this, [this](QScreen *) {
         QMetaObject::invokeMethod(this, [this] { OnWindowScreenChanged(); }, Qt::QueuedConnection);
     });
-    // The window's own presses: where a drag of it was pressed.
-    window->installEventFilter(this);
+    // Under X11 the program places the window for a screen of another ratio itself.
+    KeepScreenChangesFromQt(*this, [this] { OnMovedToAnotherRatio(); });
 }
 
-bool CMainFrame::eventFilter(QObject *watched, QEvent *e)
+void CMainFrame::RefitNewScreens()
 {
-    if (watched == windowHandle()) {
-        if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
-            m_pressPoint = static_cast<QMouseEvent *>(e)->position();
-        else if (e->type() == QEvent::MouseButtonRelease ||
-                 (e->type() == QEvent::MouseMove && static_cast<QMouseEvent *>(e)->buttons() == Qt::NoButton))
-            m_pressPoint.reset();
-    }
-    return QWidget::eventFilter(watched, e);
+    // Every screen has its fitting ratio from the start or from its last change; a screen that
+    // came since without a change of the display is fitted here.
+    m_fitting = true;
+    if (CScreenFit::Refit(minimumSize()))
+        for (auto &[known, state] : m_screens)
+            state = {DevicePixelsOf(*known), known->devicePixelRatio()};
+    m_fitting = false;
+}
+
+void CMainFrame::TitleDragMoves(QPointF press, bool byTheView)
+{
+    m_titleDrag = TitleDrag{press, byTheView, m_titleDrag ? m_titleDrag->ratio : m_windowRatio};
+}
+
+void CMainFrame::TitleDragDropped(std::optional<QPointF> press)
+{
+    const TitleDrag dropped{press.value_or(QPointF()), false, m_titleDrag ? m_titleDrag->ratio : m_windowRatio};
+    m_titleDrag.reset();
+    if (isVisible())
+        PlaceOnItsMonitor(press ? &dropped : nullptr, true);
 }
 
 void CMainFrame::OnWindowScreenChanged()
 {
-    QScreen *screen = this->screen();
     QWindow *window = windowHandle();
-    if (!screen || !window || m_fitting)
+    if (!screen() || !window || m_fitting)
         return;
-    const QSize fixed = minimumSize();
-    m_fitting = true;
-    // Every screen has its fitting ratio from the start or from its last change; a screen that
-    // came since without a change of the display is fitted here.
-    if (CScreenFit::Refit(fixed))
-        for (auto &[known, state] : m_screens)
-            state = {DevicePixelsOf(*known), known->devicePixelRatio()};
-    m_fitting = false;
-    if (size() == fixed && qFuzzyCompare(window->devicePixelRatio(), m_windowRatio)) {
-        // Back at the ratio its size was given at (a drag that came back before the drop): nothing
-        // of the program's own to change.
-        m_dropWait.stop();
-        m_dropped = false;
+    RefitNewScreens();
+    if (qFuzzyCompare(window->devicePixelRatio(), m_windowRatio)) {
+        // At the ratio its size was given at: the program's own placing, or a drag that came back.
         update();
         return;
     }
-    const std::optional<NativeWindowState> native = NativeStateOf(*this);
-    if (!native || !isVisible()) {
+    if (!isVisible() || !NativeStateOf(*this)) {
         // Where the compositor places windows (Wayland) only the size is the program's.
         GiveWindowSystemTheSize();
         update();
         return;
     }
-    // A button still held is a drag under way (the window manager's move or the view's own): the
-    // window is left to it and fitted once at the drop, after the program took in a release that
-    // was its own.
-    const bool programHolds = QGuiApplication::mouseButtons() != Qt::NoButton;
-    if (native->buttonHeld || (programHolds && !m_releaseSeen)) {
-        m_releaseSeen = !native->buttonHeld;
-        if (!m_dropped) {  // the press that began this drag, where it was the window's own
-            m_dragPress = m_pressPoint;
-            // Else the point the window manager's move holds under the pointer.
-            if (!m_dragPress && native->buttonHeld && native->client.contains(native->pointer))
-                m_dragPress = QPointF(native->pointer - native->client.topLeft()) / m_windowRatio;
-        }
-        m_dropped = true;
-        m_dropWait.start();
+    OnMovedToAnotherRatio();
+}
+
+void CMainFrame::OnMovedToAnotherRatio()
+{
+    if (!isVisible() || m_fitting)
+        return;
+    RefitNewScreens();
+    if (m_titleDrag) {
+        // The window manager moves it for the view's drag: it is placed at the drop. The view's
+        // own move takes the screen's size at once.
+        if (m_titleDrag->byTheView)
+            PlaceOnItsMonitor(&*m_titleDrag, false);
         return;
     }
-    m_releaseSeen = false;
-    // The button came up before the program took in the screen change (a busy desktop, a quick
-    // release): where the window stands with the point of its own last press under the pointer,
-    // the window manager's move of the drag that press began brought it here, and this is its drop.
-    if (!m_dropped && m_pressPoint) {
-        const QPoint press = native->client.topLeft() + (*m_pressPoint * m_windowRatio).toPoint();
-        if (std::abs(press.x() - native->pointer.x()) <= 2 && std::abs(press.y() - native->pointer.y()) <= 2) {
-            m_dragPress = m_pressPoint;
-            m_dropped = true;
-        }
-    }
-    // Its size in the screen's pixels at the new ratio, and after a drag the press point under the
-    // pointer as near as that allows, else its top left corner where it was (where another
-    // program or the window manager put it); the whole window on the screen's available area:
-    // its centre, which gives the window its screen, then stays on that screen. The press point
-    // is the window's own press where the drag began there, else the point the pointer stands on.
-    // A window manager that takes the size hints Qt gives at each screen's ratio may have resized
-    // the window during its move, back and forth as its centre crossed the edge: the screen the
-    // drag drops it on is the one that holds the centre of the window as it was pressed, its
-    // press point under the pointer, whatever size the drop found it at.
-    QScreen *target = screen;
+    // Where the program placed it for that screen's ratio since (its request may still be on its
+    // way through the window manager), nothing is left to do.
+    const std::optional<NativeWindowState> native = NativeStateOf(*this);
+    const QScreen *on = native ? ScreenNearest(native->client.center()) : nullptr;
+    if (!on || qFuzzyCompare(on->devicePixelRatio(), m_windowRatio))
+        return;
+    PlaceOnItsMonitor(nullptr, true);
+}
+
+void CMainFrame::PlaceOnItsMonitor(const TitleDrag *drag, bool settle)
+{
+    QWindow *window = windowHandle();
+    const std::optional<NativeWindowState> native = NativeStateOf(*this);
+    if (!window || !native)
+        return;
+    const QSize fixed = minimumSize();
+    // Its place as the window system has it; in a drag, the window as it was pressed with its
+    // press point under the pointer, so that the monitor it goes to does not depend on a size
+    // it took on the way.
     QRect before = native->client;
     QPoint anchor = before.topLeft();
-    if (m_dropped && m_dragPress) {
-        const QPoint press = (*m_dragPress * m_windowRatio).toPoint();
-        before = QRect(native->pointer - press, (QSizeF(fixed) * m_windowRatio).toSize());
-        anchor = native->pointer;
-        if (QScreen *holding = ScreenHolding(before.center()))
-            target = holding;
-    } else if (m_dropped && before.contains(native->pointer)) {
+    if (drag) {
+        before = QRect(native->pointer - (drag->press * drag->ratio).toPoint(), fixed * drag->ratio);
         anchor = native->pointer;
     }
-    m_dropped = false;
-    m_dragPress.reset();
-    m_pressPoint.reset();  // that press's drag is placed
+    QScreen *target = ScreenNearest(before.center());
+    if (!target)
+        return;
     const qreal ratio = target->devicePixelRatio();
-    const QSize after = (QSizeF(fixed) * ratio).toSize();
-    const QRect area = target->availableGeometry();
+    const QSize after = fixed * ratio;
+    // At its size there already: nothing, unless a drag that took it to another ratio settles.
+    if (qFuzzyCompare(ratio, m_windowRatio) && native->client.size() == after &&
+        (!settle || (DeviceRectOf(*target).contains(before.center()) && (!drag || qFuzzyCompare(drag->ratio, ratio)))))
+        return;
     const QPoint origin = target->geometry().topLeft();
-    const auto toNative = [&](QPoint logical) { return origin + (QPointF(logical - origin) * ratio).toPoint(); };
-    const QRect nativeArea(toNative(area.topLeft()), toNative(area.bottomRight() + QPoint(1, 1)) - QPoint(1, 1));
-    const QRect to = CScreenFit::Resized(before, after, anchor, nativeArea);
-    // In Qt's coordinates of that screen, the device pixels inside the area.
-    const QPoint near = origin + (QPointF(to.topLeft() - origin) / ratio).toPoint();
-    const QRect placed(KeepWithin(near.x(), fixed.width(), area.left(), area.right() + 1, origin.x(), ratio),
+    QRect placed;
+    if (settle) {
+        const QRect area = target->availableGeometry();
+        const auto toNative = [&](QPoint logical) { return origin + (QPointF(logical - origin) * ratio).toPoint(); };
+        const QRect nativeArea(toNative(area.topLeft()), toNative(area.bottomRight() + QPoint(1, 1)) - QPoint(1, 1));
+        const QRect to = CScreenFit::Resized(before, after, anchor, nativeArea);
+        // In Qt's coordinates of that screen, the device pixels inside the area.
+        const QPoint near = origin + (QPointF(to.topLeft() - origin) / ratio).toPoint();
+        placed = QRect(KeepWithin(near.x(), fixed.width(), area.left(), area.right() + 1, origin.x(), ratio),
                        KeepWithin(near.y(), fixed.height(), area.top(), area.bottom() + 1, origin.y(), ratio), fixed.width(),
                        fixed.height());
-    // One request gives the window system the size and the place (and the size hints at the new
-    // ratio), so that no size between stands at another place.
+    } else {
+        // A drag under way: the press point stays under the pointer.
+        const QPoint to = anchor - (drag->press * ratio).toPoint();
+        placed = QRect(origin + (QPointF(to - origin) / ratio).toPoint(), fixed);
+    }
+    // One request gives the window system the size and the place, so that no size between stands
+    // at another place. Qt's idea of the place may be stale (the view's own moves, a place kept
+    // from Qt): where it is the place already, Qt sends nothing, and the window is moved there.
     if (placed != window->geometry()) {
         window->setGeometry(placed);
         m_windowRatio = ratio;
     } else {
         GiveWindowSystemTheSize();
+        PutWindowAt(*this, origin + (QPointF(placed.topLeft() - origin) * ratio).toPoint());
     }
     update();
 }
@@ -345,11 +362,14 @@ void CMainFrame::SetFixedFrame(int width, int height)
 
 int CMainFrame::OnDisplayChange()
 {
-    SetFixedFrame(kDisplayChangeWidth, kDisplayChangeHeight);
+    // The screens get their ratios for the new size before the window system gets the size: Qt
+    // gives a screen that comes, or whose monitors change, the user's factor again.
+    setFixedSize(kDisplayChangeWidth, kDisplayChangeHeight);
+    if (!m_fitting)
+        FitToScreens(false);
+    SetFixedFrame(kDisplayChangeWidth, kDisplayChangeHeight);  // in the corner, as a display change places it
     show();
     raise();
-    if (!m_fitting)
-        FitToScreens(false);  // in the corner, as a display change places it
     return 1;
 }
 

@@ -16,7 +16,6 @@
 #include <QPointF>
 #include <QRect>
 #include <QSize>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -53,6 +52,19 @@ public:
     // Wayland does), rather than its display.
     static bool IsScaleChange(qreal ratioBefore, qreal ratioAfter);
 
+    // The main view's title drag tells the frame of itself, which it alone knows: it is under way
+    // from its first move to its drop. `press` is where it was pressed, in the window's logical
+    // pixels; `byTheView`: the view moves the window itself (no window manager took the move).
+    // While the window manager moves the window, a screen it comes to changes nothing; while the
+    // view moves it, the window takes that screen's size at once, its press point under the
+    // pointer. At the drop the window takes the fitted size of the monitor that holds its centre
+    // (the nearest monitor where none does), its press point under the pointer as near as
+    // standing wholly on that monitor allows; where its size is that monitor's already and a
+    // monitor holds it, the drop stands as the window manager left it. A drop whose release the
+    // view did not see (`press` none) takes the window as it stands.
+    void TitleDragMoves(QPointF press, bool byTheView);
+    void TitleDragDropped(std::optional<QPointF> press);
+
     // The start page's commands.
     void OnOpenMainView1();
     void OnOpenMainView2();
@@ -76,7 +88,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void CloseActiveChild();
@@ -87,16 +98,32 @@ private:
     // asked, the window on its screen's available area where the window system lets a program
     // place it.
     void FitToScreens(bool keepOnScreen);
-    // The window now stands on another screen (moved there by the user, the window manager or
-    // another program): it takes that screen's fitting ratio at its size in logical pixels, once.
-    // A drag still under way (a mouse button held) is left alone until its drop; a drag of the
-    // window's own press drops it on the screen that holds the centre of the window as pressed,
-    // its press point under the pointer. Where the window system lets a program place its
-    // windows, the window then stands wholly on that screen's available area, moved the least
-    // from where its new size puts it: after a drag the press point stays under the pointer as
-    // near as that allows, else the top left corner stays. The window's centre, by which Qt
-    // gives a window its screen, then stays on that screen.
+    // A screen that came since the last fit without a change of the display gets its ratio.
+    void RefitNewScreens();
+    // The window now stands on a screen of another ratio than the one its size was given at.
+    // Moved there by the window manager in the view's title drag, it is left to the move and
+    // placed at the drop; moved there by the view's own drag, it takes that screen's fitted size
+    // at once, its press point under the pointer; moved there by anyone else (another program,
+    // the window manager's own move), it takes that screen's fitted size at once, its top left
+    // corner where it was, moved the least that keeps it wholly on that screen's available area.
     void OnWindowScreenChanged();
+    // Under X11 the window system put the window on a screen of another ratio, which Qt is not told
+    // of until the program places it there (KeepScreenChangesFromQt).
+    void OnMovedToAnotherRatio();
+    // The view's title drag under way, as the view told it.
+    struct TitleDrag {
+        QPointF press;
+        bool byTheView = false;
+        qreal ratio = 0;  // the ratio its size was given at when the drag began
+    };
+    // Gives the window the fitted size of the monitor that holds its centre as it stands, or in a
+    // drag as it was pressed with its press point under the pointer (the nearest monitor where none
+    // holds it), and a place wholly on that monitor's available area, the press point (else the
+    // top left corner) where it was as near as that allows; one request of size and place. In a
+    // drag under way (not `settle`) its press point stays under the pointer wherever that puts it.
+    // Nothing where it has that monitor's size already, unless a drag that took it to another ratio
+    // settles or it stands on no monitor.
+    void PlaceOnItsMonitor(const TitleDrag *drag, bool settle);
     // The window system gets the window's size at the window's current ratio: Qt passes a size on
     // only when it changes.
     void GiveWindowSystemTheSize();
@@ -116,10 +143,5 @@ private:
     bool m_fitting = false;  // the program's own change of Qt's factors is under way
     bool m_watchingWindowScreen = false;
     qreal m_windowRatio = 0;  // the window's ratio when its size was last given to the window system
-    // A drag that brought the window to another screen: the fit waits for its drop.
-    QTimer m_dropWait;
-    bool m_dropped = false;      // the fit waited for a button: it places the press point
-    std::optional<QPointF> m_pressPoint;  // the window's own left press, in its pixels, until its release
-    std::optional<QPointF> m_dragPress;   // that press, where it began the drag the fit waits for
-    bool m_releaseSeen = false;  // the button is up at the window system; the program's own release is taken in next
+    std::optional<TitleDrag> m_titleDrag;  // the view's title drag under way, as the view told it
 };

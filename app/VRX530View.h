@@ -150,6 +150,12 @@ private:
     // The title drag past its start: the window follows the mouse to this screen point, moved by
     // the window manager from here on where it takes the move.
     void DragTitleTo(const QPoint &globalPos);
+    // The main window is told that the title drag is under way (`byTheView`: the view moves the
+    // window itself) and that it was dropped (at the release the view saw, or unseen).
+    void TitleDragUnderWay(bool byTheView);
+    void TitleDragDropped(bool releaseSeen = true);
+    // The left button came up after the move was handed to the window manager: the drag's drop.
+    void OnHandedOverRelease();
     void LoadSavedLanguage();
     void SaveLanguage();
     CXPButton *m_btnOptions = nullptr;
@@ -179,8 +185,7 @@ private:
     bool m_bDragFollowing = false;  // the view moves it until the pointer is over it, then hands it over
     QPoint m_ptDragStart;  // the press, relative to the window's frame where it really stood
     QPoint m_ptDragPress;  // the press on the screen
-    QPoint m_ptDragInWindow;  // the press, relative to the main window's client area
-    qreal m_dragRatio = 1;  // the ratio the window was drawn at when pressed
+    QPointF m_ptDragInWindow;  // the press, relative to the main window's client area
     bool m_surfaceReady = false;  // SetupControls ran: the language may be applied
 
 public:

@@ -4,6 +4,7 @@
 
 #include "app/VRX530View.h"
 
+#include "app/MainFrm.h"
 #include "app/ViewLogic.h"
 #include "controls/BitButton.h"
 #include "controls/ComBoxBtn.h"
@@ -32,6 +33,7 @@
 #include "res/Skins.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -424,12 +426,37 @@ void CVRX530View::ApplyKeyAction(int action)
 
 // ---- title drag ----------------------------------------------------------------------------------
 
+namespace {
+
+// The main window, which places itself for its monitor: told of the title drag's moves and drop.
+CMainFrame *FrameOf(QWidget &view)
+{
+    return qobject_cast<CMainFrame *>(view.window());
+}
+
+}  // namespace
+
+void CVRX530View::TitleDragUnderWay(bool byTheView)
+{
+    if (CMainFrame *frame = FrameOf(*this))
+        frame->TitleDragMoves(m_ptDragInWindow, byTheView);
+}
+
+void CVRX530View::TitleDragDropped(bool releaseSeen)
+{
+    if (CMainFrame *frame = FrameOf(*this))
+        frame->TitleDragDropped(releaseSeen ? std::optional(m_ptDragInWindow) : std::nullopt);
+}
+
 void CVRX530View::mousePressEvent(QMouseEvent *e)
 {
     // The whole client area, as it is now: the frame sizes the view after the initial update.
     m_rcDrag = rect();
-    if (e->button() == Qt::LeftButton)
+    if (e->button() == Qt::LeftButton && m_bDragHandedOver) {
+        // The window manager's move ended where the view did not see its release.
         m_bDragHandedOver = false;
+        TitleDragDropped(false);
+    }
     if (e->button() == Qt::LeftButton && m_rcDrag.contains(e->position().toPoint())) {
         // A press alone moves nothing and asks the window system nothing: a click or a tap leaves
         // the window where it is. The drag starts when the mouse moves with the button held
@@ -438,8 +465,7 @@ void CVRX530View::mousePressEvent(QMouseEvent *e)
         m_bDragging = true;
         m_bDragMoving = false;
         m_ptDragPress = e->globalPosition().toPoint();
-        m_ptDragInWindow = mapTo(window(), e->position()).toPoint();
-        m_dragRatio = devicePixelRatioF();
+        m_ptDragInWindow = mapTo(window(), e->position());
     }
     QWidget::mousePressEvent(e);
 }
@@ -451,30 +477,43 @@ void CVRX530View::mouseMoveEvent(QMouseEvent *e)
         // A hand's press strays a little: the drag starts at the desktop's drag distance.
         if (m_bDragMoving || (at - m_ptDragPress).manhattanLength() >= QApplication::startDragDistance())
             DragTitleTo(at);
+    } else if (m_bDragHandedOver && !(e->buttons() & Qt::LeftButton)) {
+        // The window manager's move ended where the view did not see its release.
+        m_bDragHandedOver = false;
+        TitleDragDropped(false);
     }
     QWidget::mouseMoveEvent(e);
 }
 
 void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton && m_bDragHandedOver) {
-        // The release reached the view: the window manager never took the pointer. Its move, if
-        // it reads the request late, is cancelled right behind it, and the view puts the press
-        // point under the release itself, once. Nothing more: what happens to the window after
-        // this is the user's, the window manager's or another program's doing.
-        m_bDragHandedOver = false;
-        CancelWindowManagerMove(*this);
-        PutWindowPointAt(*this, m_ptDragStart, m_dragRatio, e->globalPosition().toPoint());
-    }
+    if (e->button() == Qt::LeftButton)
+        OnHandedOverRelease();
     if (e->button() == Qt::LeftButton && m_bDragging) {
         if (m_bDragMoving) {
-            PutWindowPointAt(*this, m_ptDragStart, m_dragRatio, e->globalPosition().toPoint());
+            PutWindowPointAt(*this, m_ptDragInWindow, e->globalPosition().toPoint());
             releaseMouse();
+            TitleDragDropped();
         }
         m_bDragging = false;
         m_bDragMoving = false;
     }
     QWidget::mouseReleaseEvent(e);
+}
+
+void CVRX530View::OnHandedOverRelease()
+{
+    if (!m_bDragHandedOver)
+        return;
+    // The window manager's move is over, or it never took the pointer. Its move, if it reads the
+    // request late, is cancelled right behind it, and the view puts the press point under the
+    // pointer itself, once; the window then takes its monitor's size. Nothing more: what
+    // happens to the window after this is the user's, the window manager's or another
+    // program's doing.
+    m_bDragHandedOver = false;
+    CancelWindowManagerMove(*this);
+    PutWindowPointAt(*this, m_ptDragInWindow, QCursor::pos());
+    TitleDragDropped();
 }
 
 void CVRX530View::DragTitleTo(const QPoint &globalPos)
@@ -490,17 +529,19 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
                 releaseMouse();
                 // The press point where the window brought it is the grip: the window manager's
                 // first step puts it under the pointer.
-                if (HandMoveToWindowManager(*this, frame.topLeft() + m_ptDragStart)) {
+                if (HandMoveToWindowManager(*this, frame.topLeft() + m_ptDragStart, [this] { OnHandedOverRelease(); })) {
                     m_bDragging = false;
                     m_bDragMoving = false;
                     m_bDragHandedOver = true;
                     return;
                 }
+                // None takes it after all: the view moves the window to the drop.
+                TitleDragUnderWay(true);
                 grabMouse();
             }
         }
         // The press point under the mouse.
-        PutWindowPointAt(*this, m_ptDragStart, m_dragRatio, globalPos);
+        PutWindowPointAt(*this, m_ptDragInWindow, globalPos);
         return;
     }
     m_bDragMoving = true;
@@ -508,7 +549,7 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     // The press relative to the window's frame, as the window system frames it now: the press is
     // where it was in the window, and the window has not moved since.
     const WindowPlace place = ReportedPlace(*this);
-    m_ptDragStart = m_ptDragInWindow + QPoint(place.frame.left(), place.frame.top());
+    m_ptDragStart = m_ptDragInWindow.toPoint() + QPoint(place.frame.left(), place.frame.top());
     const QRect pressFrame(m_ptDragPress - m_ptDragStart, place.FrameRect().size());
     // The window manager moves the window from here, by its own rules: some keep a window that a
     // program places inside the screen, but not one their user drags. Its move keeps the window
@@ -526,7 +567,8 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     const std::optional<PointerPlace> pointer = ReportedPointer(*this);
     const QPoint at = pointer ? pointer->at : globalPos;
     if (pointer && !pointer->leftHeld) {
-        PutWindowPointAt(*this, m_ptDragStart, m_dragRatio, at);
+        TitleDragUnderWay(true);
+        PutWindowPointAt(*this, m_ptDragInWindow, at);
         return;
     }
     // Once the move is handed over, the button's release goes to the window under the pointer:
@@ -536,18 +578,22 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     // window again, and a release before that ends the drag the view does itself.
     const bool overWindow = !pointer || pressFrame.contains(at);
     m_bDragFollowing = !overWindow;
+    // Until the window manager takes the move, the window stays at the size it has.
+    TitleDragUnderWay(false);
     const QRect frame = pressFrame.translated(at - m_ptDragPress);
     const bool placeable = overWindow && PlacedAsAsked(*this, frame);
     if (pointer && placeable)
-        PutWindowPointAt(*this, m_ptDragStart, m_dragRatio, at);
-    if (overWindow && HandMoveToWindowManager(*this, placeable ? at : m_ptDragPress)) {
+        PutWindowPointAt(*this, m_ptDragInWindow, at);
+    if (overWindow && HandMoveToWindowManager(*this, placeable ? at : m_ptDragPress, [this] { OnHandedOverRelease(); })) {
         m_bDragging = false;
         m_bDragMoving = false;
         m_bDragHandedOver = true;
         return;
     }
     // None takes the move: the view moves the window as the mouse goes.
-    PutWindowPointAt(*this, m_ptDragStart, m_dragRatio, at);
+    if (!m_bDragFollowing)
+        TitleDragUnderWay(true);
+    PutWindowPointAt(*this, m_ptDragInWindow, at);
     grabMouse();
 }
 

@@ -1,6 +1,9 @@
 #include "platform/qt/WindowPlace.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -13,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -330,21 +334,120 @@ xcb_get_property_cookie_t AskSizeHints(xcb_connection_t *c, xcb_window_t window)
 
 }  // namespace
 
-void PutWindowPointAt(QWidget &widget, QPoint inFrame, qreal ratio, QPoint global)
+void PutWindowPointAt(QWidget &widget, QPointF inClient, QPoint global)
 {
     QWidget &top = *widget.window();
     xcb_connection_t *c = X11Connection();
     const xcb_window_t window = XWindowOf(top);
-    const auto hintsAsked = c && window ? std::optional(AskSizeHints(c, window)) : std::nullopt;
-    const std::optional<NativePlace> native = hintsAsked ? QueryPlace(c, window) : std::nullopt;
-    if (!native) {
-        if (hintsAsked)
-            xcb_discard_reply(c, hintsAsked->sequence);
-        top.move(global - inFrame);
+    if (!c || !window) {
+        top.move(global - inClient.toPoint() - (top.geometry().topLeft() - top.frameGeometry().topLeft()));
         return;
     }
-    const QPoint frameTopLeft = ToNative(global) - (QPointF(inFrame) * ratio).toPoint();
-    MoveNativeClientTo(c, window, *native, frameTopLeft + QPoint(native->frame.left(), native->frame.top()), *hintsAsked);
+    const auto hintsAsked = AskSizeHints(c, window);
+    const auto pointerAsked = xcb_query_pointer(c, window);
+    const std::optional<NativePlace> native = QueryPlace(c, window);
+    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, pointerAsked, nullptr));
+    const int logicalWidth = top.minimumWidth() > 0 ? top.minimumWidth() : top.width();
+    if (!native || !pointer || logicalWidth <= 0) {
+        xcb_discard_reply(c, hintsAsked.sequence);
+        return;
+    }
+    const qreal ratio = qreal(native->client.width()) / logicalWidth;
+    const QPoint client = QPoint(pointer->root_x, pointer->root_y) - (inClient * ratio).toPoint();
+    MoveNativeClientTo(c, window, *native, client, hintsAsked);
+}
+
+void PutWindowAt(QWidget &widget, QPoint native)
+{
+    xcb_connection_t *c = X11Connection();
+    const xcb_window_t window = XWindowOf(widget);
+    if (!c || !window)
+        return;
+    const auto hintsAsked = AskSizeHints(c, window);
+    if (const std::optional<NativePlace> place = QueryPlace(c, window))
+        MoveNativeClientTo(c, window, *place, native, hintsAsked);
+    else
+        xcb_discard_reply(c, hintsAsked.sequence);
+}
+
+namespace {
+
+// The ConfigureNotify events of one top-level window that Qt is not to take in (see
+// KeepScreenChangesFromQt).
+class ScreenChangeKeeper : public QAbstractNativeEventFilter {
+public:
+    ScreenChangeKeeper(QWidget &top, xcb_connection_t *c, std::function<void()> moved)
+        : m_top(&top), m_c(c), m_moved(std::move(moved))
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (!m_top || type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_configure_notify_event_t *>(message);
+        const xcb_window_t window = XWindowOf(*m_top);
+        if ((event->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY || !window || event->window != window)
+            return false;
+        const QSize fixed = m_top->minimumSize();
+        if (fixed.isEmpty())
+            return false;
+        // Where the window stands on the root: a window manager's own notice says so, the X
+        // server's gives the place in the window's parent (its frame), which is asked.
+        QPoint at(event->x, event->y);
+        if (!(event->response_type & 0x80)) {
+            Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr));
+            Reply<xcb_translate_coordinates_reply_t> origin(
+                geometry ? xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, geometry->root, 0, 0), nullptr)
+                         : nullptr);
+            if (!origin)
+                return false;
+            at = QPoint(origin->dst_x, origin->dst_y);
+        }
+        const QRect native(at, QSize(event->width, event->height));
+        // The screen Qt gives it: the one that holds its centre, else the last one it overlaps,
+        // else the one it has.
+        const QScreen *to = nullptr, *overlapped = nullptr;
+        for (const QScreen *s : QGuiApplication::screens()) {
+            const QRect device(s->geometry().topLeft(), (QSizeF(s->geometry().size()) * s->devicePixelRatio()).toSize());
+            if (device.contains(native.center()))
+                to = s;
+            else if (device.intersects(native))
+                overlapped = s;
+        }
+        if (!to)
+            to = overlapped;
+        if (!to)
+            return false;
+        // At its size there (a pixel of a window manager's rounding aside) Qt's hints for that
+        // screen are the ones it has.
+        const QSize there = fixed * to->devicePixelRatio();
+        if (std::abs(native.width() - there.width()) <= 1 && std::abs(native.height() - there.height()) <= 1)
+            return false;
+        QMetaObject::invokeMethod(m_top, m_moved, Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_top;
+    xcb_connection_t *m_c;
+    std::function<void()> m_moved;
+};
+
+}  // namespace
+
+void KeepScreenChangesFromQt(QWidget &widget, std::function<void()> moved)
+{
+    xcb_connection_t *c = X11Connection();
+    if (!c)
+        return;
+    // One for the window's life, with the application's.
+    auto *keeper = new ScreenChangeKeeper(*widget.window(), c, std::move(moved));
+    QCoreApplication::instance()->installNativeEventFilter(keeper);
+    QObject::connect(widget.window(), &QObject::destroyed, QCoreApplication::instance(), [keeper] {
+        QCoreApplication::instance()->removeNativeEventFilter(keeper);
+        delete keeper;
+    });
 }
 
 std::optional<PointerPlace> ReportedPointer(const QWidget &widget)
@@ -381,7 +484,53 @@ bool PlacedAsAsked(const QWidget &widget, const QRect &frame)
     return true;
 }
 
-bool HandMoveToWindowManager(QWidget &widget, QPoint grip)
+namespace {
+
+// The left button's release over one window, as the X server reports it from any pointer device
+// (XInput 2: a device event of the extension, type ButtonRelease, button 1, on that window).
+class ReleaseWatch : public QAbstractNativeEventFilter {
+public:
+    void Watch(xcb_connection_t *c, xcb_window_t window, std::function<void()> released)
+    {
+        if (!m_opcode) {
+            Reply<xcb_query_extension_reply_t> xi(
+                xcb_query_extension_reply(c, xcb_query_extension(c, 15, "XInputExtension"), nullptr));
+            m_opcode = xi && xi->present ? xi->major_opcode : 0;
+            if (!m_opcode)
+                return;
+            QCoreApplication::instance()->installNativeEventFilter(this);
+        }
+        m_window = window;
+        m_released = std::move(released);
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (!m_released || type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_ge_generic_event_t *>(message);
+        constexpr uint16_t kButtonRelease = 5;
+        if ((event->response_type & 0x7f) != XCB_GE_GENERIC || event->extension != m_opcode || event->event_type != kButtonRelease)
+            return false;
+        // The button (detail) and the window the event is reported to, within its first 32 bytes.
+        const auto *bytes = static_cast<const unsigned char *>(message);
+        uint32_t button = 0, window = 0;
+        std::memcpy(&button, bytes + 16, 4);
+        std::memcpy(&window, bytes + 24, 4);
+        if (button == XCB_BUTTON_INDEX_1 && window == m_window)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::exchange(m_released, {}), Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    uint8_t m_opcode = 0;
+    xcb_window_t m_window = 0;
+    std::function<void()> m_released;
+};
+
+}  // namespace
+
+bool HandMoveToWindowManager(QWidget &widget, QPoint grip, std::function<void()> released)
 {
     QWidget &top = *widget.window();
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
@@ -395,6 +544,8 @@ bool HandMoveToWindowManager(QWidget &widget, QPoint grip)
     Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     if (!geometry || !WindowManagerSupports(c, geometry->root, AtomsOf(c).moveResize))
         return false;
+    static ReleaseWatch watch;
+    watch.Watch(c, window, std::move(released));
     // The window manager grabs the pointer for the move: the press's grab must go first.
     xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
     SendMoveResize(c, window, geometry->root, ToNative(grip), kMoveResizeMove);
@@ -449,7 +600,6 @@ std::optional<NativeWindowState> NativeStateOf(const QWidget &widget)
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr));
     if (!origin)
         return std::nullopt;
-    constexpr uint16_t kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
     return NativeWindowState{QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height),
-                             QPoint(pointer->root_x, pointer->root_y), (pointer->mask & kButtons) != 0};
+                             QPoint(pointer->root_x, pointer->root_y)};
 }

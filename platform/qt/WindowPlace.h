@@ -10,8 +10,11 @@
 
 #include <QMargins>
 #include <QPoint>
+#include <QPointF>
+#include <QSize>
 #include <QRect>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -33,19 +36,34 @@ struct WindowPlace {
 // that has gone left behind counts for nothing.
 WindowPlace ReportedPlace(const QWidget &widget);
 
-// Moves the window of `widget` so that the point `inFrame` of it (from its frame's outer corner,
-// the frame as ReportedPlace gives it, in the window's own pixels at `ratio`: the ratio it was
-// drawn at when that point was taken, since a window a drag takes to a screen of another ratio
-// keeps its size in the window system's pixels until the drop) stands at `global` (a global point,
-// as a mouse event or ReportedPointer gives it). Under X11 the X server is asked for the window's
-// frame and for how its window manager takes a position (the window gravity in its size hints),
-// and the move goes to the X server itself: Qt's move takes the frame by Qt's own idea of it,
-// which misses a frame's X border (twm's) and keeps a frame that a window manager that has gone
-// left behind. The frame's corner is reckoned in the X server's pixels from where `global` is on
-// its own screen: where screens of other ratios meet, the corner may stand on another screen than
-// the point, and Qt's global coordinates of the two do not share one scale. Elsewhere it is Qt's
-// move.
-void PutWindowPointAt(QWidget &widget, QPoint inFrame, qreal ratio, QPoint global);
+// Moves the window of `widget` so that the point `inClient` of its client area (in its logical
+// pixels, as a mouse event's position gives it) stands under the pointer. Under X11 the X server is
+// asked for the pointer, for the window's size (the window is drawn at the ratio of its size in
+// the server's pixels to its logical size, which is the ratio of the screen the program last
+// placed it on, whatever screen it now stands on), for its frame and for how its window manager
+// takes a position (the window gravity in its size hints), and the move goes to the X server
+// itself, all in the server's pixels: Qt's move takes the frame by Qt's own idea of it, which misses
+// a frame's X border (twm's) and keeps a frame that a window manager that has gone left behind,
+// and Qt's global coordinates of screens of other ratios share no one scale (where monitors are
+// not aligned, a point between them is on none). Elsewhere it is Qt's move, the point put at
+// `global`.
+void PutWindowPointAt(QWidget &widget, QPointF inClient, QPoint global);
+
+// Moves the window of `widget` so that its client area's top left corner stands at `native`, a
+// point of the window system's, as PutWindowPointAt moves it (where Qt's idea of its place is
+// already there, Qt's move sends nothing). Nothing where no X server can be asked.
+void PutWindowAt(QWidget &widget, QPoint native);
+
+// Keeps Qt from taking in a place of the window of `widget` (a top level of a fixed size) that
+// puts it on a screen of another ratio than the one it is drawn at, at a size other than its fixed
+// size at that screen's ratio: Qt would give the window manager size hints of that ratio at once
+// (minimum = maximum = the fixed size at that ratio), and window managers take them in the middle
+// of a move and resize the window while the user's button is held. `moved` runs instead, from the
+// event loop, and the program places the window for that screen itself when it sees fit; Qt takes
+// in the place that gives it. The screen is the one whose pixels hold the window's centre, as Qt
+// gives a window its screen. Under X11 only: elsewhere (Wayland) sizes are logical and nothing is
+// kept from Qt.
+void KeepScreenChangesFromQt(QWidget &widget, std::function<void()> moved);
 
 // The pointer as the window system has it now, which may be ahead of the events the program has
 // read: where it is and whether the left button is held. Nothing where the window system cannot
@@ -71,7 +89,13 @@ bool PlacedAsAsked(const QWidget &widget, const QRect &frame);
 // has gone may have left its _NET_SUPPORTED on the root window, which counts only while the
 // window it names in _NET_SUPPORTING_WM_CHECK is there and names itself. Under Wayland the
 // compositor's move (QWindow::startSystemMove) takes the pointer where it is as the grip.
-bool HandMoveToWindowManager(QWidget &widget, QPoint grip);
+// Under X11 `released` runs once, from the event loop, when the left button comes up over the
+// window after this: while the window manager holds the pointer, the X server reports that
+// release to the window only from the pointer device itself (an XInput 2 slave device), which Qt
+// passes on only for a move it started itself, so the program looks for it until it comes or the
+// next move is handed over. Where the window manager never took the pointer, the release reaches
+// the window as any other too.
+bool HandMoveToWindowManager(QWidget &widget, QPoint grip, std::function<void()> released);
 
 // Cancels a move handed over whose button came up before the window manager took the pointer
 // (_NET_WM_MOVERESIZE_CANCEL): a window manager that reads the request late meets the cancel right
@@ -86,9 +110,8 @@ void CancelWindowManagerMove(QWidget &widget);
 // left corner: at a fractional ratio they lose a pixel, and right after a window came to another
 // screen Qt reads the size the window system kept at the new screen's ratio.
 struct NativeWindowState {
-    QRect client;             // the window's client area on the X screen
-    QPoint pointer;           // the pointer on the X screen
-    bool buttonHeld = false;  // a mouse button is down: a drag (the user's, or a window manager's move)
+    QRect client;    // the window's client area on the X screen
+    QPoint pointer;  // the pointer on the X screen
 };
 
 // The window of `widget` and the pointer; nothing where no X server can be asked (Wayland, the

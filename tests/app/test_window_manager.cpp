@@ -293,6 +293,16 @@ public:
     bool Xdotool(const QStringList &args) const { return Do(QStringList{"xdotool"} + args); }
     QString Display() const { return m_display; }
     bool Type(const char *text) const { return Do({"xdotool", "type", "--delay", "20", text}); }
+    // Monitor `i` (M1, M2...) set on the screen at `m`, of 96 dots per inch, the first over the
+    // server's own output; and taken away.
+    bool SetMonitor(int i, const QRect &m) const
+    {
+        const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
+                                     .arg(m.width()).arg(m.width() * 254 / 960).arg(m.height()).arg(m.height() * 254 / 960)
+                                     .arg(m.x()).arg(m.y());
+        return Do({"xrandr", "--setmonitor", QStringLiteral("M%1").arg(i + 1), geometry, i == 0 ? "screen" : "none"});
+    }
+    bool DeleteMonitor(int i) const { return Do({"xrandr", "--delmonitor", QStringLiteral("M%1").arg(i + 1)}); }
 
 private:
     bool StartOnce(const Desktop &desktop, QString &error)
@@ -324,15 +334,9 @@ private:
         m_display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
         env.insert(QStringLiteral("DISPLAY"), m_display);
         m_env = env;
-        // The monitors, before the window manager reads them: the first over the server's own
-        // output, of 96 dots per inch as the others.
-        for (std::size_t i = 0; i < desktop.monitors.size(); ++i) {
-            const QRect &m = desktop.monitors[i];
-            const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
-                                         .arg(m.width()).arg(m.width() * 254 / 960).arg(m.height()).arg(m.height() * 254 / 960)
-                                         .arg(m.x()).arg(m.y());
-            Run({"xrandr", "--setmonitor", QStringLiteral("M%1").arg(i + 1), geometry, i == 0 ? "screen" : "none"});
-        }
+        // The monitors, before the window manager reads them.
+        for (std::size_t i = 0; i < desktop.monitors.size(); ++i)
+            SetMonitor(int(i), desktop.monitors[i]);
         if (!desktop.monitors.empty() &&
             !Run({"xrandr", "--listmonitors"}).startsWith(QStringLiteral("Monitors: %1").arg(desktop.monitors.size()))) {
             error = QStringLiteral("xrandr (make deps installs it) did not set the monitors");
@@ -517,6 +521,21 @@ public:
         Drain();
         return std::find(m_withdrawn.begin(), m_withdrawn.end(), xcb_window_t(window)) != m_withdrawn.end();
     }
+    // From now on, the sizes a window takes (each change the X server tells its client of, the
+    // window manager's resizes among them, however short).
+    bool Watch(qulonglong window)
+    {
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        m_watched = xcb_window_t(window);
+        return !xcb_request_check(m_c, xcb_change_window_attributes_checked(m_c, m_watched, XCB_CW_EVENT_MASK, &mask));
+    }
+    // The sizes the watched window was given since the last look, up to now.
+    std::vector<QSize> SizesSince()
+    {
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));  // all that came before
+        Drain();
+        return std::exchange(m_sizes, {});
+    }
     // What was sent to the root window since the last look.
     Sent SentSince()
     {
@@ -626,6 +645,10 @@ private:
             ++m_sent.releases;
         } else if (type == XCB_UNMAP_NOTIFY && sent) {
             m_withdrawn.push_back(reinterpret_cast<const xcb_unmap_notify_event_t *>(e)->window);
+        } else if (type == XCB_CONFIGURE_NOTIFY) {
+            const auto *c = reinterpret_cast<const xcb_configure_notify_event_t *>(e);
+            if (c->window == m_watched && c->event == m_watched)
+                m_sizes.emplace_back(c->width, c->height);
         }
     }
 
@@ -636,6 +659,8 @@ private:
     bool m_ok = false;
     Sent m_sent;
     std::vector<xcb_window_t> m_withdrawn;
+    xcb_window_t m_watched = XCB_NONE;
+    std::vector<QSize> m_sizes;
 };
 
 class WindowManager : public ::testing::TestWithParam<Desktop> {
@@ -1280,11 +1305,15 @@ INSTANTIATE_TEST_SUITE_P(Desktops, AfterADrag, ::testing::Values(kOpenbox1, kMet
 
 // A drag in steps leaves the press point under the pointer, to the pixel: under twm, whose frame
 // has an X border of 2 pixels, and after the window manager was killed (it leaves its
-// _NET_SUPPORTED, naming _NET_WM_MOVERESIZE, on the root window), with none and then with twm.
+// _NET_SUPPORTED, naming _NET_WM_MOVERESIZE, on the root window), with none and then with twm;
+// also where another program left the window on an odd pixel of the X server's at the scale 2.
 using ExactDrags = WindowManager;
 TEST_P(ExactDrags, KeepThePressPointUnderThePointer)
 {
     const auto drags = [&](const char *under) {
+        const QPoint odd = x.Geometry(main).topLeft() + QPoint(1, 1);
+        ASSERT_TRUE(x.Xdotool({"windowmove", QString::number(main), QString::number(odd.x()), QString::number(odd.y())}));
+        ASSERT_TRUE(Eventually([&] { return x.Geometry(main).topLeft() != odd - QPoint(1, 1); })) << under << ": the window does not move";
         const QPoint steps[] = {{300, 0}, {-150, 0}, {40, 120}};
         for (const QPoint step : steps) {
             const QPoint by = step * scale;
@@ -1316,14 +1345,15 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ExactDrags, ::testing::Values(kTwm1, kTwm2, k
 // Two monitors of one X screen, side by side or one above the other (xrandr's monitors), each at
 // the user's own scale (QT_SCREEN_SCALE_FACTORS), under a window manager or none. The user drags
 // the window by its title strip, in steps with the button held, onto the other monitor and back,
-// and to where it stands across the two: while the button is held the program leaves the window
-// as it is (its size; its place is the drag's); at the drop it takes the fitted size of the
-// monitor that holds the centre of the window as pressed, its press point under the pointer,
-// once, and stands wholly on that monitor's available area, the press point as near the pointer
-// as that allows. Then nothing
-// more: it stays, another program's move stands, and ten drags there and back on a busy machine
-// end where the first ones did. Another program's move that leaves the window across the two
-// monitors settles at once, and its next move is obeyed.
+// and to where it stands across the two: while the button is held a window manager's move keeps
+// the window at the size it was pressed at (however its centre crosses the monitors), and the
+// view's own drag (no window manager) keeps the press point under the pointer; at the drop it
+// takes the fitted size of the monitor that holds the centre of the window as pressed, its press
+// point under the pointer, once, and stands wholly on that monitor's available area, the press
+// point as near the pointer as that allows. Then nothing more for ten seconds: no size or place
+// change; another program's move stands, and ten drags there and back on a busy machine end where
+// the first ones did. Another program's move that leaves the window across the two monitors
+// settles at once, and its next move is obeyed.
 class TwoMonitors : public WindowManager {
 protected:
     void SetUp() override
@@ -1360,6 +1390,7 @@ protected:
             return false;
         })) << "the main window does not show at " << Fitted(0).width() << "x" << Fitted(0).height();
         ASSERT_TRUE(FirstTransferOver()) << "the program does not connect to the simulated device, or its transfer popup does not come and go";
+        ASSERT_TRUE(probe->Watch(main)) << "the main window's sizes cannot be watched";
     }
 
     static bool Near(QSize a, QSize b, int by) { return std::abs(a.width() - b.width()) <= by && std::abs(a.height() - b.height()) <= by; }
@@ -1411,15 +1442,32 @@ protected:
             r.moveTop(std::max(r.top(), work[1].trimmed().toInt()));
         return r;
     }
-    // The window stays as it stands for three seconds.
-    void ExpectStays(const QRect &settled, const std::string &what)
+    static std::string Text(const std::vector<QSize> &sizes)
     {
+        // Each size once, in the order taken.
+        std::string text;
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            if (i == 0 || sizes[i] != sizes[i - 1])
+                text += (text.empty() ? "" : ", ") + std::to_string(sizes[i].width()) + "x" + std::to_string(sizes[i].height());
+        return text;
+    }
+    // The window stays as it stands for `ms` (three seconds, or the ten after a drop): no place
+    // change, and no size change, not even one undone at once.
+    void ExpectStays(const QRect &settled, const std::string &what, int ms = 3000)
+    {
+        probe->SizesSince();
         QRect stands = settled;
         QElapsedTimer still;
         still.start();
-        while (still.elapsed() < 3000 && (stands = x.Geometry(main)) == settled)
+        while (still.elapsed() < ms && (stands = x.Geometry(main)) == settled)
             QThread::msleep(50);
         EXPECT_EQ(stands, settled) << what << ": the window changed " << still.elapsed() << " ms later, to " << Text(stands);
+        const std::vector<QSize> sizes = probe->SizesSince();
+        int changes = 0;
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            changes += sizes[i] != (i ? sizes[i - 1] : settled.size());
+        EXPECT_EQ(changes, 0) << what << ": in the " << ms / 1000 << " s after it settled at " << Text(settled)
+                              << " the window was resized " << changes << " times: " << Text(sizes);
     }
     // The window comes to stand as expected (to a pixel or two, the ratio's rounding) and stays.
     void ExpectSettlesAt(const QRect &expected, const std::string &what)
@@ -1435,32 +1483,43 @@ protected:
 
     struct Drop {
         QRect pressed;   // the window as pressed, moved by the drag: the press point under the pointer
-        QRect held;      // the window with the button still held, once still
         QPoint pointer;  // where the button came up
+        QPointF grip;    // the press point in the window's own pixels
+        // Seen while the button was held, once the window was still (where the drag held it):
+        std::optional<QRect> held;  // the window
+        std::vector<QSize> sizes;   // the sizes it took from the press on
     };
-    // The user's drag of the title strip by `by`: pressed, moved in steps, held until the window is
-    // still (a window manager's move follows the pointer's motions: the mouse stirs a pixel), and
-    // released. (Where it stands while held is the window manager's: some keep it on the screen,
-    // and one that takes the size hints Qt gives the window at the new monitor's ratio resizes it
-    // during its move.)
-    std::optional<Drop> DragBy(QPoint by, int step = 20)
+    // The press point of a window that stands at `r`, at the ratio of its size there.
+    static QPoint PressPoint(const QRect &r, QPointF grip) { return r.topLeft() + (grip * r.width() / CMainFrame::kWidth).toPoint(); }
+    // The user's drag of the title strip through `path` (offsets from the press point, the last
+    // one the drop): pressed, moved in steps, held until the window is still (a window manager's
+    // move follows the pointer's motions: the mouse stirs a pixel), and released.
+    std::optional<Drop> DragThrough(const std::vector<QPoint> &path, int step = 20)
     {
         const QRect from = x.Geometry(main);
         const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
         const QPoint grip = from.topLeft() + (QPointF(EmptyTitleStripPoint()) * ratio).toPoint();
-        const QPoint to = grip + by;
+        const QPoint to = grip + path.back();
         // With no window manager the drag is the program's own; with one, its move holds the
         // pointer until the release.
         const bool managed = !GetParam().windowManager.isEmpty();
-        if (!x.Press(grip) || !x.MoveThrough(grip, to, step))
+        Drop drop{from.translated(path.back()), to, QPointF(grip - from.topLeft()) / ratio, std::nullopt, {}};
+        probe->SizesSince();
+        if (!x.Press(grip))
             return std::nullopt;
+        QPoint at = grip;
+        for (const QPoint &by : path) {
+            if (!x.MoveThrough(at, grip + by, step))
+                return std::nullopt;
+            at = grip + by;
+        }
         // The view's own drag puts the press point under the pointer at each motion it takes: on a
         // busy machine it may take a second or more to come to the last.
         if (!managed) {
             Eventually([&] {
                 x.MouseTo(to + QPoint(1, 0));
                 x.MouseTo(to);
-                return Near(x.Geometry(main).topLeft(), from.topLeft() + by, 2);
+                return Near(PressPoint(x.Geometry(main), drop.grip), to, 3);
             });
         }
         QRect held = x.Geometry(main);
@@ -1475,20 +1534,36 @@ protected:
             }
             return still.elapsed() >= 1000;
         });
+        drop.held = held;
+        drop.sizes = probe->SizesSince();
         if (!x.Release() || (managed && !PointerLetGo()))
             return std::nullopt;
-        return Drop{from.translated(by), held, to};
+        return drop;
     }
+    std::optional<Drop> DragBy(QPoint by, int step = 20) { return DragThrough({by}, step); }
     // The drop settles: the window at the fitted size of a monitor (`monitor`, where given), wholly
     // on its available area, the press point under the pointer as near as that allows; and it
-    // stays so. The window as it stands then.
-    QRect ExpectDropped(const Drop &drop, int monitor, const std::string &what)
+    // stays so for `stays` ms. While the button was held a window manager's move kept the window's
+    // size, and the view's own drag the press point under the pointer, the window at the fitted
+    // size of the monitor that held its centre. The window as it stands then.
+    QRect ExpectDropped(const Drop &drop, int monitor, const std::string &what, int stays = 10000)
     {
-        // With no window manager the drag is the program's own: the press point follows the
-        // pointer across the monitors, whose ratios differ, as a window manager's move has it.
-        if (GetParam().windowManager.isEmpty()) {
-            EXPECT_TRUE(Near(drop.held.topLeft(), drop.pressed.topLeft(), 2))
-                << what << ": held at " << Text(drop.held) << ", the press point under the pointer at " << Text(drop.pressed);
+        if (drop.held && GetParam().windowManager.isEmpty()) {
+            const QPoint press = PressPoint(*drop.held, drop.grip);
+            EXPECT_TRUE(Near(press, drop.pointer, 3)) << what << ": held at " << Text(*drop.held) << ", the press point at " << press.x()
+                                                      << "," << press.y() << ", the pointer at " << drop.pointer.x() << ","
+                                                      << drop.pointer.y();
+            // At the size of the monitor that holds the centre of the window as pressed, its press
+            // point under the pointer (so that the monitor does not flip as the size changes where
+            // monitors meet); where none does, at its size.
+            const int on = MonitorOf(drop.pressed);
+            EXPECT_TRUE(on < 0 || Near(drop.held->size(), Fitted(on), 1))
+                << what << ": held at " << Text(*drop.held) << ", the window as pressed on M" << on + 1 << ", not at that monitor's fitted size";
+        } else if (drop.held) {
+            std::vector<QSize> others = drop.sizes;
+            others.erase(std::remove(others.begin(), others.end(), drop.pressed.size()), others.end());
+            EXPECT_TRUE(others.empty()) << what << ": pressed at " << Text(drop.pressed) << ", the window was resized while the button was held: "
+                                        << Text(drop.sizes);
         }
         QRect stands, expected;
         const bool settled = Eventually([&] {
@@ -1499,18 +1574,19 @@ protected:
                    Near(stands.topLeft(), expected.topLeft(), 3);
         });
         EXPECT_TRUE(settled) << what << ": the window stands " << Text(stands) << ", not " << Text(expected) << " (held "
-                             << Text(drop.held) << ", dropped at " << drop.pointer.x() << "," << drop.pointer.y() << ")";
-        ExpectStays(stands, what);
+                             << (drop.held ? Text(*drop.held) : std::string("unseen")) << ", dropped at " << drop.pointer.x() << ","
+                             << drop.pointer.y() << ")";
+        ExpectStays(stands, what, stays);
         return x.Geometry(main);
     }
     // A drag that brings the window's centre to `centre`.
     std::optional<Drop> DragCentreTo(QPoint centre, int step = 20) { return DragBy(centre - x.Geometry(main).center(), step); }
     // Drags the window onto `monitor`, its centre where the monitor's centre is, and checks the drop.
-    QRect DragOnto(int monitor, const std::string &what, int step = 20)
+    QRect DragOnto(int monitor, const std::string &what, int step = 20, int stays = 10000)
     {
         const std::optional<Drop> drop = DragCentreTo(GetParam().monitors[std::size_t(monitor)].center(), step);
         EXPECT_TRUE(drop) << what << ": the drag could not be made";
-        return drop ? ExpectDropped(*drop, monitor, what) : QRect();
+        return drop ? ExpectDropped(*drop, monitor, what, stays) : QRect();
     }
 
     std::vector<double> factors;
@@ -1519,20 +1595,19 @@ protected:
 TEST_P(TwoMonitors, ADraggedWindowTakesTheFittedSizeOfTheMonitorItIsDroppedOnAndStandsWhollyOnIt)
 {
     const auto &monitors = GetParam().monitors;
+    // (To a pixel: kwin keeps a window's size to the size increment Qt states, 2 pixels at 1.5.)
     const QRect onM2 = DragOnto(1, "onto M2");
-    EXPECT_EQ(onM2.size(), Fitted(1));
+    EXPECT_TRUE(Near(onM2.size(), Fitted(1), 1)) << Text(onM2);
     // Another program's move on that monitor stands.
     const QRect area = Available(1);
     const QPoint moved = area.topLeft() + QPoint(std::min(40, area.width() - onM2.width()), std::min(30, area.height() - onM2.height()));
     ASSERT_TRUE(x.Xdotool({"windowmove", QString::number(main), QString::number(moved.x()), QString::number(moved.y())}));
     ExpectSettlesAt(Allowed(QRect(moved, onM2.size())), "moved by another program on M2");
     const QRect onM1 = DragOnto(0, "back onto M1");
-    EXPECT_EQ(onM1.size(), Fitted(0));
+    EXPECT_TRUE(Near(onM1.size(), Fitted(0), 1)) << Text(onM1);
 
-    // Dropped across the two, its centre 60 pixels onto M2: wholly on M2 at its size there. (A
-    // window manager that takes Qt's size hints for each monitor during its move resizes the
-    // window back and forth as its centre crosses the edge; the drop is judged by the window as
-    // pressed, its press point under the pointer, whatever size it was dropped at.)
+    // Dropped across the two, its centre 60 pixels onto M2: wholly on M2 at its size there, judged
+    // by the window as pressed with its press point under the pointer; and no size change after.
     const bool sideBySide = monitors[1].x() > monitors[0].x();
     const QPoint boundary = sideBySide ? QPoint(monitors[1].x() + 60, onM1.center().y()) : QPoint(onM1.center().x(), monitors[1].y() + 60);
     if (const std::optional<Drop> drop = DragCentreTo(boundary)) {
@@ -1547,9 +1622,9 @@ TEST_P(TwoMonitors, ADraggedWindowTakesTheFittedSizeOfTheMonitorItIsDroppedOnAnd
     BusyCores busy;
     for (int i = 0; i < 10; ++i) {
         const std::string round = "round " + std::to_string(i + 1);
-        const QRect there = DragOnto(1, round + ", onto M2", 40);
-        const QRect back = DragOnto(0, round + ", back onto M1", 40);
-        EXPECT_EQ(there.size(), Fitted(1)) << round;
+        const QRect there = DragOnto(1, round + ", onto M2", 40, 3000);
+        const QRect back = DragOnto(0, round + ", back onto M1", 40, 3000);
+        EXPECT_TRUE(Near(there.size(), Fitted(1), 1)) << round << ": " << Text(there);
         EXPECT_EQ(back.size(), first1.size()) << round << ": the window grew or shrank";
         EXPECT_TRUE(Near(back.topLeft(), first1.topLeft(), 3)) << round << ": the window drifted to " << Text(back) << " from " << Text(first1);
         if (HasFailure())
@@ -1600,12 +1675,165 @@ const Desktop kXfwmSideBySide{"XfwmWithPanelSideBySide1and1point5",
                               1, {3840, 1080}, true, true, nullptr, kSideBySide, "1;1.5", 29};
 const Desktop kNoneSideBySide{"NoneSideBySide1point5and1", {}, 1, {3840, 1080}, false, false, nullptr, kSideBySide, "1.5;1"};
 const Desktop kNoneStacked{"NoneStacked2and1", {}, 1, {1920, 2160}, false, false, nullptr, kStacked, "2;1"};
+const Desktop kKwinStacked15{"KwinStacked1point5and1", {"dbus-run-session", "kwin_x11", "--replace"}, 1, {1920, 2160}, false, true, nullptr, kStacked, "1.5;1"};
 
 std::string MonitorsName(const ::testing::TestParamInfo<Desktop> &info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, TwoMonitors,
-                         ::testing::Values(kOpenboxSideBySide, kMetacityStacked, kKwinStacked, kIcewmSideBySide, kXfwmSideBySide,
-                                           kNoneSideBySide, kNoneStacked),
+                         ::testing::Values(kOpenboxSideBySide, kMetacityStacked, kKwinStacked, kKwinStacked15, kIcewmSideBySide,
+                                           kXfwmSideBySide, kNoneSideBySide, kNoneStacked),
                          MonitorsName);
+
+// A drag onto the other monitor's centre and back, the button held all the while, dropped on the
+// monitor it was pressed on, a little beside where it was pressed (the window still wholly on that
+// monitor): the window ends there at that monitor's fitted size, the press point under the
+// pointer, each time.
+using ThereAndBack = TwoMonitors;
+TEST_P(ThereAndBack, ADragThatComesBackEndsAtTheSizeOfTheMonitorItWasPressedOn)
+{
+    const QRect start = x.Geometry(main);
+    const QPoint there = GetParam().monitors[1].center() - start.center();
+    for (int i = 0; i < 4; ++i) {
+        const std::string round = "round " + std::to_string(i + 1);
+        const QPoint back = QPoint(i % 2 ? -20 : 20, 0);
+        const std::optional<Drop> drop = DragThrough({there, back});
+        ASSERT_TRUE(drop) << round << ": the drag could not be made";
+        ExpectDropped(*drop, 0, round, i == 3 ? 10000 : 3000);
+        if (HasFailure())
+            break;
+    }
+}
+
+const Desktop kMetacitySideBySide{"MetacitySideBySide2and1", {"metacity", "--sm-disable", "--no-composite"}, 1, {3840, 1080}, false, true, nullptr, kSideBySide, "2;1"};
+INSTANTIATE_TEST_SUITE_P(Desktops, ThereAndBack, ::testing::Values(kMetacitySideBySide, kNoneSideBySide), MonitorsName);
+
+// A quick hand: the press, one step of 10 pixels and a jump onto the other monitor, released at
+// once. The window ends at that monitor's fitted size, wholly on it, the press point under the
+// pointer.
+using QuickHand = TwoMonitors;
+TEST_P(QuickHand, AJumpOntoTheOtherMonitorReleasedAtOnceEndsWithThePressPointUnderThePointer)
+{
+    const QRect from = x.Geometry(main);
+    const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
+    const QPoint grip = from.topLeft() + (QPointF(EmptyTitleStripPoint()) * ratio).toPoint();
+    const QPoint jump(1700, 200);
+    const auto text = [](QPoint p) { return QString::number(p.x()) + QLatin1Char(' ') + QString::number(p.y()); };
+    ASSERT_TRUE(x.Xdotool(QStringLiteral("mousemove %1 mousedown 1 mousemove %2 mousemove %3 mouseup 1")
+                              .arg(text(grip), text(grip + QPoint(10, 0)), text(grip + jump))
+                              .split(QLatin1Char(' '))));
+    ASSERT_TRUE(PointerLetGo()) << "the pointer stays held";
+    ExpectDropped(Drop{from.translated(jump), grip + jump, QPointF(grip - from.topLeft()) / ratio, std::nullopt, {}}, 1, "the jump");
+}
+
+const Desktop kOpenboxSideBySide15{"OpenboxSideBySide1point5and1", {"openbox", "--sm-disable"}, 1, {3840, 1080}, false, true, nullptr, kSideBySide, "1.5;1"};
+INSTANTIATE_TEST_SUITE_P(Desktops, QuickHand, ::testing::Values(kNoneSideBySide, kOpenboxSideBySide15), MonitorsName);
+
+// The user holds a mouse button on the desktop, away from the window, while another program
+// moves the window onto the other monitor: the window takes that monitor's fitted size at once,
+// the button still held, its top left corner where it was put, moved the least that keeps it
+// wholly on the monitor; and it stays so after the release.
+using ButtonHeldElsewhere = TwoMonitors;
+TEST_P(ButtonHeldElsewhere, AnotherProgramsMoveOntoTheOtherMonitorSettlesWhileTheButtonIsHeld)
+{
+    const QRect m2 = GetParam().monitors[1];
+    const QRect from = x.Geometry(main);
+    const QPoint to = m2.topLeft() + QPoint(80, 100);
+    // The monitor's bottom right corner: neither where the window stands nor where it goes.
+    const QPoint desktop = m2.bottomRight() - QPoint(20, 20);
+    ASSERT_FALSE(from.contains(desktop) || QRect(to, Fitted(1)).contains(desktop));
+    ASSERT_TRUE(x.Press(desktop) && PressWentThrough(desktop)) << "the press on the desktop does not go through";
+    ASSERT_TRUE(x.Xdotool({"windowmove", QString::number(main), QString::number(to.x()), QString::number(to.y())}));
+    const QRect expected = Expected(1, QRect(to, from.size()), to);
+    QRect stands;
+    EXPECT_TRUE(Eventually([&] {
+        stands = x.Geometry(main);
+        return Near(stands.size(), expected.size(), 1) && Near(stands.topLeft(), expected.topLeft(), 3);
+    })) << "with the button held on the desktop the window stands " << Text(stands) << ", not " << Text(expected);
+    ASSERT_TRUE(x.Release());
+    ExpectStays(x.Geometry(main), "after the release", 10000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ButtonHeldElsewhere, ::testing::Values(kNoneSideBySide, kOpenboxSideBySide15), MonitorsName);
+
+// Monitors that do not line up (the second 360 pixels lower), so that part of the screen is on
+// no monitor. A window dropped with its centre there, below the first monitor, ends wholly on the
+// nearest monitor at its fitted size. The view's own drag (no window manager) from the second
+// monitor back onto the first keeps the press point under the pointer at every step.
+using Unaligned = TwoMonitors;
+TEST_P(Unaligned, ADropWhereNoMonitorIsEndsOnTheNearestAndTheViewsDragFollowsThePointer)
+{
+    const std::optional<Drop> drop = DragCentreTo(QPoint(960, 1260));
+    ASSERT_TRUE(drop) << "the drag could not be made";
+    EXPECT_EQ(MonitorOf(drop->pressed), -1) << "dropped at " << Text(drop->pressed);
+    ExpectDropped(*drop, 0, "dropped below M1");
+    if (!GetParam().windowManager.isEmpty())
+        return;
+
+    DragOnto(1, "onto M2", 20, 3000);
+    const QRect from = x.Geometry(main);
+    const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
+    const QPointF grip = QPointF(EmptyTitleStripPoint()) * ratio;
+    const QPoint press = from.topLeft() + grip.toPoint();
+    const QPoint by = GetParam().monitors[0].center() - from.center();
+    ASSERT_TRUE(x.Press(press));
+    const int n = std::max(std::abs(by.x()), std::abs(by.y())) / 20;
+    for (int i = 1; i <= n; ++i) {
+        const QPoint at = press + by * i / n;
+        QPoint stands;
+        const bool under = Eventually([&] {
+            x.MouseTo(at + QPoint(1, 0));
+            x.MouseTo(at);
+            stands = PressPoint(x.Geometry(main), grip / ratio);
+            return Near(stands, at, 3);
+        });
+        EXPECT_TRUE(under) << "step " << i << " of " << n << ": the pointer at " << at.x() << "," << at.y() << ", the press point at "
+                           << stands.x() << "," << stands.y() << " (window " << Text(x.Geometry(main)) << ")";
+        if (!under)
+            break;
+    }
+    ASSERT_TRUE(x.Release());
+}
+
+const std::vector<QRect> kUnaligned{{0, 0, 1920, 1080}, {1920, 360, 1920, 1080}};
+const Desktop kNoneUnaligned{"NoneUnaligned2and1", {}, 1, {3840, 1440}, false, false, nullptr, kUnaligned, "2;1"};
+const Desktop kOpenboxUnaligned{"OpenboxUnaligned2and1", {"openbox", "--sm-disable"}, 1, {3840, 1440}, false, true, nullptr, kUnaligned, "2;1"};
+INSTANTIATE_TEST_SUITE_P(Desktops, Unaligned, ::testing::Values(kNoneUnaligned, kOpenboxUnaligned), MonitorsName);
+
+// The monitor the window stands on goes and comes back (xrandr's monitors deleted and set again):
+// the window ends wholly on a monitor at a size that fits it. (A change of the screens takes the
+// window to the top left, 1254 x 706 at the ratio that fits its screen.)
+using MonitorComesBack = TwoMonitors;
+TEST_P(MonitorComesBack, TheWindowEndsWhollyOnAMonitorAtASizeThatFitsIt)
+{
+    const auto fits = [&](const QRect &r) {
+        const int on = MonitorOf(r);
+        if (on < 0 || !Available(on).contains(r))
+            return false;
+        for (const QSize logical : {QSize(CMainFrame::kWidth, CMainFrame::kHeight),
+                                    QSize(CMainFrame::kDisplayChangeWidth, CMainFrame::kDisplayChangeHeight)})
+            if (Near(r.size(), (QSizeF(logical) * CScreenFit::FittingRatio(logical, Available(on).size(), factors[std::size_t(on)])).toSize(), 1))
+                return true;
+        return false;
+    };
+    DragOnto(1, "onto M2", 20, 3000);
+    // The monitor goes and comes back three times: the first time the window stands on it, then
+    // on the first monitor.
+    for (int i = 0; i < 3; ++i) {
+        const std::string round = "round " + std::to_string(i + 1);
+        QRect stands;
+        ASSERT_TRUE(x.DeleteMonitor(1));
+        EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main)).bottom() < GetParam().monitors[1].top() && fits(stands); }))
+            << round << ": with M2 gone the window stands " << Text(stands);
+        ASSERT_TRUE(x.SetMonitor(1, GetParam().monitors[1]));
+        EXPECT_TRUE(Eventually([&] { return fits(stands = x.Geometry(main)); })) << round << ": with M2 back the window stands " << Text(stands);
+        // The program may take the monitor in a moment later: it stands so after a while.
+        ExpectStays(stands, round + ", with M2 back", i == 2 ? 10000 : 3000);
+        EXPECT_TRUE(fits(stands = x.Geometry(main))) << round << ": with M2 back the window ends at " << Text(stands);
+        if (!fits(stands))
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, MonitorComesBack, ::testing::Values(kNoneStacked, kMetacityStacked), MonitorsName);
 
 }  // namespace

@@ -229,6 +229,11 @@ void CMainFrame::OnWindowScreenChanged()
     QWindow *window = windowHandle();
     if (!screen() || !window || m_fitting)
         return;
+    // The window system keeps the visible region in its own pixels: at another ratio it is given
+    // again, else the part past the old ratio's region takes no clicks (Qt gives it again only at
+    // a change of the window's size).
+    clearMask();
+    setMask(QRegion(VisibleRect(size())));
     RefitNewScreens();
     if (qFuzzyCompare(window->devicePixelRatio(), m_windowRatio)) {
         // At the ratio its size was given at: the program's own placing, or a drag that came back.

@@ -491,7 +491,7 @@ void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
         OnHandedOverRelease();
     if (e->button() == Qt::LeftButton && m_bDragging) {
         if (m_bDragMoving) {
-            PutWindowPointAt(*this, m_ptDragInWindow, e->globalPosition().toPoint());
+            PutWindowPointAt(*this, m_ptDragInWindow, e->globalPosition().toPoint(), true);
             releaseMouse();
             TitleDragDropped();
         }
@@ -512,7 +512,7 @@ void CVRX530View::OnHandedOverRelease()
     // program's doing.
     m_bDragHandedOver = false;
     CancelWindowManagerMove(*this);
-    PutWindowPointAt(*this, m_ptDragInWindow, QCursor::pos());
+    PutWindowPointAt(*this, m_ptDragInWindow, QCursor::pos(), true);
     TitleDragDropped();
 }
 
@@ -541,7 +541,7 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
             }
         }
         // The press point under the mouse.
-        PutWindowPointAt(*this, m_ptDragInWindow, globalPos);
+        PutWindowPointAt(*this, m_ptDragInWindow, globalPos, true);
         return;
     }
     m_bDragMoving = true;

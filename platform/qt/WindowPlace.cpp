@@ -334,7 +334,7 @@ xcb_get_property_cookie_t AskSizeHints(xcb_connection_t *c, xcb_window_t window)
 
 }  // namespace
 
-void PutWindowPointAt(QWidget &widget, QPointF inClient, QPoint global)
+void PutWindowPointAt(QWidget &widget, QPointF inClient, QPoint global, bool pointerNow)
 {
     QWidget &top = *widget.window();
     xcb_connection_t *c = X11Connection();
@@ -344,17 +344,20 @@ void PutWindowPointAt(QWidget &widget, QPointF inClient, QPoint global)
         return;
     }
     const auto hintsAsked = AskSizeHints(c, window);
-    const auto pointerAsked = xcb_query_pointer(c, window);
     const std::optional<NativePlace> native = QueryPlace(c, window);
-    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, pointerAsked, nullptr));
+    QPoint at = ToNative(global);
+    if (pointerNow) {
+        Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr));
+        if (pointer)
+            at = QPoint(pointer->root_x, pointer->root_y);
+    }
     const int logicalWidth = top.minimumWidth() > 0 ? top.minimumWidth() : top.width();
-    if (!native || !pointer || logicalWidth <= 0) {
+    if (!native || logicalWidth <= 0) {
         xcb_discard_reply(c, hintsAsked.sequence);
         return;
     }
     const qreal ratio = qreal(native->client.width()) / logicalWidth;
-    const QPoint client = QPoint(pointer->root_x, pointer->root_y) - (inClient * ratio).toPoint();
-    MoveNativeClientTo(c, window, *native, client, hintsAsked);
+    MoveNativeClientTo(c, window, *native, at - (inClient * ratio).toPoint(), hintsAsked);
 }
 
 void PutWindowAt(QWidget &widget, QPoint native)

@@ -37,17 +37,17 @@ struct WindowPlace {
 WindowPlace ReportedPlace(const QWidget &widget);
 
 // Moves the window of `widget` so that the point `inClient` of its client area (in its logical
-// pixels, as a mouse event's position gives it) stands under the pointer. Under X11 the X server is
-// asked for the pointer, for the window's size (the window is drawn at the ratio of its size in
+// pixels, as a mouse event's position gives it) stands at `global` (a global point, as a mouse
+// event or ReportedPointer gives it), or under the pointer as the X server has it now where
+// `pointerNow`. Under X11 the X server is asked (for the pointer where `pointerNow`), for the window's size (the window is drawn at the ratio of its size in
 // the server's pixels to its logical size, which is the ratio of the screen the program last
 // placed it on, whatever screen it now stands on), for its frame and for how its window manager
 // takes a position (the window gravity in its size hints), and the move goes to the X server
 // itself, all in the server's pixels: Qt's move takes the frame by Qt's own idea of it, which misses
 // a frame's X border (twm's) and keeps a frame that a window manager that has gone left behind,
 // and Qt's global coordinates of screens of other ratios share no one scale (where monitors are
-// not aligned, a point between them is on none). Elsewhere it is Qt's move, the point put at
-// `global`.
-void PutWindowPointAt(QWidget &widget, QPointF inClient, QPoint global);
+// not aligned, a point between them is on none). Elsewhere it is Qt's move.
+void PutWindowPointAt(QWidget &widget, QPointF inClient, QPoint global, bool pointerNow = false);
 
 // Moves the window of `widget` so that its client area's top left corner stands at `native`, a
 // point of the window system's, as PutWindowPointAt moves it (where Qt's idea of its place is

@@ -14,7 +14,7 @@ PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-priva
 # Without what they recommend: kwin-x11's recommendations are a whole desktop, with fonts that would change
 # the faces the tests measure.
 TEST_PACKAGES := libxcb-xfixes0-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb openbox metacity icewm \
-            xfwm4 xfce4-panel twm kwin-x11 kwin-style-breeze sway xdotool x11-utils x11-xserver-utils libwayland-dev \
+            xfwm4 xfce4-panel twm fluxbox kwin-x11 kwin-style-breeze sway xdotool x11-utils x11-xserver-utils libwayland-dev \
             desktop-file-utils bindfs libfuse3-dev libfuse-dev sshfs openssh-sftp-server ntfs-3g exfat-fuse \
             exfatprogs fusefat dosfstools dbus-daemon
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -554,13 +554,14 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     // The window manager moves the window from here, by its own rules: some keep a window that a
     // program places inside the screen, but not one their user drags. Its move keeps the window
     // where it stands against the grip. The pointer may be further on than this event: the
-    // window goes where the pointer is now. Where the window manager puts the window as the
-    // program asks (inside the screen's free area, under some past the screen's edges), the
-    // press point is put under the pointer first, the pointer the grip: the window stands at the
-    // drag's end even if the window manager takes the pointer only after the drag's last motion
-    // and sees none (a release after a pause, on a busy machine), when the release goes to it
-    // and not to the view. Elsewhere the window stays and the press is the grip, so that the
-    // window manager's first step brings the press point under the pointer. Once the button is
+    // window goes where the pointer is now. Where every window manager puts the window as the
+    // program asks (inside the screen's free area), the press point is put under the pointer
+    // first, the pointer the grip. Elsewhere (past the screen's edges, where some keep a
+    // program's window on the screen) the window stays and the press is the grip, so that the
+    // window manager's first step brings the press point under the pointer. Either way a window
+    // manager that takes the pointer only after the drag's last motion and sees none (a release
+    // after a pause, on a busy machine) leaves the window for the drop, where the view puts the
+    // press point under the pointer itself (OnHandedOverRelease). Once the button is
     // up (its release still on its way) nothing is handed over: the view puts the press point
     // under the pointer itself. (Under Wayland, where the pointer cannot be asked, the
     // compositor moves the window from the pointer where it is.)
@@ -581,7 +582,7 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     // Until the window manager takes the move, the window stays at the size it has.
     TitleDragUnderWay(false);
     const QRect frame = pressFrame.translated(at - m_ptDragPress);
-    const bool placeable = overWindow && PlacedAsAsked(*this, frame);
+    const bool placeable = overWindow && PlacedAsAsked(frame);
     if (pointer && placeable)
         PutWindowPointAt(*this, m_ptDragInWindow, at);
     if (overWindow && HandMoveToWindowManager(*this, placeable ? at : m_ptDragPress, [this] { OnHandedOverRelease(); })) {

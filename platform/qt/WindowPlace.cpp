@@ -39,8 +39,6 @@ struct Atoms {
     xcb_atom_t supported = XCB_ATOM_NONE;
     xcb_atom_t supportingCheck = XCB_ATOM_NONE;
     xcb_atom_t moveResize = XCB_ATOM_NONE;
-    xcb_atom_t wmName = XCB_ATOM_NONE;
-    xcb_atom_t utf8 = XCB_ATOM_NONE;
 };
 
 const Atoms &AtomsOf(xcb_connection_t *c)
@@ -50,10 +48,8 @@ const Atoms &AtomsOf(xcb_connection_t *c)
     if (of == c)
         return atoms;
     of = c;
-    static const char *const names[] = {"_NET_FRAME_EXTENTS", "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_MOVERESIZE",
-                                        "_NET_WM_NAME", "UTF8_STRING"};
-    xcb_atom_t *const into[] = {&atoms.frameExtents, &atoms.supported, &atoms.supportingCheck, &atoms.moveResize,
-                                &atoms.wmName, &atoms.utf8};
+    static const char *const names[] = {"_NET_FRAME_EXTENTS", "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_MOVERESIZE"};
+    xcb_atom_t *const into[] = {&atoms.frameExtents, &atoms.supported, &atoms.supportingCheck, &atoms.moveResize};
     constexpr int n = int(std::size(names));
     xcb_intern_atom_cookie_t cookies[n];
     for (int i = 0; i < n; ++i)
@@ -216,43 +212,6 @@ bool WindowManagerSupports(xcb_connection_t *c, xcb_window_t root, xcb_atom_t at
     const auto *list = static_cast<const xcb_atom_t *>(xcb_get_property_value(r.get()));
     const int n = xcb_get_property_value_length(r.get()) / 4;
     return atom != XCB_ATOM_NONE && std::find(list, list + n, atom) != list + n;
-}
-
-// The name the running window manager gives itself: _NET_WM_NAME on the window the root's
-// _NET_SUPPORTING_WM_CHECK names (one that was killed leaves the root's property behind, but its
-// window went with it). Empty where none runs or it names itself nowhere.
-QByteArray WindowManagerName(xcb_connection_t *c, xcb_window_t root)
-{
-    Reply<xcb_get_property_reply_t> named(xcb_get_property_reply(c, AskCheckWindow(c, root), nullptr));
-    const xcb_window_t check = WindowProperty(named.get());
-    if (!check)
-        return {};
-    const Atoms &atoms = AtomsOf(c);
-    Reply<xcb_get_property_reply_t> name(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, check, atoms.wmName, atoms.utf8, 0, 64), nullptr));
-    if (!name || name->format != 8)
-        return {};
-    return QByteArray(static_cast<const char *>(xcb_get_property_value(name.get())), xcb_get_property_value_length(name.get()));
-}
-
-// Whether the running window manager is one that takes no _NET_WM_MOVERESIZE_CANCEL and starts a
-// move it reads after the button came up all the same, which then holds the pointer until a
-// button's release (icewm, whose window follows the pointer meanwhile, and xfwm4, whose window
-// stays but which takes the next click for the end of its move).
-bool WindowManagerIgnoresCancel(xcb_connection_t *c, xcb_window_t root)
-{
-    const QByteArray name = WindowManagerName(c, root);
-    return name.startsWith("IceWM") || name == "Xfwm4";
-}
-
-// Whether the running window manager puts a program's window where the program asks past the
-// screen's edges, as it lets its user drag it there: openbox, and xfwm4 (which keeps a window off
-// its panels only). metacity, mutter and kwin keep a window that stands wholly on the screen
-// inside it, icewm every window.
-bool WindowManagerPlacesPastTheScreen(xcb_connection_t *c, xcb_window_t root)
-{
-    const QByteArray name = WindowManagerName(c, root);
-    return name == "Openbox" || name == "Xfwm4";
 }
 
 // _NET_WM_MOVERESIZE's directions.
@@ -466,25 +425,10 @@ std::optional<PointerPlace> ReportedPointer(const QWidget &widget)
     return PointerPlace{FromNative(native, ScreenOfNative(native)), (pointer->mask & XCB_BUTTON_MASK_1) != 0};
 }
 
-bool PlacedAsAsked(const QWidget &widget, const QRect &frame)
+bool PlacedAsAsked(const QRect &frame)
 {
     const QScreen *screen = QGuiApplication::screenAt(frame.center());
-    if (screen && screen->availableGeometry().contains(frame))
-        return true;
-    xcb_connection_t *c = X11Connection();
-    const xcb_window_t window = XWindowOf(widget);
-    if (!c || !window)
-        return false;
-    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
-    if (!tree || !WindowManagerPlacesPastTheScreen(c, tree->root))
-        return false;
-    // Past the screen's edges, but not over a panel: the part on each screen inside its free area.
-    for (const QScreen *s : QGuiApplication::screens()) {
-        const QRect on = frame & s->geometry();
-        if (!on.isEmpty() && !s->availableGeometry().contains(on))
-            return false;
-    }
-    return true;
+    return screen && screen->availableGeometry().contains(frame);
 }
 
 namespace {
@@ -565,11 +509,10 @@ void CancelWindowManagerMove(QWidget &widget)
     if (!tree)
         return;
     SendMoveResize(c, window, tree->root, QPoint(), kMoveResizeCancel);
-    if (!WindowManagerIgnoresCancel(c, tree->root))
-        return;
-    // icewm and xfwm4 end a move at a button's release on the root window, where they take their
-    // events: one, right behind the cancel, ends the move they would start from the request they
-    // read late.
+    // A window manager that takes no cancel (icewm, xfwm4) ends a move at a button's release on the
+    // root window, where it takes its events: one, right behind the cancel, ends the move it would
+    // start from the request it read late. One whose move ended, or that took the cancel, has no
+    // move for it to end.
     Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, tree->root), nullptr));
     xcb_button_release_event_t release{};
     release.response_type = XCB_BUTTON_RELEASE;

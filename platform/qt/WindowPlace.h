@@ -74,13 +74,11 @@ struct PointerPlace {
 };
 std::optional<PointerPlace> ReportedPointer(const QWidget &widget);
 
-// Whether the window manager puts the window of `widget` where the program asks when its frame is
-// asked to stand at `frame` (global). Inside a screen's free area every window manager does. Past
-// the screen's edges only one that lets a program place its window there as it lets its user drag
-// it: openbox, and xfwm4 off its panels (the part on each screen inside that screen's free area).
-// metacity, mutter and kwin keep a window that stands wholly on the screen inside it, icewm every
-// window; so false for them, and wherever the window system cannot be asked.
-bool PlacedAsAsked(const QWidget &widget, const QRect &frame);
+// Whether every window manager puts a program's window where the program asks when its frame is
+// asked to stand at `frame` (global): inside the free area of the screen that holds its centre.
+// Past the screen's edges some do (openbox, xfwm4, fluxbox) and some keep a window that stands
+// wholly on the screen inside it (metacity, mutter, kwin, icewm every window).
+bool PlacedAsAsked(const QRect &frame);
 
 // Hands a move of the window of `widget` to the window manager (X11's _NET_WM_MOVERESIZE): from
 // here on the window moves as the pointer does from `grip` (a global point), by the window
@@ -100,9 +98,9 @@ bool HandMoveToWindowManager(QWidget &widget, QPoint grip, std::function<void()>
 // Cancels a move handed over whose button came up before the window manager took the pointer
 // (_NET_WM_MOVERESIZE_CANCEL): a window manager that reads the request late meets the cancel right
 // behind it. Some put the window back where their move started (openbox, kwin); the caller places
-// it after. icewm and xfwm4 take no cancel and start such a move all the same, holding the pointer
-// until a button's release (xfwm4 takes the user's next click for it): under them a button's
-// release sent to the root window follows the cancel, which ends that move.
+// it after. Some take no cancel and start such a move all the same, holding the pointer until a
+// button's release (icewm; xfwm4, which takes the user's next click for it): a button's release
+// sent to the root window follows the cancel and ends that move; the others have no move for it.
 void CancelWindowManagerMove(QWidget &widget);
 
 // A top-level window and the pointer in the window system's own pixels, as the X server has them

@@ -1,7 +1,8 @@
 // The program itself under a real X server and window manager, at the scales 1 and 2: a click on
 // the title strip leaves the window where it is and a drag moves it with the mouse (openbox,
 // metacity, icewm, xfwm4, kwin); quick drags with every core busy and with the window manager held
-// up move the window by their distance and leave it still; under twm, and after a window manager
+// up, and drags held still before the release, move the window by their distance and leave it
+// still (fluxbox too, which places a program's window past the screen's edge as openbox does); under twm, and after a window manager
 // was killed, a drag keeps the press point under the pointer to the pixel; what another program,
 // another client's grab, the window manager's keyboard move or its menu do right after a drag
 // stands (openbox, metacity, xfwm4, icewm); a drag into the screen's edge and back under a window manager that keeps a
@@ -536,6 +537,14 @@ public:
         Drain();
         return std::exchange(m_sizes, {});
     }
+    // The places the window manager told the watched window of since the last look (its own
+    // ConfigureNotify, sent on each move and resize it makes), up to now.
+    std::vector<QRect> ToldSince()
+    {
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        Drain();
+        return std::exchange(m_told, {});
+    }
     // What was sent to the root window since the last look.
     Sent SentSince()
     {
@@ -647,8 +656,11 @@ private:
             m_withdrawn.push_back(reinterpret_cast<const xcb_unmap_notify_event_t *>(e)->window);
         } else if (type == XCB_CONFIGURE_NOTIFY) {
             const auto *c = reinterpret_cast<const xcb_configure_notify_event_t *>(e);
-            if (c->window == m_watched && c->event == m_watched)
+            if (c->window == m_watched && c->event == m_watched) {
                 m_sizes.emplace_back(c->width, c->height);
+                if (sent)
+                    m_told.emplace_back(c->x, c->y, c->width, c->height);
+            }
         }
     }
 
@@ -661,6 +673,7 @@ private:
     std::vector<xcb_window_t> m_withdrawn;
     xcb_window_t m_watched = XCB_NONE;
     std::vector<QSize> m_sizes;
+    std::vector<QRect> m_told;
 };
 
 class WindowManager : public ::testing::TestWithParam<Desktop> {
@@ -988,6 +1001,7 @@ const Desktop kTwm2{"Twm", {"twm"}, 2, {3200, 2000}, false, false};
 // 1.156 on 1400 x 900), and it nearly fills the screen.
 const Desktop kOpenboxFitted2{"OpenboxFitted", {"openbox", "--sm-disable"}, 2, {1400, 900}};
 const Desktop kXfwmFitted2{"XfwmFitted", {"dbus-run-session", "xfwm4", "--compositor=off"}, 2, {1400, 900}};
+const Desktop kFluxboxFitted2{"FluxboxFitted", {"fluxbox"}, 2, {1400, 900}};
 
 void PrintTo(const Desktop &desktop, std::ostream *os)
 {
@@ -1194,7 +1208,7 @@ TEST_P(QuickDrags, MoveTheWindowByTheirDistanceOnABusyMachine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, QuickDrags,
-                         ::testing::Values(kOpenbox2, kOpenboxFitted2, kXfwm1, kXfwmFitted2, kIcewm2, kMetacity1, kKwin1), DesktopName);
+                         ::testing::Values(kOpenbox2, kOpenboxFitted2, kXfwm1, kXfwmFitted2, kIcewm2, kMetacity1, kKwin1, kFluxboxFitted2), DesktopName);
 
 // After a title drag the window is the user's, the window manager's and other programs' again:
 // what they do right after it (within the tenth of a second) stands, and the program sends the
@@ -1647,9 +1661,18 @@ TEST_P(TwoMonitors, AnotherProgramsMoveAcrossTheMonitorsSettlesAtOnceAndItsNextM
         const QSize screen = GetParam().screen;
         const QPoint to = sideBySide ? QPoint(monitors[1].x() + past - m1.width() / 2, std::min(100, screen.height() - m1.height()))
                                      : QPoint(std::min(100, screen.width() - m1.width()), monitors[1].y() + past - m1.height() / 2);
+        probe->ToldSince();
+        const bool failedBefore = HasFailure();
         ASSERT_TRUE(x.Xdotool({"windowmove", "--sync", QString::number(main), QString::number(to.x()), QString::number(to.y())}));
         const QRect moved(to, m1.size());
         ExpectSettlesAt(Expected(MonitorOf(moved), moved, moved.topLeft()), "moved across the monitors");
+        if (!failedBefore && HasFailure()) {
+            // Where the window went meanwhile, as the window manager said.
+            std::string told;
+            for (const QRect &r : probe->ToldSince())
+                told += (told.empty() ? "" : "; ") + Text(r);
+            ADD_FAILURE() << "the places the window manager told the window of since the move: " << told;
+        }
         // Its size changed once: it stays for another two seconds (the check above held it for three).
         const QRect settled = x.Geometry(main);
         QThread::msleep(2000);

@@ -10,10 +10,11 @@ JOBS     ?= $(shell nproc)
 PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-wayland libxcb1-dev libhidapi-dev libudev-dev \
             libfontconfig-dev libxlsxwriter-dev zlib1g-dev qt6-translations-l10n fonts-liberation fonts-wqy-microhei
 # What the tests, benchmarks and fuzzers need besides: test libraries, clang, X servers, window managers and a
-# Wayland compositor, a pointer driver, the desktop-entry checker, and the file systems the saves are tried on.
+# Wayland compositor, a pointer driver, the desktop-entry checker, and the file systems the saves are tried on;
+# and the X server's test extension, through which the drop matrix moves the mouse.
 # Without what they recommend: kwin-x11's recommendations are a whole desktop, with fonts that would change
 # the faces the tests measure.
-TEST_PACKAGES := libxcb-xfixes0-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb openbox metacity icewm \
+TEST_PACKAGES := libxcb-xfixes0-dev libxcb-xtest0-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb openbox metacity icewm \
             xfwm4 xfce4-panel twm fluxbox kwin-x11 kwin-style-breeze sway xdotool x11-utils x11-xserver-utils libwayland-dev \
             desktop-file-utils bindfs libfuse3-dev libfuse-dev sshfs openssh-sftp-server ntfs-3g exfat-fuse \
             exfatprogs fusefat dosfstools dbus-daemon

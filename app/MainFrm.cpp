@@ -59,50 +59,10 @@ CMainFrame::~CMainFrame() = default;
 
 namespace {
 
-// One axis of a window `length` logical pixels long at `at` on a screen whose logical coordinates
-// meet its device pixels at `origin` (Qt scales a screen's coordinates from its top left): the
-// place nearest `at` at which its device pixels lie within those of the logical span [begin, end).
-int KeepWithin(int at, int length, int begin, int end, int origin, qreal ratio)
-{
-    const auto device = [&](qreal logical) { return origin + (logical - origin) * ratio; };
-    const auto deviceStart = [&](int logical) { return origin + qRound((logical - origin) * ratio); };
-    const int deviceLength = qRound(length * ratio);
-    int place = at;
-    while (place > begin && deviceStart(place) + deviceLength > device(end) + 1e-6)
-        --place;
-    while (deviceStart(place) < device(begin) - 1e-6)
-        ++place;
-    return place;
-}
-
 QSize DevicePixelsOf(const QScreen &screen)
 {
     const QSizeF size = QSizeF(screen.geometry().size()) * screen.devicePixelRatio();
     return QSize(qRound(size.width()), qRound(size.height()));
-}
-
-QRect DeviceRectOf(const QScreen &screen)
-{
-    return QRect(screen.geometry().topLeft(), DevicePixelsOf(screen));
-}
-
-// The screen whose device pixels hold a point of the window system's (Qt scales a screen's
-// coordinates from its top left corner, which is the same in both); where none does, the nearest.
-QScreen *ScreenNearest(QPoint device)
-{
-    QScreen *nearest = nullptr;
-    qint64 best = 0;
-    for (QScreen *screen : QGuiApplication::screens()) {
-        const QRect r = DeviceRectOf(*screen);
-        const qint64 dx = std::max({r.left() - device.x(), 0, device.x() - r.right()});
-        const qint64 dy = std::max({r.top() - device.y(), 0, device.y() - r.bottom()});
-        const qint64 distance = dx * dx + dy * dy;
-        if (!nearest || distance < best) {
-            nearest = screen;
-            best = distance;
-        }
-    }
-    return nearest;
 }
 
 }  // namespace
@@ -211,17 +171,20 @@ void CMainFrame::RefitNewScreens()
     m_fitting = false;
 }
 
-void CMainFrame::TitleDragMoves(QPointF press, bool byTheView)
+void CMainFrame::TitleDragMoves(QPointF press, bool fitting)
 {
-    m_titleDrag = TitleDrag{press, byTheView, m_titleDrag ? m_titleDrag->ratio : m_windowRatio};
+    m_titleDrag = TitleDrag{press, fitting, m_titleDrag ? m_titleDrag->ratio : m_windowRatio};
 }
 
-void CMainFrame::TitleDragDropped(std::optional<QPointF> press)
+void CMainFrame::TitleDragDropped(bool releaseSeen)
 {
-    const TitleDrag dropped{press.value_or(QPointF()), false, m_titleDrag ? m_titleDrag->ratio : m_windowRatio};
-    m_titleDrag.reset();
-    if (isVisible())
-        PlaceOnItsMonitor(press ? &dropped : nullptr, true);
+    const std::optional<TitleDrag> drag = std::exchange(m_titleDrag, std::nullopt);
+    if (!isVisible())
+        return;
+    if (releaseSeen && drag)
+        PlaceTheDrop(*drag);
+    else
+        FitToItsMonitor();
 }
 
 void CMainFrame::OnWindowScreenChanged()
@@ -255,73 +218,89 @@ void CMainFrame::OnMovedToAnotherRatio()
         return;
     RefitNewScreens();
     if (m_titleDrag) {
-        // The window manager moves it for the view's drag: it is placed at the drop. The view's
-        // own move takes the screen's size at once.
-        if (m_titleDrag->byTheView)
-            PlaceOnItsMonitor(&*m_titleDrag, false);
+        // The window manager moves it for the view's drag, or the view until the window manager
+        // takes it: it is placed at the drop. The view's own move with no window manager takes the
+        // screen's size at once.
+        if (m_titleDrag->fitting)
+            FollowTheViewsDrag(*m_titleDrag);
         return;
     }
     // Where the program placed it for that screen's ratio since (its request may still be on its
     // way through the window manager), nothing is left to do.
     const std::optional<NativeWindowState> native = NativeStateOf(*this);
-    const QScreen *on = native ? ScreenNearest(native->client.center()) : nullptr;
+    const QScreen *on = native ? ScreenAtNative(native->client.center()) : nullptr;
     if (!on || qFuzzyCompare(on->devicePixelRatio(), m_windowRatio))
         return;
-    PlaceOnItsMonitor(nullptr, true);
+    FitToItsMonitor();
 }
 
-void CMainFrame::PlaceOnItsMonitor(const TitleDrag *drag, bool settle)
+void CMainFrame::PlaceTheDrop(const TitleDrag &drag)
 {
-    QWindow *window = windowHandle();
     const std::optional<NativeWindowState> native = NativeStateOf(*this);
-    if (!window || !native)
+    if (!native)
         return;
     const QSize fixed = minimumSize();
-    // Its place as the window system has it; in a drag, the window as it was pressed with its
-    // press point under the pointer, so that the monitor it goes to does not depend on a size
-    // it took on the way.
-    QRect before = native->client;
-    QPoint anchor = before.topLeft();
-    if (drag) {
-        before = QRect(native->pointer - (drag->press * drag->ratio).toPoint(), fixed * drag->ratio);
-        anchor = native->pointer;
-    }
-    QScreen *target = ScreenNearest(before.center());
+    // The window as pressed with its press point under the pointer: the monitor it goes to does not
+    // depend on a size it took on the way.
+    const QRect pressed(native->pointer - (drag.press * drag.ratio).toPoint(), fixed * drag.ratio);
+    QScreen *target = ScreenAtNative(pressed.center());
     if (!target)
         return;
-    const qreal ratio = target->devicePixelRatio();
-    const QSize after = fixed * ratio;
-    // At its size there already: nothing, unless a drag that took it to another ratio settles.
-    if (qFuzzyCompare(ratio, m_windowRatio) && native->client.size() == after &&
-        (!settle || (DeviceRectOf(*target).contains(before.center()) && (!drag || qFuzzyCompare(drag->ratio, ratio)))))
+    if (qFuzzyCompare(target->devicePixelRatio(), drag.ratio) && HasItsSizeOn(*target, native->client.size(), fixed) &&
+        NativeRectOf(*target, target->geometry()).contains(pressed.center())) {
+        // Dropped on a monitor of the ratio it was pressed at, at its size there: the press point
+        // goes under the pointer where it is not (within a pixel: the ratio's rounding), where a
+        // window manager that took the pointer late saw none of the drag's motions, or held the
+        // window at an edge. Window managers keep a window's top edge on the screen, and the place
+        // asked keeps it there too: a window the user took past another edge of the screen is not
+        // asked back by a place they would keep on the screen.
+        const QRect area = NativeRectOf(*target, target->availableGeometry());
+        const QPoint to(pressed.left(), std::max(pressed.top(), area.top()));
+        if ((native->client.topLeft() - to).manhattanLength() > 1)
+            PlaceWindowAt(*this, QRect(to, native->client.size()));
         return;
-    const QPoint origin = target->geometry().topLeft();
-    QRect placed;
-    if (settle) {
-        const QRect area = target->availableGeometry();
-        const auto toNative = [&](QPoint logical) { return origin + (QPointF(logical - origin) * ratio).toPoint(); };
-        const QRect nativeArea(toNative(area.topLeft()), toNative(area.bottomRight() + QPoint(1, 1)) - QPoint(1, 1));
-        const QRect to = CScreenFit::Resized(before, after, anchor, nativeArea);
-        // In Qt's coordinates of that screen, the device pixels inside the area.
-        const QPoint near = origin + (QPointF(to.topLeft() - origin) / ratio).toPoint();
-        placed = QRect(KeepWithin(near.x(), fixed.width(), area.left(), area.right() + 1, origin.x(), ratio),
-                       KeepWithin(near.y(), fixed.height(), area.top(), area.bottom() + 1, origin.y(), ratio), fixed.width(),
-                       fixed.height());
-    } else {
-        // A drag under way: the press point stays under the pointer.
-        const QPoint to = anchor - (drag->press * ratio).toPoint();
-        placed = QRect(origin + (QPointF(to - origin) / ratio).toPoint(), fixed);
     }
-    // One request gives the window system the size and the place, so that no size between stands
-    // at another place. Qt's idea of the place may be stale (the view's own moves, a place kept
-    // from Qt): where it is the place already, Qt sends nothing, and the window is moved there.
-    if (placed != window->geometry()) {
-        window->setGeometry(placed);
-        m_windowRatio = ratio;
-    } else {
-        GiveWindowSystemTheSize();
-        PutWindowAt(*this, origin + (QPointF(placed.topLeft() - origin) * ratio).toPoint());
-    }
+    Settle(*target, native->client, pressed, native->pointer);
+}
+
+void CMainFrame::FollowTheViewsDrag(const TitleDrag &drag)
+{
+    const std::optional<NativeWindowState> native = NativeStateOf(*this);
+    if (!native)
+        return;
+    const QSize fixed = minimumSize();
+    const QRect pressed(native->pointer - (drag.press * drag.ratio).toPoint(), fixed * drag.ratio);
+    QScreen *target = ScreenAtNative(pressed.center());
+    if (!target || HasItsSizeOn(*target, native->client.size(), fixed))
+        return;
+    const qreal ratio = target->devicePixelRatio();
+    PlaceWindowAt(*this, QRect(native->pointer - (drag.press * ratio).toPoint(), fixed * ratio));
+    m_windowRatio = ratio;
+    update();
+}
+
+void CMainFrame::FitToItsMonitor()
+{
+    const std::optional<NativeWindowState> native = NativeStateOf(*this);
+    if (!native)
+        return;
+    QScreen *target = ScreenAtNative(native->client.center());
+    if (!target)
+        return;
+    // At its size there and on that monitor: it stands.
+    if (HasItsSizeOn(*target, native->client.size(), minimumSize()) &&
+        NativeRectOf(*target, target->geometry()).contains(native->client.center()))
+        return;
+    Settle(*target, native->client, native->client, native->client.topLeft());
+}
+
+void CMainFrame::Settle(const QScreen &target, const QRect &stands, const QRect &before, QPoint anchor)
+{
+    const qreal ratio = target.devicePixelRatio();
+    const QRect to = CScreenFit::Resized(before, minimumSize() * ratio, anchor, NativeRectOf(target, target.availableGeometry()));
+    if (to != stands)
+        PlaceWindowAt(*this, to);
+    m_windowRatio = ratio;
     update();
 }
 

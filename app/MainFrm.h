@@ -54,16 +54,19 @@ public:
 
     // The main view's title drag tells the frame of itself, which it alone knows: it is under way
     // from its first move to its drop. `press` is where it was pressed, in the window's logical
-    // pixels; `byTheView`: the view moves the window itself (no window manager took the move).
-    // While the window manager moves the window, a screen it comes to changes nothing; while the
-    // view moves it, the window takes that screen's size at once, its press point under the
-    // pointer. At the drop the window takes the fitted size of the monitor that holds its centre
-    // (the nearest monitor where none does), its press point under the pointer as near as
-    // standing wholly on that monitor allows; where its size is that monitor's already and a
-    // monitor holds it, the drop stands as the window manager left it. A drop whose release the
-    // view did not see (`press` none) takes the window as it stands.
-    void TitleDragMoves(QPointF press, bool byTheView);
-    void TitleDragDropped(std::optional<QPointF> press);
+    // pixels. With no window manager to take the move the view moves the window itself and it
+    // takes the size of a screen it comes to at once, its press point under the pointer
+    // (`fitting`); while the window manager moves it, or the view follows the pointer until the
+    // window manager can take the move, a screen it comes to changes nothing. The drop is the
+    // frame's alone, one request of size and place at most: on a monitor of the ratio the drag
+    // began at, at its size there, the press point goes under the pointer where it is not (its
+    // top edge kept on the screen); elsewhere the window takes the fitted size of the monitor that
+    // holds the centre of the window as pressed with its press point under the pointer (the
+    // nearest monitor where none does), its press point under the pointer as near as standing
+    // wholly on that monitor allows. A drop whose release the view did not see takes the window as
+    // it stands.
+    void TitleDragMoves(QPointF press, bool fitting);
+    void TitleDragDropped(bool releaseSeen);
 
     // The start page's commands.
     void OnOpenMainView1();
@@ -113,17 +116,22 @@ private:
     // The view's title drag under way, as the view told it.
     struct TitleDrag {
         QPointF press;
-        bool byTheView = false;
+        bool fitting = false;  // the view moves it and fits it to a screen it comes to
         qreal ratio = 0;  // the ratio its size was given at when the drag began
     };
-    // Gives the window the fitted size of the monitor that holds its centre as it stands, or in a
-    // drag as it was pressed with its press point under the pointer (the nearest monitor where none
-    // holds it), and a place wholly on that monitor's available area, the press point (else the
-    // top left corner) where it was as near as that allows; one request of size and place. In a
-    // drag under way (not `settle`) its press point stays under the pointer wherever that puts it.
-    // Nothing where it has that monitor's size already, unless a drag that took it to another ratio
-    // settles or it stands on no monitor.
-    void PlaceOnItsMonitor(const TitleDrag *drag, bool settle);
+    // The drop of the view's title drag whose release the view saw (see TitleDragDropped).
+    void PlaceTheDrop(const TitleDrag &drag);
+    // The view's own drag brought the window onto a monitor of another ratio: it takes that
+    // monitor's size at once, its press point under the pointer.
+    void FollowTheViewsDrag(const TitleDrag &drag);
+    // The window as it stands takes the fitted size of the monitor that holds its centre (the
+    // nearest where none does), its top left corner where it is, moved the least that keeps it
+    // wholly on that monitor's available area; nothing where it has that size and stands there.
+    void FitToItsMonitor();
+    // Gives the window the fitted size of `target` and a place wholly on its available area, the
+    // point at `anchor` of the window at `before` (in the window system's pixels) kept where it is
+    // as near as that allows: one request, none where it `stands` there already.
+    void Settle(const QScreen &target, const QRect &stands, const QRect &before, QPoint anchor);
     // The window system gets the window's size at the window's current ratio: Qt passes a size on
     // only when it changes.
     void GiveWindowSystemTheSize();

@@ -150,10 +150,13 @@ private:
     // The title drag past its start: the window follows the mouse to this screen point, moved by
     // the window manager from here on where it takes the move.
     void DragTitleTo(const QPoint &globalPos);
-    // The main window is told that the title drag is under way (`byTheView`: the view moves the
-    // window itself) and that it was dropped (at the release the view saw, or unseen).
-    void TitleDragUnderWay(bool byTheView);
+    // The main window is told that the view moves the window itself (`fitting`: no window manager
+    // takes the move, and the window takes the size of a screen it comes to) and that the drag was
+    // dropped (at the release the view saw, or unseen).
+    void TitleDragUnderWay(bool fitting);
     void TitleDragDropped(bool releaseSeen = true);
+    // Hands the title drag to the window manager; false where none takes it.
+    bool HandTitleDragOver();
     // The left button came up after the move was handed to the window manager: the drag's drop.
     void OnHandedOverRelease();
     void LoadSavedLanguage();
@@ -183,7 +186,6 @@ private:
     bool m_bDragMoving = false;  // the mouse went past the drag distance: the view moves the window
     bool m_bDragHandedOver = false;  // the window manager moves the window since the last press
     bool m_bDragFollowing = false;  // the view moves it until the pointer is over it, then hands it over
-    QPoint m_ptDragStart;  // the press, relative to the window's frame where it really stood
     QPoint m_ptDragPress;  // the press on the screen
     QPointF m_ptDragInWindow;  // the press, relative to the main window's client area
     bool m_surfaceReady = false;  // SetupControls ran: the language may be applied

@@ -33,7 +33,6 @@
 #include "res/Skins.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -436,16 +435,27 @@ CMainFrame *FrameOf(QWidget &view)
 
 }  // namespace
 
-void CVRX530View::TitleDragUnderWay(bool byTheView)
+void CVRX530View::TitleDragUnderWay(bool fitting)
 {
     if (CMainFrame *frame = FrameOf(*this))
-        frame->TitleDragMoves(m_ptDragInWindow, byTheView);
+        frame->TitleDragMoves(m_ptDragInWindow, fitting);
 }
 
 void CVRX530View::TitleDragDropped(bool releaseSeen)
 {
     if (CMainFrame *frame = FrameOf(*this))
-        frame->TitleDragDropped(releaseSeen ? std::optional(m_ptDragInWindow) : std::nullopt);
+        frame->TitleDragDropped(releaseSeen);
+}
+
+bool CVRX530View::HandTitleDragOver()
+{
+    TitleDragUnderWay(false);
+    if (!HandMoveToWindowManager(*this, m_ptDragInWindow, [this] { OnHandedOverRelease(); }))
+        return false;
+    m_bDragging = false;
+    m_bDragMoving = false;
+    m_bDragHandedOver = true;
+    return true;
 }
 
 void CVRX530View::mousePressEvent(QMouseEvent *e)
@@ -491,7 +501,6 @@ void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
         OnHandedOverRelease();
     if (e->button() == Qt::LeftButton && m_bDragging) {
         if (m_bDragMoving) {
-            PutWindowPointAt(*this, m_ptDragInWindow, e->globalPosition().toPoint(), true);
             releaseMouse();
             TitleDragDropped();
         }
@@ -506,13 +515,11 @@ void CVRX530View::OnHandedOverRelease()
     if (!m_bDragHandedOver)
         return;
     // The window manager's move is over, or it never took the pointer. Its move, if it reads the
-    // request late, is cancelled right behind it, and the view puts the press point under the
-    // pointer itself, once; the window then takes its monitor's size. Nothing more: what
-    // happens to the window after this is the user's, the window manager's or another
-    // program's doing.
+    // request late, is cancelled right behind it, and the main window places the drop, once.
+    // Nothing more: what happens to the window after this is the user's, the window manager's or
+    // another program's doing.
     m_bDragHandedOver = false;
     CancelWindowManagerMove(*this);
-    PutWindowPointAt(*this, m_ptDragInWindow, QCursor::pos(), true);
     TitleDragDropped();
 }
 
@@ -523,48 +530,33 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
         // held, is over the window where it stands: there the window manager takes the move.
         if (m_bDragFollowing) {
             const std::optional<PointerPlace> pointer = ReportedPointer(*this);
-            const QRect frame = ReportedPlace(*this).FrameRect();
-            if (pointer && pointer->leftHeld && frame.contains(pointer->at)) {
+            if (pointer && pointer->leftHeld && ReportedPlace(*this).FrameRect().contains(pointer->at)) {
                 m_bDragFollowing = false;
                 releaseMouse();
                 // The press point where the window brought it is the grip: the window manager's
                 // first step puts it under the pointer.
-                if (HandMoveToWindowManager(*this, frame.topLeft() + m_ptDragStart, [this] { OnHandedOverRelease(); })) {
-                    m_bDragging = false;
-                    m_bDragMoving = false;
-                    m_bDragHandedOver = true;
+                if (HandTitleDragOver())
                     return;
-                }
                 // None takes it after all: the view moves the window to the drop.
                 TitleDragUnderWay(true);
                 grabMouse();
             }
         }
         // The press point under the mouse.
-        PutWindowPointAt(*this, m_ptDragInWindow, globalPos, true);
+        PutWindowPointAt(*this, m_ptDragInWindow, globalPos);
         return;
     }
     m_bDragMoving = true;
     m_bDragFollowing = false;
-    // The press relative to the window's frame, as the window system frames it now: the press is
-    // where it was in the window, and the window has not moved since.
-    const WindowPlace place = ReportedPlace(*this);
-    m_ptDragStart = m_ptDragInWindow.toPoint() + QPoint(place.frame.left(), place.frame.top());
-    const QRect pressFrame(m_ptDragPress - m_ptDragStart, place.FrameRect().size());
     // The window manager moves the window from here, by its own rules: some keep a window that a
-    // program places inside the screen, but not one their user drags. Its move keeps the window
-    // where it stands against the grip. The pointer may be further on than this event: the
-    // window goes where the pointer is now. Where every window manager puts the window as the
-    // program asks (inside the screen's free area), the press point is put under the pointer
-    // first, the pointer the grip. Elsewhere (past the screen's edges, where some keep a
-    // program's window on the screen) the window stays and the press is the grip, so that the
-    // window manager's first step brings the press point under the pointer. Either way a window
-    // manager that takes the pointer only after the drag's last motion and sees none (a release
-    // after a pause, on a busy machine) leaves the window for the drop, where the view puts the
-    // press point under the pointer itself (OnHandedOverRelease). Once the button is
-    // up (its release still on its way) nothing is handed over: the view puts the press point
-    // under the pointer itself. (Under Wayland, where the pointer cannot be asked, the
-    // compositor moves the window from the pointer where it is.)
+    // program places inside the screen, but not one their user drags. The press point where the
+    // window stands is the grip, so that the window manager's first step brings it under the
+    // pointer, as a toolkit's own title bar hands its drag over. A window manager that takes the
+    // pointer only after the drag's last motion and sees none (a release after a pause, on a busy
+    // machine) leaves the window for the drop, where the main window puts the press point under
+    // the pointer. Once the button is up (its release still on its way) nothing is handed over:
+    // the view puts the press point under the pointer itself. (Under Wayland, where the pointer
+    // cannot be asked, the compositor moves the window from the pointer where it is.)
     const std::optional<PointerPlace> pointer = ReportedPointer(*this);
     const QPoint at = pointer ? pointer->at : globalPos;
     if (pointer && !pointer->leftHeld) {
@@ -577,23 +569,12 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     // own window. A pointer that already left the window where it stands (a jump, or a window
     // manager too busy to have placed it) is followed by the view itself until it is over the
     // window again, and a release before that ends the drag the view does itself.
-    const bool overWindow = !pointer || pressFrame.contains(at);
-    m_bDragFollowing = !overWindow;
-    // Until the window manager takes the move, the window stays at the size it has.
-    TitleDragUnderWay(false);
-    const QRect frame = pressFrame.translated(at - m_ptDragPress);
-    const bool placeable = overWindow && PlacedAsAsked(frame);
-    if (pointer && placeable)
-        PutWindowPointAt(*this, m_ptDragInWindow, at);
-    if (overWindow && HandMoveToWindowManager(*this, placeable ? at : m_ptDragPress, [this] { OnHandedOverRelease(); })) {
-        m_bDragging = false;
-        m_bDragMoving = false;
-        m_bDragHandedOver = true;
+    m_bDragFollowing = pointer && !ReportedPlace(*this).FrameRect().contains(at);
+    if (!m_bDragFollowing && HandTitleDragOver())
         return;
-    }
-    // None takes the move: the view moves the window as the mouse goes.
-    if (!m_bDragFollowing)
-        TitleDragUnderWay(true);
+    // None takes the move, or the pointer is off the window: the view moves the window as the
+    // mouse goes, at the size it has until the window manager takes the move.
+    TitleDragUnderWay(!m_bDragFollowing);
     PutWindowPointAt(*this, m_ptDragInWindow, at);
     grabMouse();
 }

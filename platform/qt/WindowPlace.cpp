@@ -11,6 +11,8 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -98,31 +100,11 @@ xcb_window_t XWindowOf(const QWidget &widget)
 
 // Qt's global coordinates are the X server's pixels divided by the screen's scale, counted from
 // the screen's top left corner, which both share.
-QScreen *ScreenOfNative(QPoint native)
-{
-    for (QScreen *s : QGuiApplication::screens()) {
-        const QRect g = s->geometry();
-        if (QRect(g.topLeft(), (QSizeF(g.size()) * s->devicePixelRatio()).toSize()).contains(native))
-            return s;
-    }
-    return QGuiApplication::primaryScreen();
-}
-
 QPoint FromNative(QPoint native, const QScreen *screen)
 {
     const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
     const qreal ratio = screen ? screen->devicePixelRatio() : 1;
     return origin + (QPointF(native - origin) / ratio).toPoint();
-}
-
-QPoint ToNative(QPoint logical)
-{
-    const QScreen *screen = QGuiApplication::screenAt(logical);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
-    const qreal ratio = screen ? screen->devicePixelRatio() : 1;
-    return origin + (QPointF(logical - origin) * ratio).toPoint();
 }
 
 // The client area of an X window in the server's pixels, and its frame: the extents a running
@@ -236,6 +218,43 @@ void SendMoveResize(xcb_connection_t *c, xcb_window_t window, xcb_window_t root,
 
 }  // namespace
 
+QScreen *ScreenAtNative(QPoint native)
+{
+    QScreen *nearest = nullptr;
+    qint64 best = 0;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect r = NativeRectOf(*screen, screen->geometry());
+        const qint64 dx = std::max({r.left() - native.x(), 0, native.x() - r.right()});
+        const qint64 dy = std::max({r.top() - native.y(), 0, native.y() - r.bottom()});
+        const qint64 distance = dx * dx + dy * dy;
+        if (!nearest || distance < best) {
+            nearest = screen;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+QRect NativeRectOf(const QScreen &screen, const QRect &logical)
+{
+    // Qt's coordinates are whole pixels at the ratio, rounded: the pixels that lie wholly inside.
+    const QPoint origin = screen.geometry().topLeft();
+    const qreal ratio = screen.devicePixelRatio();
+    const auto native = [&](int at, int from, bool up) {
+        const qreal v = from + (at - from) * ratio;
+        return int(up ? std::ceil(v - 1e-6) : std::floor(v + 1e-6));
+    };
+    const QPoint topLeft(native(logical.left(), origin.x(), true), native(logical.top(), origin.y(), true));
+    const QPoint end(native(logical.right() + 1, origin.x(), false), native(logical.bottom() + 1, origin.y(), false));
+    return QRect(topLeft, end - QPoint(1, 1));
+}
+
+bool HasItsSizeOn(const QScreen &screen, QSize native, QSize logical)
+{
+    const QSize there = logical * screen.devicePixelRatio();
+    return std::abs(native.width() - there.width()) <= 1 && std::abs(native.height() - there.height()) <= 1;
+}
+
 WindowPlace ReportedPlace(const QWidget &widget)
 {
     const QWidget &top = *widget.window();
@@ -250,7 +269,7 @@ WindowPlace ReportedPlace(const QWidget &widget)
     const std::optional<NativePlace> native = QueryPlace(c, window);
     if (!native)
         return qt;
-    const QScreen *screen = ScreenOfNative(native->client.center());
+    const QScreen *screen = ScreenAtNative(native->client.center());
     const qreal ratio = screen ? screen->devicePixelRatio() : 1;
     const auto scaled = [ratio](int v) { return qRound(v / ratio); };
     WindowPlace place;
@@ -263,37 +282,83 @@ WindowPlace ReportedPlace(const QWidget &widget)
 
 namespace {
 
-// Asks the X server to put the client area of `window` at `client` (its top left corner, in the
-// server's pixels), as its window manager takes a position: by the window gravity in its size
-// hints, north-west (also where none is given) placing the frame's corner inside its X border
-// (twm draws its border of 2 pixels around that), static the client area's own corner (which Qt
-// asks for once the program moved the window).
-void MoveNativeClientTo(xcb_connection_t *c, xcb_window_t window, const NativePlace &native, QPoint client,
-                        xcb_get_property_cookie_t hintsAsked)
-{
-    Reply<xcb_get_property_reply_t> hints(xcb_get_property_reply(c, hintsAsked, nullptr));
-    constexpr uint32_t kWinGravityGiven = 1u << 9;
-    bool staticGravity = false;
-    if (hints && hints->format == 32 && xcb_get_property_value_length(hints.get()) >= 18 * 4) {
-        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(hints.get()));
-        staticGravity = (v[0] & kWinGravityGiven) && v[17] == XCB_GRAVITY_STATIC;
-    }
-    QPoint asked = client;
-    if (native.framed && !staticGravity)
-        asked -= QPoint(native.frame.left() - native.frameBorder, native.frame.top() - native.frameBorder);
-    const uint32_t values[] = {uint32_t(int32_t(asked.x())), uint32_t(int32_t(asked.y()))};
-    xcb_configure_window(c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
-    xcb_flush(c);
-}
+// The size hints' fields (ICCCM's WM_SIZE_HINTS, 18 of 32 bits): the flags, the minimum and
+// maximum sizes and the window gravity.
+constexpr int kHintFlags = 0, kHintMinWidth = 5, kHintMinHeight = 6, kHintMaxWidth = 7, kHintMaxHeight = 8, kHintWidthStep = 9,
+              kHintHeightStep = 10, kHintBaseWidth = 15, kHintBaseHeight = 16, kHintGravity = 17, kHintFields = 18;
+constexpr uint32_t kHintMinGiven = 1u << 4, kHintMaxGiven = 1u << 5, kHintGravityGiven = 1u << 9;
 
 xcb_get_property_cookie_t AskSizeHints(xcb_connection_t *c, xcb_window_t window)
 {
-    return xcb_get_property(c, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18);
+    return xcb_get_property(c, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, kHintFields);
+}
+
+void SetSizeHints(xcb_connection_t *c, xcb_window_t window, const uint32_t (&hints)[kHintFields])
+{
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, kHintFields, hints);
+}
+
+// Asks the X server to put the client area of `window` at `client` (in the server's pixels; its
+// size too where `client` gives another), as its window manager takes a position: by the window
+// gravity in its size hints, north-west (also where none is given) placing the frame's corner
+// inside its X border (twm draws its border of 2 pixels around that), static the client area's
+// own corner (which Qt asks for once the program moved the window). A window of a fixed size
+// (minimum = maximum, as Qt states it) that is to take another size is placed in one step: a
+// window manager takes in new size hints as they come, and hints of the new size alone would
+// have it resize the window where it stands before it reads the request that places it. So the
+// hints first take both sizes in steps of a pixel, the request gives place and size together,
+// and then the hints are the ones Qt states at the new ratio (its logical base size and size
+// step, in the window system's pixels at `ratios.second` where they were at `ratios.first`; kwin
+// keeps a window's size to them), the new size fixed, which the window has by then.
+void PlaceNativeClient(xcb_connection_t *c, xcb_window_t window, const NativePlace &native, const QRect &client,
+                       xcb_get_property_cookie_t hintsAsked, std::pair<qreal, qreal> ratios = {1, 1})
+{
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, hintsAsked, nullptr));
+    uint32_t hints[kHintFields] = {};
+    const bool hinted = reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= int(sizeof hints);
+    if (hinted)
+        std::memcpy(hints, xcb_get_property_value(reply.get()), sizeof hints);
+    const bool staticGravity = hinted && (hints[kHintFlags] & kHintGravityGiven) && hints[kHintGravity] == XCB_GRAVITY_STATIC;
+    QPoint asked = client.topLeft();
+    if (native.framed && !staticGravity)
+        asked -= QPoint(native.frame.left() - native.frameBorder, native.frame.top() - native.frameBorder);
+    const QSize from = native.client.size(), to = client.size();
+    const bool resized = from != to;
+    const bool fixed = hinted && (hints[kHintFlags] & kHintMinGiven) && (hints[kHintFlags] & kHintMaxGiven);
+    const auto saved = std::to_array(hints);
+    if (resized && fixed) {
+        hints[kHintMinWidth] = uint32_t(std::min(from.width(), to.width()));
+        hints[kHintMinHeight] = uint32_t(std::min(from.height(), to.height()));
+        hints[kHintMaxWidth] = uint32_t(std::max(from.width(), to.width()));
+        hints[kHintMaxHeight] = uint32_t(std::max(from.height(), to.height()));
+        hints[kHintWidthStep] = hints[kHintHeightStep] = 1;
+        SetSizeHints(c, window, hints);
+    }
+    if (resized) {
+        const uint32_t values[] = {uint32_t(int32_t(asked.x())), uint32_t(int32_t(asked.y())), uint32_t(to.width()),
+                                   uint32_t(to.height())};
+        xcb_configure_window(c, window,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    } else {
+        const uint32_t values[] = {uint32_t(int32_t(asked.x())), uint32_t(int32_t(asked.y()))};
+        xcb_configure_window(c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    }
+    if (resized && fixed) {
+        hints[kHintMinWidth] = hints[kHintMaxWidth] = uint32_t(to.width());
+        hints[kHintMinHeight] = hints[kHintMaxHeight] = uint32_t(to.height());
+        const auto rescaled = [&](uint32_t value) {
+            return uint32_t(qRound(qRound(int32_t(value) / ratios.first) * ratios.second));
+        };
+        for (const int field : {kHintWidthStep, kHintHeightStep, kHintBaseWidth, kHintBaseHeight})
+            hints[field] = rescaled(saved[field]);
+        SetSizeHints(c, window, hints);
+    }
+    xcb_flush(c);
 }
 
 }  // namespace
 
-void PutWindowPointAt(QWidget &widget, QPointF inClient, QPoint global, bool pointerNow)
+void PutWindowPointAt(QWidget &widget, QPointF inClient, QPoint global)
 {
     QWidget &top = *widget.window();
     xcb_connection_t *c = X11Connection();
@@ -303,33 +368,42 @@ void PutWindowPointAt(QWidget &widget, QPointF inClient, QPoint global, bool poi
         return;
     }
     const auto hintsAsked = AskSizeHints(c, window);
+    const auto pointerAsked = xcb_query_pointer(c, window);
     const std::optional<NativePlace> native = QueryPlace(c, window);
-    QPoint at = ToNative(global);
-    if (pointerNow) {
-        Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr));
-        if (pointer)
-            at = QPoint(pointer->root_x, pointer->root_y);
-    }
+    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, pointerAsked, nullptr));
     const int logicalWidth = top.minimumWidth() > 0 ? top.minimumWidth() : top.width();
-    if (!native || logicalWidth <= 0) {
+    if (!native || !pointer || logicalWidth <= 0) {
         xcb_discard_reply(c, hintsAsked.sequence);
         return;
     }
     const qreal ratio = qreal(native->client.width()) / logicalWidth;
-    MoveNativeClientTo(c, window, *native, at - (inClient * ratio).toPoint(), hintsAsked);
+    const QPoint at = QPoint(pointer->root_x, pointer->root_y) - (inClient * ratio).toPoint();
+    PlaceNativeClient(c, window, *native, QRect(at, native->client.size()), hintsAsked);
 }
 
-void PutWindowAt(QWidget &widget, QPoint native)
+void PlaceWindowAt(QWidget &widget, const QRect &native)
 {
     xcb_connection_t *c = X11Connection();
     const xcb_window_t window = XWindowOf(widget);
     if (!c || !window)
         return;
     const auto hintsAsked = AskSizeHints(c, window);
-    if (const std::optional<NativePlace> place = QueryPlace(c, window))
-        MoveNativeClientTo(c, window, *place, native, hintsAsked);
-    else
+    const std::optional<NativePlace> place = QueryPlace(c, window);
+    if (!place) {
         xcb_discard_reply(c, hintsAsked.sequence);
+        return;
+    }
+    // Qt takes in the window system's answer with the size hints of the screen it holds the window
+    // on (it sends them as the answer comes, before it takes in the screen the answer puts it on):
+    // a window that takes another screen's size is on that screen for Qt first.
+    QWindow *handle = widget.window()->windowHandle();
+    QScreen *to = ScreenAtNative(native.center());
+    std::pair<qreal, qreal> ratios{1, 1};
+    if (handle && to && native.size() != place->client.size()) {
+        ratios = {handle->devicePixelRatio(), to->devicePixelRatio()};
+        handle->setScreen(to);
+    }
+    PlaceNativeClient(c, window, *place, native, hintsAsked, ratios);
 }
 
 namespace {
@@ -366,25 +440,10 @@ public:
                 return false;
             at = QPoint(origin->dst_x, origin->dst_y);
         }
+        // At its size on the screen that holds it, Qt's hints for that screen are the ones it has.
         const QRect native(at, QSize(event->width, event->height));
-        // The screen Qt gives it: the one that holds its centre, else the last one it overlaps,
-        // else the one it has.
-        const QScreen *to = nullptr, *overlapped = nullptr;
-        for (const QScreen *s : QGuiApplication::screens()) {
-            const QRect device(s->geometry().topLeft(), (QSizeF(s->geometry().size()) * s->devicePixelRatio()).toSize());
-            if (device.contains(native.center()))
-                to = s;
-            else if (device.intersects(native))
-                overlapped = s;
-        }
-        if (!to)
-            to = overlapped;
-        if (!to)
-            return false;
-        // At its size there (a pixel of a window manager's rounding aside) Qt's hints for that
-        // screen are the ones it has.
-        const QSize there = fixed * to->devicePixelRatio();
-        if (std::abs(native.width() - there.width()) <= 1 && std::abs(native.height() - there.height()) <= 1)
+        const QScreen *to = ScreenAtNative(native.center());
+        if (!to || HasItsSizeOn(*to, native.size(), fixed))
             return false;
         QMetaObject::invokeMethod(m_top, m_moved, Qt::QueuedConnection);
         return true;
@@ -422,13 +481,7 @@ std::optional<PointerPlace> ReportedPointer(const QWidget &widget)
     if (!pointer)
         return std::nullopt;
     const QPoint native(pointer->root_x, pointer->root_y);
-    return PointerPlace{FromNative(native, ScreenOfNative(native)), (pointer->mask & XCB_BUTTON_MASK_1) != 0};
-}
-
-bool PlacedAsAsked(const QRect &frame)
-{
-    const QScreen *screen = QGuiApplication::screenAt(frame.center());
-    return screen && screen->availableGeometry().contains(frame);
+    return PointerPlace{FromNative(native, ScreenAtNative(native)), (pointer->mask & XCB_BUTTON_MASK_1) != 0};
 }
 
 namespace {
@@ -477,7 +530,7 @@ private:
 
 }  // namespace
 
-bool HandMoveToWindowManager(QWidget &widget, QPoint grip, std::function<void()> released)
+bool HandMoveToWindowManager(QWidget &widget, QPointF inClient, std::function<void()> released)
 {
     QWidget &top = *widget.window();
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
@@ -488,14 +541,16 @@ bool HandMoveToWindowManager(QWidget &widget, QPoint grip, std::function<void()>
     const xcb_window_t window = XWindowOf(top);
     if (!c || !window)
         return false;
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-    if (!geometry || !WindowManagerSupports(c, geometry->root, AtomsOf(c).moveResize))
+    const std::optional<NativePlace> place = QueryPlace(c, window);
+    const int logicalWidth = top.minimumWidth() > 0 ? top.minimumWidth() : top.width();
+    if (!place || logicalWidth <= 0 || !WindowManagerSupports(c, place->root, AtomsOf(c).moveResize))
         return false;
     static ReleaseWatch watch;
     watch.Watch(c, window, std::move(released));
     // The window manager grabs the pointer for the move: the press's grab must go first.
     xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-    SendMoveResize(c, window, geometry->root, ToNative(grip), kMoveResizeMove);
+    const qreal ratio = qreal(place->client.width()) / logicalWidth;
+    SendMoveResize(c, window, place->root, place->client.topLeft() + (inClient * ratio).toPoint(), kMoveResizeMove);
     return true;
 }
 

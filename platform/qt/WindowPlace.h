@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class QScreen;
 class QWidget;
 
 // A top-level window as the window system shows it, in Qt's global (logical) coordinates: its
@@ -37,22 +38,33 @@ struct WindowPlace {
 WindowPlace ReportedPlace(const QWidget &widget);
 
 // Moves the window of `widget` so that the point `inClient` of its client area (in its logical
-// pixels, as a mouse event's position gives it) stands at `global` (a global point, as a mouse
-// event or ReportedPointer gives it), or under the pointer as the X server has it now where
-// `pointerNow`. Under X11 the X server is asked (for the pointer where `pointerNow`), for the window's size (the window is drawn at the ratio of its size in
+// pixels, as a mouse event's position gives it) stands under the pointer. Under X11 the X server is
+// asked for the pointer, for the window's size (the window is drawn at the ratio of its size in
 // the server's pixels to its logical size, which is the ratio of the screen the program last
 // placed it on, whatever screen it now stands on), for its frame and for how its window manager
 // takes a position (the window gravity in its size hints), and the move goes to the X server
 // itself, all in the server's pixels: Qt's move takes the frame by Qt's own idea of it, which misses
 // a frame's X border (twm's) and keeps a frame that a window manager that has gone left behind,
 // and Qt's global coordinates of screens of other ratios share no one scale (where monitors are
-// not aligned, a point between them is on none). Elsewhere it is Qt's move.
-void PutWindowPointAt(QWidget &widget, QPointF inClient, QPoint global, bool pointerNow = false);
+// not aligned, a point between them is on none). Elsewhere it is Qt's move, the point put at
+// `global`.
+void PutWindowPointAt(QWidget &widget, QPointF inClient, QPoint global);
 
-// Moves the window of `widget` so that its client area's top left corner stands at `native`, a
-// point of the window system's, as PutWindowPointAt moves it (where Qt's idea of its place is
-// already there, Qt's move sends nothing). Nothing where no X server can be asked.
-void PutWindowAt(QWidget &widget, QPoint native);
+// Gives the window of `widget` the client area `native` (in the window system's pixels: place and
+// size) in one request, as PutWindowPointAt moves it: a window of a fixed size that takes another
+// size shows no size between, and no place between. Nothing where no X server can be asked.
+void PlaceWindowAt(QWidget &widget, const QRect &native);
+
+// The screen whose pixels, as the window system has them, hold a point of the window system's;
+// where none does (monitors that do not line up), the nearest. Null where there is no screen.
+QScreen *ScreenAtNative(QPoint native);
+// A rectangle of Qt's global coordinates on `screen` (its geometry, its available area) in the
+// window system's pixels that lie wholly inside it: Qt scales a screen's coordinates from its top
+// left corner, which both share, and rounds them to whole pixels.
+QRect NativeRectOf(const QScreen &screen, const QRect &logical);
+// Whether a window of `native` pixels has the size of `logical` pixels at the screen's ratio (a
+// pixel of a window manager's rounding aside).
+bool HasItsSizeOn(const QScreen &screen, QSize native, QSize logical);
 
 // Keeps Qt from taking in a place of the window of `widget` (a top level of a fixed size) that
 // puts it on a screen of another ratio than the one it is drawn at, at a size other than its fixed
@@ -74,15 +86,10 @@ struct PointerPlace {
 };
 std::optional<PointerPlace> ReportedPointer(const QWidget &widget);
 
-// Whether every window manager puts a program's window where the program asks when its frame is
-// asked to stand at `frame` (global): inside the free area of the screen that holds its centre.
-// Past the screen's edges some do (openbox, xfwm4, fluxbox) and some keep a window that stands
-// wholly on the screen inside it (metacity, mutter, kwin, icewm every window).
-bool PlacedAsAsked(const QRect &frame);
-
 // Hands a move of the window of `widget` to the window manager (X11's _NET_WM_MOVERESIZE): from
-// here on the window moves as the pointer does from `grip` (a global point), by the window
-// manager's own rules, until the left button is released. The program's pointer grab is given
+// here on the window moves as the pointer does from the point `inClient` of its client area (in
+// its logical pixels) where the window stands, by the window manager's own rules, until the left
+// button is released: its first step brings that point under the pointer. The program's pointer grab is given
 // up. False where no running window manager takes such a move (then nothing was sent): one that
 // has gone may have left its _NET_SUPPORTED on the root window, which counts only while the
 // window it names in _NET_SUPPORTING_WM_CHECK is there and names itself. Under Wayland the
@@ -93,7 +100,7 @@ bool PlacedAsAsked(const QRect &frame);
 // passes on only for a move it started itself, so the program looks for it until it comes or the
 // next move is handed over. Where the window manager never took the pointer, the release reaches
 // the window as any other too.
-bool HandMoveToWindowManager(QWidget &widget, QPoint grip, std::function<void()> released);
+bool HandMoveToWindowManager(QWidget &widget, QPointF inClient, std::function<void()> released);
 
 // Cancels a move handed over whose button came up before the window manager took the pointer
 // (_NET_WM_MOVERESIZE_CANCEL): a window manager that reads the request late meets the cancel right

@@ -507,6 +507,17 @@ protected:
                 nearest = int(i);
         return nearest;
     }
+    // Where a window manager that knows the first monitor alone lets the window stand where the
+    // second is below the first: no lower than keeps `keptOnFirst` pixels of it on the first (the
+    // fixture's Allowed keeps them at the side).
+    QRect KeptOnFirst(QRect r) const
+    {
+        const Desktop &desktop = GetParam();
+        const QRect first = desktop.monitors.front();
+        if (desktop.keptOnFirst > 0 && desktop.monitors[1].top() > first.top())
+            r.moveTop(std::min(r.top(), first.bottom() + 1 - desktop.keptOnFirst));
+        return r;
+    }
     CaseInfo info;
 };
 
@@ -541,7 +552,7 @@ TEST_P(Drops, FiveThereAndFiveBack)
         // must end for that: as the two-monitor tests judge a drop.
         const QRect pressed = d.from.translated(d.pointer - d.grip);
         const int monitor = MonitorOrNearest(pressed);
-        const QRect expected = Expected(monitor, pressed, d.pointer);
+        const QRect expected = KeptOnFirst(Expected(monitor, pressed, d.pointer));
         const bool right = Near(a.final.size(), expected.size(), 1) && Near(a.final.topLeft(), expected.topLeft(), 3);
         Line("DROP")("wm", info.wm->key)("layout", info.layout)("factors", info.factors)("dir", onto == 1 ? "there" : "back")(
             "idx", i / 2)("changes", a.changes)("merged", a.merged)("seq", a.sequence)("heldSizes", held.size())(

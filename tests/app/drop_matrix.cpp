@@ -768,10 +768,15 @@ TEST_P(KeyboardMoves, ThereAndBack)
         d.from = hand.Geometry(main);
         const QPoint by = monitors[std::size_t(onto)].center() - d.from.center();
         d.pressed = recorder.Now();
-        // Some window managers hold the keyboard for their move (metacity, xfwm4); whether the
-        // move was taken shows in the window's moving.
-        const bool focused = KeyTo(main, "alt+F7");
-        const bool grabbed = focused && Eventually([&] { return probe->KeyboardHeldElsewhere(); }, 1500);
+        // The window managers that take Alt+F7 hold the keyboard for their move (metacity,
+        // mutter, xfwm4); mutter now and then lets the first Alt+F7 pass, so it is tried three
+        // times. Whether the move was taken shows in the window's moving.
+        bool grabbed = false;
+        int tries = 0;
+        while (!grabbed && tries < 3) {
+            ++tries;
+            grabbed = KeyTo(main, "alt+F7") && Eventually([&] { return probe->KeyboardHeldElsewhere(); }, 1500);
+        }
         QThread::msleep(200);
         // The grabbed point: where the pointer is on the window now (the window manager may have
         // put it on the window's middle).
@@ -796,7 +801,7 @@ TEST_P(KeyboardMoves, ThereAndBack)
         x.Key("Return");
         if (!Moved(d))
             took = "no:" + took;
-        took += grabbed ? ",keyboard-held" : ",keyboard-free";
+        took += (grabbed ? ",keyboard-held,tries:" : ",keyboard-free,tries:") + std::to_string(tries);
         Survey(recorder, "keyboard", i, d.pressed, d);
         Report(recorder, "keyboard", i, dir, took, d);
         if (took.rfind("no:", 0) == 0)

@@ -56,7 +56,7 @@ BEGIN { nl = split(labels, label, " ") }
         for (i = 1; i <= nev; ++i) {
             e = ev[i]
             sub(/@.*/, "", e)
-            if (e == "-" || e ~ /Enter\(Normal|Leave\(Normal/) continue
+            if (e == "-" || e ~ /^begin:.*(Enter|Leave)\(Normal/) continue
             if ((row, e) in seen) continue
             seen[row, e] = 1
             events[row, e]++
@@ -123,9 +123,10 @@ END {
         }
         printf "\n"
     }
-    printf "\nWhat the window manager tells the main window during its own moves (all builds; crossings of\n"
-    printf "mode Normal left out; c: the client window, f: the window manager\047s windows around it; n/N: in\n"
-    printf "n of N moves; begin: before the first motion, during, end: after the release or Return)\n"
+    printf "\nWhat the window manager tells the main window during its own moves (all builds; c: the client\n"
+    printf "window, f: the window manager\047s windows around it; n/N: in n of N moves; begin: before the first\n"
+    printf "motion, during, end: after the release or Return; the pointer\047s crossings of mode Normal on its\n"
+    printf "way to the press left out)\n"
     count = 0
     for (row in surveyRows) list[++count] = row
     for (i = 2; i <= count; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }

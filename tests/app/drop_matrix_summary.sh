@@ -24,29 +24,29 @@ BEGIN { nl = split(labels, label, " ") }
     wm = field("wm")
     if (kind == "DROP") {
         add("drop", wm, b, "drops")
-        if (field("changes") > 1) add("drop", wm, b, "multi")
-        if (field("merged") > 1) add("drop", wm, b, "multiMerged")
-        if (field("heldSizes") > 1) add("drop", wm, b, "heldResize")
+        if (field("changes") + 0 > 1) add("drop", wm, b, "multi")
+        if (field("merged") + 0 > 1) add("drop", wm, b, "multiMerged")
+        if (field("heldSizes") + 0 > 1) add("drop", wm, b, "heldResize")
         if (field("right") != "yes") add("drop", wm, b, "wrong")
         desk = wm " " field("layout") " " field("factors")
         add("desk", desk, b, "drops")
-        if (field("changes") > 1) add("desk", desk, b, "multi")
-        if (field("heldSizes") > 1) add("desk", desk, b, "heldResize")
+        if (field("changes") + 0 > 1) add("desk", desk, b, "multi")
+        if (field("heldSizes") + 0 > 1) add("desk", desk, b, "heldResize")
         if (field("right") != "yes") add("desk", desk, b, "wrong")
     } else if (kind == "EDGE") {
         row = wm " " field("scale") " " field("kind")
         add("edge", row, b, "drags")
-        if (field("changes") > 0) add("edge", row, b, "moved")
-        if (field("dist") > 3) add("edge", row, b, "off")
+        if (field("changes") + 0 > 0) add("edge", row, b, "moved")
+        if (field("dist") + 0 > 3) add("edge", row, b, "off")
     } else if (kind == "WMMOVE") {
         row = wm " " field("kind") " " field("layout") " " field("factors")
         took = field("took")
         if (took ~ /^no:/) { add("move", row, b, "notTaken"); next }
         tookBy[row, b] = took
         add("move", row, b, "moves")
-        if (field("heldSizes") > 1) add("move", row, b, "heldResize")
+        if (field("heldSizes") + 0 > 1) add("move", row, b, "heldResize")
         if (field("right") != "yes") add("move", row, b, "wrong")
-        if (field("changes") > 0) add("move", row, b, "moved")
+        if (field("changes") + 0 > 0) add("move", row, b, "moved")
     } else if (kind == "SURVEY") {
         row = wm " " field("kind")
         surveyMoves[row]++

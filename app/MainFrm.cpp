@@ -157,7 +157,7 @@ void CMainFrame::showEvent(QShowEvent *e)
         QMetaObject::invokeMethod(this, [this] { OnWindowScreenChanged(); }, Qt::QueuedConnection);
     });
     // Under X11 the program places the window for a screen of another ratio itself.
-    KeepScreenChangesFromQt(*this, [this] { OnMovedToAnotherRatio(); });
+    KeepScreenChangesFromQt(*this, [this](bool released) { OnMovedToAnotherRatio(released); });
 }
 
 void CMainFrame::RefitNewScreens()
@@ -184,7 +184,7 @@ void CMainFrame::TitleDragDropped(bool releaseSeen)
     if (releaseSeen && drag)
         PlaceTheDrop(*drag);
     else
-        FitToItsMonitor();
+        FitToItsMonitor(false);
 }
 
 void CMainFrame::OnWindowScreenChanged()
@@ -209,10 +209,10 @@ void CMainFrame::OnWindowScreenChanged()
         update();
         return;
     }
-    OnMovedToAnotherRatio();
+    OnMovedToAnotherRatio(false);
 }
 
-void CMainFrame::OnMovedToAnotherRatio()
+void CMainFrame::OnMovedToAnotherRatio(bool released)
 {
     if (!isVisible() || m_fitting)
         return;
@@ -231,7 +231,7 @@ void CMainFrame::OnMovedToAnotherRatio()
     const QScreen *on = native ? ScreenAtNative(native->client.center()) : nullptr;
     if (!on || qFuzzyCompare(on->devicePixelRatio(), m_windowRatio))
         return;
-    FitToItsMonitor();
+    FitToItsMonitor(released);
 }
 
 void CMainFrame::PlaceTheDrop(const TitleDrag &drag)
@@ -279,7 +279,7 @@ void CMainFrame::FollowTheViewsDrag(const TitleDrag &drag)
     update();
 }
 
-void CMainFrame::FitToItsMonitor()
+void CMainFrame::FitToItsMonitor(bool aroundPointer)
 {
     const std::optional<NativeWindowState> native = NativeStateOf(*this);
     if (!native)
@@ -291,7 +291,8 @@ void CMainFrame::FitToItsMonitor()
     if (HasItsSizeOn(*target, native->client.size(), minimumSize()) &&
         NativeRectOf(*target, target->geometry()).contains(native->client.center()))
         return;
-    Settle(*target, native->client, native->client, native->client.topLeft());
+    const bool grabbed = aroundPointer && native->client.contains(native->pointer);
+    Settle(*target, native->client, native->client, grabbed ? native->pointer : native->client.topLeft());
 }
 
 void CMainFrame::Settle(const QScreen &target, const QRect &stands, const QRect &before, QPoint anchor)

@@ -106,13 +106,16 @@ private:
     // The window now stands on a screen of another ratio than the one its size was given at.
     // Moved there by the window manager in the view's title drag, it is left to the move and
     // placed at the drop; moved there by the view's own drag, it takes that screen's fitted size
-    // at once, its press point under the pointer; moved there by anyone else (another program,
-    // the window manager's own move), it takes that screen's fitted size at once, its top left
-    // corner where it was, moved the least that keeps it wholly on that screen's available area.
+    // at once, its press point under the pointer; moved there by anyone else (another program),
+    // it takes that screen's fitted size at once, its top left corner where it was, moved the
+    // least that keeps it wholly on that screen's available area; moved by the window manager's
+    // own move (Alt and a drag, the keyboard move), it does so once the move let go of it, the
+    // point under the pointer kept where the pointer is over it.
     void OnWindowScreenChanged();
     // Under X11 the window system put the window on a screen of another ratio, which Qt is not told
-    // of until the program places it there (KeepScreenChangesFromQt).
-    void OnMovedToAnotherRatio();
+    // of until the program places it there (KeepScreenChangesFromQt); `released`: told once the
+    // window manager's own move let go of the window.
+    void OnMovedToAnotherRatio(bool released);
     // The view's title drag under way, as the view told it.
     struct TitleDrag {
         QPointF press;
@@ -125,9 +128,11 @@ private:
     // monitor's size at once, its press point under the pointer.
     void FollowTheViewsDrag(const TitleDrag &drag);
     // The window as it stands takes the fitted size of the monitor that holds its centre (the
-    // nearest where none does), its top left corner where it is, moved the least that keeps it
-    // wholly on that monitor's available area; nothing where it has that size and stands there.
-    void FitToItsMonitor();
+    // nearest where none does), its top left corner where it is (the point under the pointer,
+    // `aroundPointer`, where the pointer is over it: the point a window manager's move grabbed),
+    // moved the least that keeps it wholly on that monitor's available area; nothing where it has
+    // that size and stands there.
+    void FitToItsMonitor(bool aroundPointer);
     // Gives the window the fitted size of `target` and a place wholly on its available area, the
     // point at `anchor` of the window at `before` (in the window system's pixels) kept where it is
     // as near as that allows: one request, none where it `stands` there already.

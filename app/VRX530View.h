@@ -155,8 +155,9 @@ private:
     // dropped (at the release the view saw, or unseen).
     void TitleDragUnderWay(bool fitting);
     void TitleDragDropped(bool releaseSeen = true);
-    // Hands the title drag to the window manager; false where none takes it.
-    bool HandTitleDragOver();
+    // Hands the title drag to the window manager, the press point put under the pointer first where
+    // asked; false where none takes it.
+    bool HandTitleDragOver(bool pressUnderPointer);
     // The left button came up after the move was handed to the window manager: the drag's drop.
     void OnHandedOverRelease();
     void LoadSavedLanguage();

@@ -447,10 +447,10 @@ void CVRX530View::TitleDragDropped(bool releaseSeen)
         frame->TitleDragDropped(releaseSeen);
 }
 
-bool CVRX530View::HandTitleDragOver()
+bool CVRX530View::HandTitleDragOver(bool pressUnderPointer)
 {
     TitleDragUnderWay(false);
-    if (!HandMoveToWindowManager(*this, m_ptDragInWindow, [this] { OnHandedOverRelease(); }))
+    if (!HandMoveToWindowManager(*this, m_ptDragInWindow, pressUnderPointer, [this] { OnHandedOverRelease(); }))
         return false;
     m_bDragging = false;
     m_bDragMoving = false;
@@ -535,7 +535,7 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
                 releaseMouse();
                 // The press point where the window brought it is the grip: the window manager's
                 // first step puts it under the pointer.
-                if (HandTitleDragOver())
+                if (HandTitleDragOver(false))
                     return;
                 // None takes it after all: the view moves the window to the drop.
                 TitleDragUnderWay(true);
@@ -549,14 +549,19 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     m_bDragMoving = true;
     m_bDragFollowing = false;
     // The window manager moves the window from here, by its own rules: some keep a window that a
-    // program places inside the screen, but not one their user drags. The press point where the
-    // window stands is the grip, so that the window manager's first step brings it under the
-    // pointer, as a toolkit's own title bar hands its drag over. A window manager that takes the
-    // pointer only after the drag's last motion and sees none (a release after a pause, on a busy
-    // machine) leaves the window for the drop, where the main window puts the press point under
-    // the pointer. Once the button is up (its release still on its way) nothing is handed over:
-    // the view puts the press point under the pointer itself. (Under Wayland, where the pointer
-    // cannot be asked, the compositor moves the window from the pointer where it is.)
+    // program places inside the screen, but not one their user drags. Its move keeps the window
+    // where it stands against the grip. The pointer may be further on than this event: the
+    // window goes where the pointer is now. Where every window manager puts the window as the
+    // program asks (inside the screen's free area), the press point is put under the pointer
+    // first, the pointer the grip. Elsewhere (past the screen's edges, where some keep a
+    // program's window on the screen) the window stays and the press is the grip, so that the
+    // window manager's first step brings the press point under the pointer. Either way a window
+    // manager that takes the pointer only after the drag's last motion and sees none (a release
+    // after a pause, on a busy machine) leaves the window for the drop, where the main window puts
+    // the press point under the pointer. Once the button is up (its release still on its way)
+    // nothing is handed over: the view puts the press point under the pointer itself. (Under
+    // Wayland, where the pointer cannot be asked, the compositor moves the window from the pointer
+    // where it is.)
     const std::optional<PointerPlace> pointer = ReportedPointer(*this);
     const QPoint at = pointer ? pointer->at : globalPos;
     if (pointer && !pointer->leftHeld) {
@@ -569,8 +574,9 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     // own window. A pointer that already left the window where it stands (a jump, or a window
     // manager too busy to have placed it) is followed by the view itself until it is over the
     // window again, and a release before that ends the drag the view does itself.
-    m_bDragFollowing = pointer && !ReportedPlace(*this).FrameRect().contains(at);
-    if (!m_bDragFollowing && HandTitleDragOver())
+    const QRect frame = ReportedPlace(*this).FrameRect();
+    m_bDragFollowing = pointer && !frame.contains(at);
+    if (!m_bDragFollowing && HandTitleDragOver(pointer && PlacedAsAsked(frame.translated(at - m_ptDragPress))))
         return;
     // None takes the move, or the pointer is off the window: the view moves the window as the
     // mouse goes, at the size it has until the window manager takes the move.

@@ -408,11 +408,11 @@ void PlaceWindowAt(QWidget &widget, const QRect &native)
 
 namespace {
 
-// The ConfigureNotify events of one top-level window that Qt is not to take in (see
-// KeepScreenChangesFromQt).
+// The ConfigureNotify events of one top-level window that Qt is not to take in, and whether
+// another client holds the pointer or the keyboard over it meanwhile (see KeepScreenChangesFromQt).
 class ScreenChangeKeeper : public QAbstractNativeEventFilter {
 public:
-    ScreenChangeKeeper(QWidget &top, xcb_connection_t *c, std::function<void()> moved)
+    ScreenChangeKeeper(QWidget &top, xcb_connection_t *c, std::function<void(bool)> moved)
         : m_top(&top), m_c(c), m_moved(std::move(moved))
     {
     }
@@ -421,17 +421,62 @@ public:
     {
         if (!m_top || type != "xcb_generic_event_t")
             return false;
-        const auto *event = static_cast<const xcb_configure_notify_event_t *>(message);
         const xcb_window_t window = XWindowOf(*m_top);
-        if ((event->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY || !window || event->window != window)
+        if (!window)
             return false;
+        switch (static_cast<const xcb_generic_event_t *>(message)->response_type & 0x7f) {
+        case XCB_ENTER_NOTIFY:
+        case XCB_LEAVE_NOTIFY: {
+            // The pointer leaves the window for another client's grab (a window manager's move
+            // takes it from the window to the frame), and a crossing once the grab is over, or
+            // with none, says that nobody holds it.
+            const auto *crossing = static_cast<const xcb_enter_notify_event_t *>(message);
+            if (crossing->event == window)
+                Held(m_pointerHeld, crossing->mode, (crossing->response_type & 0x7f) == XCB_LEAVE_NOTIFY);
+            return false;
+        }
+        case XCB_FOCUS_IN:
+        case XCB_FOCUS_OUT: {
+            const auto *focus = static_cast<const xcb_focus_in_event_t *>(message);
+            if (focus->event == window)
+                Held(m_keyboardHeld, focus->mode, true);
+            return false;
+        }
+        case XCB_CONFIGURE_NOTIFY:
+            return Kept(*static_cast<const xcb_configure_notify_event_t *>(message), window);
+        default:
+            return false;
+        }
+    }
+
+private:
+    // A crossing or focus change of `mode` on the window: a grab that begins there (`begins`: the
+    // pointer leaves the window for it, or the focus goes) holds it until one ends or a change
+    // comes with no grab. A place kept from Qt meanwhile is told of once nobody holds the window.
+    void Held(bool &held, uint8_t mode, bool begins)
+    {
+        if (mode == XCB_NOTIFY_MODE_GRAB) {
+            held = held || begins;
+            return;
+        }
+        if (mode != XCB_NOTIFY_MODE_UNGRAB && mode != XCB_NOTIFY_MODE_NORMAL)
+            return;  // a change while the keyboard stays held
+        held = false;
+        if (m_pending && !m_pointerHeld && !m_keyboardHeld) {
+            m_pending = false;
+            QMetaObject::invokeMethod(m_top, [moved = m_moved] { moved(true); }, Qt::QueuedConnection);
+        }
+    }
+
+    bool Kept(const xcb_configure_notify_event_t &event, xcb_window_t window)
+    {
         const QSize fixed = m_top->minimumSize();
-        if (fixed.isEmpty())
+        if (event.window != window || fixed.isEmpty())
             return false;
         // Where the window stands on the root: a window manager's own notice says so, the X
         // server's gives the place in the window's parent (its frame), which is asked.
-        QPoint at(event->x, event->y);
-        if (!(event->response_type & 0x80)) {
+        QPoint at(event.x, event.y);
+        if (!(event.response_type & 0x80)) {
             Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr));
             Reply<xcb_translate_coordinates_reply_t> origin(
                 geometry ? xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, geometry->root, 0, 0), nullptr)
@@ -441,23 +486,28 @@ public:
             at = QPoint(origin->dst_x, origin->dst_y);
         }
         // At its size on the screen that holds it, Qt's hints for that screen are the ones it has.
-        const QRect native(at, QSize(event->width, event->height));
+        const QRect native(at, QSize(event.width, event.height));
         const QScreen *to = ScreenAtNative(native.center());
         if (!to || HasItsSizeOn(*to, native.size(), fixed))
             return false;
-        QMetaObject::invokeMethod(m_top, m_moved, Qt::QueuedConnection);
+        if (m_pointerHeld || m_keyboardHeld)
+            m_pending = true;
+        else
+            QMetaObject::invokeMethod(m_top, [moved = m_moved] { moved(false); }, Qt::QueuedConnection);
         return true;
     }
 
-private:
     QPointer<QWidget> m_top;
     xcb_connection_t *m_c;
-    std::function<void()> m_moved;
+    std::function<void(bool)> m_moved;
+    bool m_pointerHeld = false;  // another client's grab took the pointer from the window
+    bool m_keyboardHeld = false;  // another client's grab took the keyboard from the window
+    bool m_pending = false;  // a place was kept from Qt while the window was held
 };
 
 }  // namespace
 
-void KeepScreenChangesFromQt(QWidget &widget, std::function<void()> moved)
+void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool released)> moved)
 {
     xcb_connection_t *c = X11Connection();
     if (!c)
@@ -482,6 +532,12 @@ std::optional<PointerPlace> ReportedPointer(const QWidget &widget)
         return std::nullopt;
     const QPoint native(pointer->root_x, pointer->root_y);
     return PointerPlace{FromNative(native, ScreenAtNative(native)), (pointer->mask & XCB_BUTTON_MASK_1) != 0};
+}
+
+bool PlacedAsAsked(const QRect &frame)
+{
+    const QScreen *screen = QGuiApplication::screenAt(frame.center());
+    return screen && screen->availableGeometry().contains(frame);
 }
 
 namespace {
@@ -517,8 +573,11 @@ public:
         uint32_t button = 0, window = 0;
         std::memcpy(&button, bytes + 16, 4);
         std::memcpy(&window, bytes + 24, 4);
+        // At once, before the events read with it: a motion with no button held that comes right
+        // behind it in one read (a busy machine) must not reach the window first, as a drop whose
+        // release went elsewhere.
         if (button == XCB_BUTTON_INDEX_1 && window == m_window)
-            QMetaObject::invokeMethod(QCoreApplication::instance(), std::exchange(m_released, {}), Qt::QueuedConnection);
+            std::exchange(m_released, {})();
         return false;
     }
 
@@ -530,7 +589,7 @@ private:
 
 }  // namespace
 
-bool HandMoveToWindowManager(QWidget &widget, QPointF inClient, std::function<void()> released)
+bool HandMoveToWindowManager(QWidget &widget, QPointF inClient, bool putUnderPointer, std::function<void()> released)
 {
     QWidget &top = *widget.window();
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
@@ -541,16 +600,31 @@ bool HandMoveToWindowManager(QWidget &widget, QPointF inClient, std::function<vo
     const xcb_window_t window = XWindowOf(top);
     if (!c || !window)
         return false;
+    const auto hintsAsked = AskSizeHints(c, window);
+    const auto pointerAsked = xcb_query_pointer(c, window);
     const std::optional<NativePlace> place = QueryPlace(c, window);
+    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, pointerAsked, nullptr));
     const int logicalWidth = top.minimumWidth() > 0 ? top.minimumWidth() : top.width();
-    if (!place || logicalWidth <= 0 || !WindowManagerSupports(c, place->root, AtomsOf(c).moveResize))
+    if (!place || !pointer || logicalWidth <= 0 || !WindowManagerSupports(c, place->root, AtomsOf(c).moveResize)) {
+        xcb_discard_reply(c, hintsAsked.sequence);
         return false;
+    }
     static ReleaseWatch watch;
     watch.Watch(c, window, std::move(released));
+    // The press point where the window stands is the grip; or the pointer, the press point put
+    // under it first. The pointer is read once for both: a window manager may move the pointer to
+    // the grip (kwin does), and the window's place must agree with it.
+    const qreal offset = qreal(place->client.width()) / logicalWidth;
+    QPoint grip = place->client.topLeft() + (inClient * offset).toPoint();
+    if (putUnderPointer) {
+        grip = QPoint(pointer->root_x, pointer->root_y);
+        PlaceNativeClient(c, window, *place, QRect(grip - (inClient * offset).toPoint(), place->client.size()), hintsAsked);
+    } else {
+        xcb_discard_reply(c, hintsAsked.sequence);
+    }
     // The window manager grabs the pointer for the move: the press's grab must go first.
     xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-    const qreal ratio = qreal(place->client.width()) / logicalWidth;
-    SendMoveResize(c, window, place->root, place->client.topLeft() + (inClient * ratio).toPoint(), kMoveResizeMove);
+    SendMoveResize(c, window, place->root, grip, kMoveResizeMove);
     return true;
 }
 

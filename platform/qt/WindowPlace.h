@@ -73,9 +73,12 @@ bool HasItsSizeOn(const QScreen &screen, QSize native, QSize logical);
 // of a move and resize the window while the user's button is held. `moved` runs instead, from the
 // event loop, and the program places the window for that screen itself when it sees fit; Qt takes
 // in the place that gives it. The screen is the one whose pixels hold the window's centre, as Qt
-// gives a window its screen. Under X11 only: elsewhere (Wayland) sizes are logical and nothing is
+// gives a window its screen. While another client holds the pointer or the keyboard over the
+// window (a window manager's own move: Alt and a drag, the keyboard move; the X server tells the
+// window so by the mode of a crossing or a focus change), `moved` waits until it lets go, and
+// then runs with `released`. Under X11 only: elsewhere (Wayland) sizes are logical and nothing is
 // kept from Qt.
-void KeepScreenChangesFromQt(QWidget &widget, std::function<void()> moved);
+void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool released)> moved);
 
 // The pointer as the window system has it now, which may be ahead of the events the program has
 // read: where it is and whether the left button is held. Nothing where the window system cannot
@@ -86,21 +89,29 @@ struct PointerPlace {
 };
 std::optional<PointerPlace> ReportedPointer(const QWidget &widget);
 
+// Whether every window manager puts a program's window where the program asks when its frame is
+// asked to stand at `frame` (global): inside the free area of the screen that holds its centre.
+// Past the screen's edges some do (openbox, xfwm4, fluxbox) and some keep a window that stands
+// wholly on the screen inside it (metacity, mutter, kwin, icewm every window).
+bool PlacedAsAsked(const QRect &frame);
+
 // Hands a move of the window of `widget` to the window manager (X11's _NET_WM_MOVERESIZE): from
-// here on the window moves as the pointer does from the point `inClient` of its client area (in
-// its logical pixels) where the window stands, by the window manager's own rules, until the left
-// button is released: its first step brings that point under the pointer. The program's pointer grab is given
-// up. False where no running window manager takes such a move (then nothing was sent): one that
-// has gone may have left its _NET_SUPPORTED on the root window, which counts only while the
-// window it names in _NET_SUPPORTING_WM_CHECK is there and names itself. Under Wayland the
-// compositor's move (QWindow::startSystemMove) takes the pointer where it is as the grip.
-// Under X11 `released` runs once, from the event loop, when the left button comes up over the
-// window after this: while the window manager holds the pointer, the X server reports that
-// release to the window only from the pointer device itself (an XInput 2 slave device), which Qt
-// passes on only for a move it started itself, so the program looks for it until it comes or the
-// next move is handed over. Where the window manager never took the pointer, the release reaches
-// the window as any other too.
-bool HandMoveToWindowManager(QWidget &widget, QPointF inClient, std::function<void()> released);
+// here on the window moves as the pointer does from the grip, by the window manager's own rules,
+// until the left button is released. The grip is the point `inClient` of its client area (in its
+// logical pixels) where the window stands, so that the window manager's first step brings it under
+// the pointer; or, `putUnderPointer`, the pointer, that point put under it first (a window
+// manager may move the pointer to the grip: kwin does). The program's pointer grab is given up.
+// False where no running window manager takes such a move (then nothing was sent): one that has
+// gone may have left its _NET_SUPPORTED on the root window, which counts only while the window it
+// names in _NET_SUPPORTING_WM_CHECK is there and names itself. Under Wayland the compositor's
+// move (QWindow::startSystemMove) takes the pointer where it is as the grip.
+// Under X11 `released` runs once, as the X server's report is read (before the events read with
+// it), when the left button comes up over the window after this: while the window manager holds
+// the pointer, the X server reports that release to the window only from the pointer device
+// itself (an XInput 2 slave device), which Qt passes on only for a move it started itself, so the
+// program looks for it until it comes or the next move is handed over. Where the window manager
+// never took the pointer, the release reaches the window as any other too.
+bool HandMoveToWindowManager(QWidget &widget, QPointF inClient, bool putUnderPointer, std::function<void()> released);
 
 // Cancels a move handed over whose button came up before the window manager took the pointer
 // (_NET_WM_MOVERESIZE_CANCEL): a window manager that reads the request late meets the cancel right

@@ -176,13 +176,13 @@ void CMainFrame::TitleDragMoves(QPointF press, bool fitting)
     m_titleDrag = TitleDrag{press, fitting, m_titleDrag ? m_titleDrag->ratio : m_windowRatio};
 }
 
-void CMainFrame::TitleDragDropped(bool releaseSeen)
+void CMainFrame::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt)
 {
     const std::optional<TitleDrag> drag = std::exchange(m_titleDrag, std::nullopt);
     if (!isVisible())
         return;
     if (releaseSeen && drag)
-        PlaceTheDrop(*drag);
+        WhenLetGo(*this, [this, drag = *drag, releasedAt] { PlaceTheDrop(drag, releasedAt); });
     else
         FitToItsMonitor(false);
 }
@@ -234,11 +234,15 @@ void CMainFrame::OnMovedToAnotherRatio(bool released)
     FitToItsMonitor(released);
 }
 
-void CMainFrame::PlaceTheDrop(const TitleDrag &drag)
+void CMainFrame::PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> releasedAt)
 {
-    const std::optional<NativeWindowState> native = NativeStateOf(*this);
+    std::optional<NativeWindowState> native = NativeStateOf(*this);
     if (!native)
         return;
+    // The pointer where the button came up: a busy program reads the release late, and the
+    // pointer may have gone on meanwhile.
+    if (releasedAt)
+        native->pointer = *releasedAt;
     const QSize fixed = minimumSize();
     // The window as pressed with its press point under the pointer: the monitor it goes to does not
     // depend on a size it took on the way.

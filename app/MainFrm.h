@@ -58,15 +58,17 @@ public:
     // takes the size of a screen it comes to at once, its press point under the pointer
     // (`fitting`); while the window manager moves it, or the view follows the pointer until the
     // window manager can take the move, a screen it comes to changes nothing. The drop is the
-    // frame's alone, one request of size and place at most: on a monitor of the ratio the drag
-    // began at, at its size there, the press point goes under the pointer where it is not (its
-    // top edge kept on the screen); elsewhere the window takes the fitted size of the monitor that
-    // holds the centre of the window as pressed with its press point under the pointer (the
+    // frame's alone, placed once the window manager let go of the window (where its move put the
+    // window is known then), one request of size and place at most: on a monitor of the ratio the
+    // drag began at, at its size there, the press point goes under the pointer where it is not
+    // (its top edge kept on the screen); elsewhere the window takes the fitted size of the monitor
+    // that holds the centre of the window as pressed with its press point under the pointer (the
     // nearest monitor where none does), its press point under the pointer as near as standing
-    // wholly on that monitor allows. A drop whose release the view did not see takes the window as
-    // it stands.
+    // wholly on that monitor allows. The pointer is where the button came up (`releasedAt`, in
+    // the window system's pixels) where the view was told, else where it is. A drop whose release
+    // the view did not see takes the window as it stands.
     void TitleDragMoves(QPointF press, bool fitting);
-    void TitleDragDropped(bool releaseSeen);
+    void TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt = std::nullopt);
 
     // The start page's commands.
     void OnOpenMainView1();
@@ -123,7 +125,7 @@ private:
         qreal ratio = 0;  // the ratio its size was given at when the drag began
     };
     // The drop of the view's title drag whose release the view saw (see TitleDragDropped).
-    void PlaceTheDrop(const TitleDrag &drag);
+    void PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> releasedAt);
     // The view's own drag brought the window onto a monitor of another ratio: it takes that
     // monitor's size at once, its press point under the pointer.
     void FollowTheViewsDrag(const TitleDrag &drag);

@@ -154,12 +154,13 @@ private:
     // takes the move, and the window takes the size of a screen it comes to) and that the drag was
     // dropped (at the release the view saw, or unseen).
     void TitleDragUnderWay(bool fitting);
-    void TitleDragDropped(bool releaseSeen = true);
+    void TitleDragDropped(bool releaseSeen = true, std::optional<QPoint> releasedAt = std::nullopt);
     // Hands the title drag to the window manager, the press point put under the pointer first where
     // asked; false where none takes it.
     bool HandTitleDragOver(bool pressUnderPointer);
-    // The left button came up after the move was handed to the window manager: the drag's drop.
-    void OnHandedOverRelease();
+    // The left button came up after the move was handed to the window manager (at this point of
+    // the window system's where it was reported): the drag's drop.
+    void OnHandedOverRelease(std::optional<QPoint> at = std::nullopt);
     void LoadSavedLanguage();
     void SaveLanguage();
     CXPButton *m_btnOptions = nullptr;

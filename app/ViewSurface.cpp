@@ -441,16 +441,16 @@ void CVRX530View::TitleDragUnderWay(bool fitting)
         frame->TitleDragMoves(m_ptDragInWindow, fitting);
 }
 
-void CVRX530View::TitleDragDropped(bool releaseSeen)
+void CVRX530View::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt)
 {
     if (CMainFrame *frame = FrameOf(*this))
-        frame->TitleDragDropped(releaseSeen);
+        frame->TitleDragDropped(releaseSeen, releasedAt);
 }
 
 bool CVRX530View::HandTitleDragOver(bool pressUnderPointer)
 {
     TitleDragUnderWay(false);
-    if (!HandMoveToWindowManager(*this, m_ptDragInWindow, pressUnderPointer, [this] { OnHandedOverRelease(); }))
+    if (!HandMoveToWindowManager(*this, m_ptDragInWindow, pressUnderPointer, [this](QPoint at) { OnHandedOverRelease(at); }))
         return false;
     m_bDragging = false;
     m_bDragMoving = false;
@@ -510,7 +510,7 @@ void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
     QWidget::mouseReleaseEvent(e);
 }
 
-void CVRX530View::OnHandedOverRelease()
+void CVRX530View::OnHandedOverRelease(std::optional<QPoint> at)
 {
     if (!m_bDragHandedOver)
         return;
@@ -520,7 +520,7 @@ void CVRX530View::OnHandedOverRelease()
     // another program's doing.
     m_bDragHandedOver = false;
     CancelWindowManagerMove(*this);
-    TitleDragDropped();
+    TitleDragDropped(true, at);
 }
 
 void CVRX530View::DragTitleTo(const QPoint &globalPos)

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -461,18 +462,38 @@ private:
         }
         if (mode != XCB_NOTIFY_MODE_UNGRAB && mode != XCB_NOTIFY_MODE_NORMAL)
             return;  // a change while the keyboard stays held
+        const bool was = held;
         held = false;
-        if (m_pending && !m_pointerHeld && !m_keyboardHeld) {
-            m_pending = false;
+        if (Held())
+            return;
+        m_letGoSince = m_letGoSince || was;
+        if (m_letGo)
+            QMetaObject::invokeMethod(m_top, std::exchange(m_letGo, {}), Qt::QueuedConnection);
+        if (std::exchange(m_pending, false))
             QMetaObject::invokeMethod(m_top, [moved = m_moved] { moved(true); }, Qt::QueuedConnection);
-        }
     }
+
+public:
+    bool Held() const { return m_pointerHeld || m_keyboardHeld; }
+    // Runs `then` from the event loop once the window is let go (at once where it is not held).
+    void WhenLetGo(std::function<void()> then)
+    {
+        if (Held())
+            m_letGo = std::move(then);
+        else
+            QMetaObject::invokeMethod(m_top, std::move(then), Qt::QueuedConnection);
+    }
+
+private:
 
     bool Kept(const xcb_configure_notify_event_t &event, xcb_window_t window)
     {
         const QSize fixed = m_top->minimumSize();
         if (event.window != window || fixed.isEmpty())
             return false;
+        // Some window managers tell the window of their move only once it is over (openbox): the
+        // first notice after a hold is that move's.
+        const bool afterHold = !Held() && std::exchange(m_letGoSince, false);
         // Where the window stands on the root: a window manager's own notice says so, the X
         // server's gives the place in the window's parent (its frame), which is asked.
         QPoint at(event.x, event.y);
@@ -490,10 +511,10 @@ private:
         const QScreen *to = ScreenAtNative(native.center());
         if (!to || HasItsSizeOn(*to, native.size(), fixed))
             return false;
-        if (m_pointerHeld || m_keyboardHeld)
+        if (Held())
             m_pending = true;
         else
-            QMetaObject::invokeMethod(m_top, [moved = m_moved] { moved(false); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(m_top, [moved = m_moved, afterHold] { moved(afterHold); }, Qt::QueuedConnection);
         return true;
     }
 
@@ -503,7 +524,16 @@ private:
     bool m_pointerHeld = false;  // another client's grab took the pointer from the window
     bool m_keyboardHeld = false;  // another client's grab took the keyboard from the window
     bool m_pending = false;  // a place was kept from Qt while the window was held
+    bool m_letGoSince = false;  // a hold ended, and no notice came since
+    std::function<void()> m_letGo;  // what waits for the window to be let go
 };
+
+// The keeper of each top-level window that has one.
+std::map<const QWidget *, ScreenChangeKeeper *> &Keepers()
+{
+    static std::map<const QWidget *, ScreenChangeKeeper *> keepers;
+    return keepers;
+}
 
 }  // namespace
 
@@ -513,12 +543,24 @@ void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool released)>
     if (!c)
         return;
     // One for the window's life, with the application's.
+    const QWidget *top = widget.window();
     auto *keeper = new ScreenChangeKeeper(*widget.window(), c, std::move(moved));
+    Keepers()[top] = keeper;
     QCoreApplication::instance()->installNativeEventFilter(keeper);
-    QObject::connect(widget.window(), &QObject::destroyed, QCoreApplication::instance(), [keeper] {
+    QObject::connect(widget.window(), &QObject::destroyed, QCoreApplication::instance(), [keeper, top] {
         QCoreApplication::instance()->removeNativeEventFilter(keeper);
+        Keepers().erase(top);
         delete keeper;
     });
+}
+
+void WhenLetGo(QWidget &widget, std::function<void()> then)
+{
+    const auto keeper = Keepers().find(widget.window());
+    if (keeper != Keepers().end())
+        keeper->second->WhenLetGo(std::move(then));
+    else
+        QMetaObject::invokeMethod(widget.window(), std::move(then), Qt::QueuedConnection);
 }
 
 std::optional<PointerPlace> ReportedPointer(const QWidget &widget)
@@ -546,7 +588,7 @@ namespace {
 // (XInput 2: a device event of the extension, type ButtonRelease, button 1, on that window).
 class ReleaseWatch : public QAbstractNativeEventFilter {
 public:
-    void Watch(xcb_connection_t *c, xcb_window_t window, std::function<void()> released)
+    void Watch(xcb_connection_t *c, xcb_window_t window, std::function<void(QPoint)> released)
     {
         if (!m_opcode) {
             Reply<xcb_query_extension_reply_t> xi(
@@ -568,28 +610,33 @@ public:
         constexpr uint16_t kButtonRelease = 5;
         if ((event->response_type & 0x7f) != XCB_GE_GENERIC || event->extension != m_opcode || event->event_type != kButtonRelease)
             return false;
-        // The button (detail) and the window the event is reported to, within its first 32 bytes.
+        // The button (detail) and the window the event is reported to, within its first 32 bytes,
+        // and where on the root it came up (16.16 fixed point), past the 4 bytes of the sequence
+        // number that xcb puts after those.
         const auto *bytes = static_cast<const unsigned char *>(message);
         uint32_t button = 0, window = 0;
+        int32_t rootX = 0, rootY = 0;
         std::memcpy(&button, bytes + 16, 4);
         std::memcpy(&window, bytes + 24, 4);
+        std::memcpy(&rootX, bytes + 36, 4);
+        std::memcpy(&rootY, bytes + 40, 4);
         // At once, before the events read with it: a motion with no button held that comes right
         // behind it in one read (a busy machine) must not reach the window first, as a drop whose
         // release went elsewhere.
         if (button == XCB_BUTTON_INDEX_1 && window == m_window)
-            std::exchange(m_released, {})();
+            std::exchange(m_released, {})(QPoint(rootX >> 16, rootY >> 16));
         return false;
     }
 
 private:
     uint8_t m_opcode = 0;
     xcb_window_t m_window = 0;
-    std::function<void()> m_released;
+    std::function<void(QPoint)> m_released;
 };
 
 }  // namespace
 
-bool HandMoveToWindowManager(QWidget &widget, QPointF inClient, bool putUnderPointer, std::function<void()> released)
+bool HandMoveToWindowManager(QWidget &widget, QPointF inClient, bool putUnderPointer, std::function<void(QPoint)> released)
 {
     QWidget &top = *widget.window();
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {

@@ -80,6 +80,12 @@ bool HasItsSizeOn(const QScreen &screen, QSize native, QSize logical);
 // kept from Qt.
 void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool released)> moved);
 
+// Runs `then` from the event loop once no other client holds the pointer or the keyboard over the
+// window of `widget` (as KeepScreenChangesFromQt tells; at once where none does): a window
+// manager's move ends at the button's release, and where it puts the window is known once it
+// lets go.
+void WhenLetGo(QWidget &widget, std::function<void()> then);
+
 // The pointer as the window system has it now, which may be ahead of the events the program has
 // read: where it is and whether the left button is held. Nothing where the window system cannot
 // be asked (Wayland, the offscreen platform) or the window of `widget` is not made yet.
@@ -106,12 +112,13 @@ bool PlacedAsAsked(const QRect &frame);
 // names in _NET_SUPPORTING_WM_CHECK is there and names itself. Under Wayland the compositor's
 // move (QWindow::startSystemMove) takes the pointer where it is as the grip.
 // Under X11 `released` runs once, as the X server's report is read (before the events read with
-// it), when the left button comes up over the window after this: while the window manager holds
-// the pointer, the X server reports that release to the window only from the pointer device
-// itself (an XInput 2 slave device), which Qt passes on only for a move it started itself, so the
-// program looks for it until it comes or the next move is handed over. Where the window manager
-// never took the pointer, the release reaches the window as any other too.
-bool HandMoveToWindowManager(QWidget &widget, QPointF inClient, bool putUnderPointer, std::function<void()> released);
+// it), when the left button comes up over the window after this, with the point where it came up
+// in the window system's pixels: while the window manager holds the pointer, the X server reports
+// that release to the window only from the pointer device itself (an XInput 2 slave device),
+// which Qt passes on only for a move it started itself, so the program looks for it until it
+// comes or the next move is handed over. Where the window manager never took the pointer, the
+// release reaches the window as any other too.
+bool HandMoveToWindowManager(QWidget &widget, QPointF inClient, bool putUnderPointer, std::function<void(QPoint)> released);
 
 // Cancels a move handed over whose button came up before the window manager took the pointer
 // (_NET_WM_MOVERESIZE_CANCEL): a window manager that reads the request late meets the cancel right

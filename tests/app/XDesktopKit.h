@@ -528,7 +528,21 @@ public:
     {
         const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         m_watched = xcb_window_t(window);
-        return !xcb_request_check(m_c, xcb_change_window_attributes_checked(m_c, m_watched, XCB_CW_EVENT_MASK, &mask));
+        if (xcb_request_check(m_c, xcb_change_window_attributes_checked(m_c, m_watched, XCB_CW_EVENT_MASK, &mask)))
+            return false;
+        auto *tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_watched), nullptr);
+        m_onRoot = tree && tree->parent == m_root;
+        std::free(tree);
+        return true;
+    }
+    // The places on the screen the watched window came to since the last look, up to now: each
+    // one the X server tells of while the window is a child of the root, and each one the window
+    // manager tells of (a framed window's notices from the X server are of its place in the frame).
+    std::vector<QRect> PlacesSince()
+    {
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        Drain();
+        return std::exchange(m_places, {});
     }
     // The sizes the watched window was given since the last look, up to now.
     std::vector<QSize> SizesSince()
@@ -660,7 +674,13 @@ private:
                 m_sizes.emplace_back(c->width, c->height);
                 if (sent)
                     m_told.emplace_back(c->x, c->y, c->width, c->height);
+                if (sent || m_onRoot)
+                    m_places.emplace_back(c->x, c->y, c->width, c->height);
             }
+        } else if (type == XCB_REPARENT_NOTIFY) {
+            const auto *r = reinterpret_cast<const xcb_reparent_notify_event_t *>(e);
+            if (r->window == m_watched && r->event == m_watched)
+                m_onRoot = r->parent == m_root;
         }
     }
 
@@ -674,6 +694,8 @@ private:
     xcb_window_t m_watched = XCB_NONE;
     std::vector<QSize> m_sizes;
     std::vector<QRect> m_told;
+    std::vector<QRect> m_places;
+    bool m_onRoot = false;  // the watched window is a child of the root, not framed
 };
 
 // The program on a desktop of the test's own at the desktop's scale, connected to the simulated
@@ -1032,6 +1054,40 @@ protected:
         ExpectStays(stands, what);
     }
 
+    // Each place the window came to since the last look, from `from` on, as a text.
+    std::string PlacesText(const QRect &from, const std::vector<QRect> &places) const
+    {
+        std::string text = Text(from);
+        QRect last = from;
+        for (const QRect &r : places)
+            if (r != last)
+                text += "; " + Text(last = r);
+        return text;
+    }
+    // Since the last look, the window went from `from` to `to` in one change at most (none where
+    // the two are one): the program showed no place or size between. A window manager that takes
+    // one request of size and place may tell of steps of its own in it, all at once (kwin: the
+    // size where the window stood, then the place; icewm a height a pixel short first); what the
+    // program must never show is a move at the old size before the new one, or another size after
+    // the new one.
+    void ExpectPlacedOnce(const QRect &from, const QRect &to, const std::string &what)
+    {
+        const std::vector<QRect> places = probe->PlacesSince();
+        const std::vector<QSize> sizes = probe->SizesSince();
+        int moves = 0;
+        QRect last = from;
+        for (const QRect &r : places) {
+            moves += r.size() == from.size() && r.topLeft() != last.topLeft();
+            last = r;
+        }
+        const auto reached = std::find(sizes.begin(), sizes.end(), to.size());
+        const bool sizeAfter = std::any_of(reached, sizes.end(), [&](QSize size) { return size != to.size(); });
+        const bool resized = from.size() != to.size();
+        const bool sizeBefore = std::any_of(sizes.begin(), reached, [&](QSize size) { return size != from.size(); });
+        EXPECT_TRUE(resized ? moves == 0 && !sizeAfter : moves <= (from == to ? 0 : 1) && !sizeAfter && !sizeBefore)
+            << what << ": the window went " << PlacesText(from, places) << " (sizes " << Text(sizes) << ")";
+    }
+
     struct Drop {
         QRect pressed;   // the window as pressed, moved by the drag: the press point under the pointer
         QPoint pointer;  // where the button came up
@@ -1073,25 +1129,33 @@ protected:
                 return Near(PressPoint(x.Geometry(main), drop.grip), to, 3);
             });
         }
+        drop.held = HoldStill(to);
+        drop.sizes = probe->SizesSince();
+        probe->PlacesSince();
+        if (!x.Release() || (managed && !PointerLetGo()))
+            return std::nullopt;
+        return drop;
+    }
+    std::optional<Drop> DragBy(QPoint by, int step = 20) { return DragThrough({by}, step); }
+    // The mouse, its button held, stays at `at` until the window has been still for a second (a
+    // window manager's move follows the pointer's motions: the mouse stirs by a pixel); the window
+    // as it stands then.
+    QRect HoldStill(QPoint at)
+    {
         QRect held = x.Geometry(main);
         QElapsedTimer still;
         still.start();
         Eventually([&] {
-            x.MouseTo(to + QPoint(1, 0));
-            x.MouseTo(to);
+            x.MouseTo(at + QPoint(1, 0));
+            x.MouseTo(at);
             if (const QRect now = x.Geometry(main); now != held) {
                 held = now;
                 still.start();
             }
             return still.elapsed() >= 1000;
         });
-        drop.held = held;
-        drop.sizes = probe->SizesSince();
-        if (!x.Release() || (managed && !PointerLetGo()))
-            return std::nullopt;
-        return drop;
+        return held;
     }
-    std::optional<Drop> DragBy(QPoint by, int step = 20) { return DragThrough({by}, step); }
     // The drop settles: the window at the fitted size of a monitor (`monitor`, where given), wholly
     // on its available area, the press point under the pointer as near as that allows; and it
     // stays so for `stays` ms. While the button was held a window manager's move kept the window's
@@ -1127,6 +1191,10 @@ protected:
         EXPECT_TRUE(settled) << what << ": the window stands " << Text(stands) << ", not " << Text(expected) << " (held "
                              << (drop.held ? Text(*drop.held) : std::string("unseen")) << ", dropped at " << drop.pointer.x() << ","
                              << drop.pointer.y() << ")";
+        // Placed once: one change of place and size at most after the release, none where the
+        // window stood right.
+        if (drop.held)
+            ExpectPlacedOnce(*drop.held, stands, what);
         ExpectStays(stands, what, stays);
         return x.Geometry(main);
     }

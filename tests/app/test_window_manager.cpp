@@ -745,4 +745,152 @@ TEST_P(MonitorComesBack, TheWindowEndsWhollyOnAMonitorAtASizeThatFitsIt)
 
 INSTANTIATE_TEST_SUITE_P(Desktops, MonitorComesBack, ::testing::Values(kNoneStacked, kMetacityStacked), MonitorsName);
 
+// One monitor: a title drag of 200 x 40 pixels that takes the window past the screen's right
+// edge, held still before the release, and one released at once. The window stands where the
+// window manager's move left it, its press point under the pointer, and the release changes
+// nothing: icewm keeps a window that a program places inside the screen, and a place asked for at
+// the drop where the window stood already pulled it back by the drag's distance.
+using PastTheEdge = TwoMonitors;
+TEST_P(PastTheEdge, ADragPastTheScreensRightEdgeStaysWhereTheWindowManagerLeftIt)
+{
+    const QPoint by(200, 40);
+    for (const bool heldStill : {true, false}) {
+        const std::string what = heldStill ? "held still" : "released at once";
+        // The window's right edge 100 pixels inside the screen's.
+        const QPoint to(GetParam().screen.width() - 100 - x.Geometry(main).width(), 100);
+        ASSERT_TRUE(x.Xdotool({"windowmove", QString::number(main), QString::number(to.x()), QString::number(to.y())}));
+        ASSERT_TRUE(Eventually([&] { return x.Geometry(main).topLeft() == to; })) << what << ": the window does not move to the start";
+        const QRect from = x.Geometry(main);
+        const QPoint grip = from.topLeft() + EmptyTitleStripPoint();
+        QRect dropped;
+        if (heldStill) {
+            const std::optional<Drop> drop = DragBy(by);
+            ASSERT_TRUE(drop && drop->held) << what << ": the drag could not be made";
+            dropped = *drop->held;
+        } else {
+            probe->PlacesSince();
+            ASSERT_TRUE(x.Press(grip) && x.MoveThrough(grip, grip + by, 20) && x.Release() && PointerLetGo());
+            // The window manager's move may come to the pointer's last motion after the release.
+            ASSERT_TRUE(Eventually([&] { return Near(PressPoint(dropped = x.Geometry(main), EmptyTitleStripPoint()), grip + by, 3); }))
+                << what << ": the window stands " << Text(dropped) << ", the press point not under the pointer";
+        }
+        EXPECT_GT(dropped.right(), GetParam().screen.width() - 1) << what << ": the window manager kept it inside, at " << Text(dropped);
+        if (heldStill)
+            ExpectPlacedOnce(dropped, dropped, what);
+        ExpectStays(dropped, what);
+        if (HasFailure())
+            break;
+    }
+}
+
+const std::vector<QRect> kOneMonitor{{0, 0, 1920, 1080}};
+const Desktop kIcewmOne{"Icewm", {"icewm"}, 1, {1920, 1080}, true, true, nullptr, kOneMonitor, "1"};
+const Desktop kMetacityOne{"Metacity", {"metacity", "--sm-disable", "--no-composite"}, 1, {1920, 1080}, false, true, nullptr, kOneMonitor, "1"};
+const Desktop kOpenboxOne{"Openbox", {"openbox", "--sm-disable"}, 1, {1920, 1080}, false, true, nullptr, kOneMonitor, "1"};
+const Desktop kKwinOne{"Kwin", {"dbus-run-session", "kwin_x11", "--replace"}, 1, {1920, 1080}, false, true, nullptr, kOneMonitor, "1"};
+const Desktop kXfwmOne{"Xfwm", {"dbus-run-session", "xfwm4", "--compositor=off"}, 1, {1920, 1080}, false, true, nullptr, kOneMonitor, "1"};
+INSTANTIATE_TEST_SUITE_P(Desktops, PastTheEdge, ::testing::Values(kIcewmOne, kMetacityOne, kOpenboxOne, kKwinOne, kXfwmOne), MonitorsName);
+
+// The window manager's own move onto the other monitor and back: the window dragged by its middle
+// with the window manager's modifier held (Super for metacity and kwin, Alt for the others), and
+// its keyboard move (Alt+F7, the mouse, Return). While the window manager holds the window its
+// size stays; once it lets go the window takes the fitted size of the monitor that holds it,
+// wholly on it, the grabbed point as near the pointer as that allows, in one change.
+class WindowManagersOwnMove : public TwoMonitors {
+protected:
+    enum class By { Modifier, Keyboard };
+    void MoveOnto(int monitor, By by, const std::string &what)
+    {
+        const QRect from = x.Geometry(main);
+        const QPoint grip = from.center();
+        const QPoint to = grip + GetParam().monitors[std::size_t(monitor)].center() - from.center();
+        probe->SizesSince();
+        QRect held;
+        std::vector<QSize> sizes;  // the sizes it took while the window manager held it
+        if (by == By::Modifier) {
+            const char *modifier = QString::fromLatin1(GetParam().name).startsWith(QLatin1String("Metacity")) ||
+                                           QString::fromLatin1(GetParam().name).startsWith(QLatin1String("Kwin"))
+                                       ? "super"
+                                       : "alt";
+            ASSERT_TRUE(x.Xdotool({"keydown", modifier}) && x.Press(grip) && x.MoveThrough(grip, to, 20));
+            held = HoldStill(to);
+            sizes = probe->SizesSince();
+            probe->PlacesSince();
+            ASSERT_TRUE(x.Release() && x.Xdotool({"keyup", modifier}) && PointerLetGo());
+        } else {
+            ASSERT_TRUE(KeyTo(main, "alt+F7") && Eventually([&] { return probe->KeyboardHeldElsewhere(); }))
+                << what << ": the keyboard move does not start";
+            // The window manager puts the pointer on the window for the move.
+            const std::optional<QPoint> at = probe->PointerAt();
+            ASSERT_TRUE(at && from.contains(*at)) << what << ": the pointer is not on the window";
+            ASSERT_TRUE(x.MoveThrough(*at, *at + (to - grip), 20));
+            held = HoldStill(*at + (to - grip));
+            sizes = probe->SizesSince();
+            probe->PlacesSince();
+            ASSERT_TRUE(x.Key("Return") && Eventually([&] { return !probe->KeyboardHeldElsewhere(); }));
+        }
+        EXPECT_TRUE(std::all_of(sizes.begin(), sizes.end(), [&](QSize s) { return s == from.size(); }))
+            << what << ": resized while the window manager held it: " << Text(sizes);
+        ASSERT_EQ(MonitorOf(held), monitor) << what << ": the window manager left it at " << Text(held);
+        const QPoint pointer = probe->PointerAt().value_or(QPoint());
+        const QRect expected = Expected(monitor, held, pointer);
+        QRect stands;
+        EXPECT_TRUE(Eventually([&] {
+            stands = x.Geometry(main);
+            return Near(stands.size(), expected.size(), 1) && Near(stands.topLeft(), expected.topLeft(), 3);
+        })) << what << ": the window stands " << Text(stands) << ", not " << Text(expected) << " (held " << Text(held) << ", the pointer at "
+            << pointer.x() << "," << pointer.y() << ")";
+        ExpectPlacedOnce(held, stands, what);
+        ExpectStays(stands, what);
+    }
+};
+
+TEST_P(WindowManagersOwnMove, TheWindowTakesTheSizeOfTheMonitorItIsLeftOnOnceTheWindowManagerLetsGo)
+{
+    MoveOnto(1, By::Modifier, "dragged with the modifier onto M2");
+    MoveOnto(0, By::Modifier, "dragged with the modifier back onto M1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagersOwnMove,
+                         ::testing::Values(kMetacitySideBySide, kXfwmSideBySide, kOpenboxSideBySide15, kIcewmSideBySide, kKwinStacked),
+                         MonitorsName);
+
+using KeyboardMove = WindowManagersOwnMove;
+TEST_P(KeyboardMove, TheWindowTakesTheSizeOfTheMonitorItIsLeftOnOnceTheMoveEnds)
+{
+    MoveOnto(1, By::Keyboard, "moved by the keyboard onto M2");
+    MoveOnto(0, By::Keyboard, "moved by the keyboard back onto M1");
+}
+
+const Desktop kMetacityStacked12{"MetacityStacked1and2", {"metacity", "--sm-disable", "--no-composite"}, 1, {1920, 2160}, false, true, nullptr, kStacked, "1;2"};
+INSTANTIATE_TEST_SUITE_P(Desktops, KeyboardMove, ::testing::Values(kMetacitySideBySide, kMetacityStacked12), MonitorsName);
+
+// A program too busy to read the release at once (stopped while the window manager moves the
+// window onto the other monitor, and going on once the user let go and moved the mouse on with
+// no button held): the drop is where the button came up, not where the pointer went after, and
+// the release is not lost for the motion read with it.
+using BusyAtTheDrop = TwoMonitors;
+TEST_P(BusyAtTheDrop, TheDropIsWhereTheButtonCameUp)
+{
+    for (const int onto : {1, 0}) {
+        const std::string what = onto ? "onto M2" : "back onto M1";
+        const QRect from = x.Geometry(main);
+        const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
+        const QPoint grip = from.topLeft() + (QPointF(EmptyTitleStripPoint()) * ratio).toPoint();
+        const QPoint by = GetParam().monitors[std::size_t(onto)].center() - from.center();
+        ASSERT_TRUE(x.Press(grip) && x.MoveThrough(grip, grip + by, 20));
+        const QRect held = HoldStill(grip + by);
+        probe->PlacesSince();
+        ASSERT_TRUE(::kill(pid_t(program.Pid()), SIGSTOP) == 0);
+        const bool released = x.Release() && PointerLetGo() && x.MoveThrough(grip + by, grip + by + QPoint(-300, 150), 20);
+        ::kill(pid_t(program.Pid()), SIGCONT);
+        ASSERT_TRUE(released) << what << ": the release and the motion after it could not be made";
+        ExpectDropped(Drop{from.translated(by), grip + by, QPointF(grip - from.topLeft()) / ratio, held, {}}, onto, what, 3000);
+        if (HasFailure())
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, BusyAtTheDrop, ::testing::Values(kOpenboxSideBySide15, kKwinStacked), MonitorsName);
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include "app/LinkController.h"
 #include "app/ViewDispatch.h"
 
+#include "controls/DisplayDlg.h"
+#include "controls/GradientProgressCtrl.h"
 #include "protocol/CommandFrame.h"
 #include "link/KTVCommand.h"
 #include "link/LinkMessages.h"
@@ -88,10 +90,26 @@ struct DocHost : ISyncHost {
         ++loads;
     }
     void ApplySpeakerTypes() override {}
-    int transferRange = -1;  // the transfer bar's upper end, as the operation last set it
-    void SetTransferRange(int upper) override { transferRange = upper; }
-    void ShowTransferPopup(int) override {}
-    void SetTransferFactoryResetMode() override {}
+    // The transfer popup, when a test makes one as the view does: the operations set its bar's
+    // range and show it as they show the view's.
+    CDisplayDlg *popup = nullptr;
+    void SetTransferRange(int upper) override
+    {
+        if (popup) {
+            popup->Progress()->SetRange(0, upper);
+            popup->Progress()->SetPos(0);
+        }
+    }
+    void ShowTransferPopup(int flag) override
+    {
+        if (popup)
+            popup->Show(flag);
+    }
+    void SetTransferFactoryResetMode() override
+    {
+        if (popup)
+            popup->SetFactoryResetMode();
+    }
     void RefreshAfterPresetRead() override {}
     void SetInputSource(int, int) override {}
     void SelectAssignedChannel() override {}

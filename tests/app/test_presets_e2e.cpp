@@ -8,9 +8,11 @@
 #include "app/PresetFileCommands.h"
 #include "model/KTV_OutData.h"
 #include "model/PresetFiles.h"
+#include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/ScratchDir.h"
 
-#include <atomic>
+#include <QEvent>
+
 #include <deque>
 #include <fstream>
 #include <iterator>
@@ -48,12 +50,21 @@ struct ScriptedFileHost : IPresetFileHost {
     void ShowLoadedPresetName() override { ++refreshes; }
 };
 
-// The transfer popup's bar: the position the link's replies set, from the worker's thread.
-struct TransferBar : ILinkProgress {
-    std::atomic<int> pos{0};
-    void SetPos(int p) override { pos = p; }
-    int GetPos() const override { return pos; }
-    int GetRangeUpper() const override { return 0; }
+// A bar's position and the upper end of its range.
+using BarReading = std::pair<int, int>;
+
+BarReading Read(const CGradientProgressCtrl &bar) { return {bar.GetPos(), bar.GetRangeUpper()}; }
+
+// Notes where the transfer popup's bar stood each time the popup closed.
+struct BarAtClose : QObject {
+    const CGradientProgressCtrl *bar = nullptr;
+    std::vector<BarReading> closes;
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Hide)
+            closes.push_back(Read(*bar));
+        return QObject::eventFilter(watched, e);
+    }
 };
 
 // The low byte of the bandwidth index of output n's first band in an image.
@@ -75,13 +86,20 @@ protected:
     std::unique_ptr<CPresetFileCommands> commands;
     std::unique_ptr<CMachinePresetActions> actions;
     int namesShown = 0;
-    TransferBar bar;
-    int barWhenWritten = -1;  // where the bar stood when the all-presets file was written
+    // The transfer popup as the view makes it, its bar the one the link's replies move.
+    std::unique_ptr<CDisplayDlg> popup;
+    BarAtClose barAtClose;
+    BarReading barWhenWritten{-1, -1};  // the popup's bar when the all-presets file was written
 
     void SetUp() override
     {
+        QtTestApp();
         LinkE2E::SetUp();
-        g_pXferBar = &bar;
+        popup = std::make_unique<CDisplayDlg>();
+        host->popup = popup.get();
+        g_pXferBar = popup->Progress();
+        barAtClose.bar = popup->Progress();
+        popup->installEventFilter(&barAtClose);
         dir = ScratchDir("presets-e2e");
         commands = std::make_unique<CPresetFileCommands>(*doc, *sync, boxes, files);
         actions = std::make_unique<CMachinePresetActions>(*sync, *ctrl, boxes, [this] { ++namesShown; });
@@ -89,7 +107,7 @@ protected:
         host->choose = [this] { return commands->ChooseAllPresetsFile(); };
         otherMessage = [this](unsigned msg) {
             if (msg == WM_DEV_ALLPRESETS_RECEIVED) {
-                barWhenWritten = bar.pos;
+                barWhenWritten = Read(*popup->Progress());
                 g_bTransferring = 0;
                 commands->WriteAllPresetsFile();
             }
@@ -99,6 +117,8 @@ protected:
     {
         LinkE2E::TearDown();
         g_pXferBar = nullptr;
+        host->popup = nullptr;
+        popup.reset();
         fs::remove_all(dir);
     }
     std::string Path(const std::string &name) const { return (dir / name).string(); }
@@ -117,13 +137,21 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return Idle() && CountRequests(CMD_WRITE, OBJ_OUTPUT, output) > before; }));
         ASSERT_TRUE(PumpUntil([&] { return Idle() && !g_bNamePending.load(); }));
     }
-    // Runs "save all presets" into `name` and waits for the file.
+    // Pumps the link's messages and the popup's events (its timer) until pred holds.
+    bool PumpWithPopupUntil(const std::function<bool()> &pred)
+    {
+        return PumpUntil([&] {
+            QCoreApplication::processEvents();
+            return pred();
+        });
+    }
+    // Runs "save all presets" into `name` and waits for the file and for the popup to close.
     bool SaveAllPresets(const std::string &name)
     {
         files.answers.push_back(Path(name));
         if (!sync->RequestAllPresets())
             return false;
-        return PumpUntil([&] { return fs::exists(Path(name + ".qxda")) && Idle(); });
+        return PumpWithPopupUntil([&] { return fs::exists(Path(name + ".qxda")) && Idle() && !popup->isVisible(); });
     }
 };
 
@@ -231,12 +259,14 @@ TEST_F(PresetsE2E, AllPresetsSavedFromTheDeviceLoadBackAndSaveAgainByteForByte)
     // keeps: the device is given one within it.
     g_nNoiseParamSec = 3;
     sync->QueueDeviceCommand(SYS_INPUT, 0);
+    barAtClose.closes.clear();
     ASSERT_TRUE(SaveAllPresets("first"));
     const auto first = Bytes(Path("first.qxda"));
     ASSERT_EQ(first.size(), kAllPresetsFileBytes);
-    // The transfer bar ran over the 48 reads and stood at its end when the last was answered.
-    EXPECT_EQ(host->transferRange, 48);
-    EXPECT_EQ(barWhenWritten, 48);
+    // The popup's bar ran over the 48 reads: it stood at 48 of 48 once the last was answered, and
+    // so when the popup closed.
+    EXPECT_EQ(barWhenWritten, BarReading(48, 48));
+    EXPECT_EQ(barAtClose.closes, std::vector<BarReading>{BarReading(48, 48)});
     EXPECT_EQ(CMachinePresetActions::PresetName(4), "Set 4");
 
     // Cancelling the dialog asks the device for nothing.

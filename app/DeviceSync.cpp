@@ -255,9 +255,11 @@ void CDeviceSync::PushAllPresetsToDevice()
         Add(BuildSystemValuesFrame(SYS_NAME, p), true, true);
         for (int c = 0; c < kOutputs; ++c) {
             auto item = BuildImageBlockFrame(p, OBJ_OUTPUT, c, false);
-            if (p == kMachinePresetCount && c == kOutputs - 1 && item)
+            // The last write carries the end of the bar's range, so its answer fills the bar.
+            const bool last = p == kMachinePresetCount && c == kOutputs - 1;
+            if (last && item)
                 item->SetLastInBatch(1);
-            Add(std::move(item), true, true);
+            Add(std::move(item), true, !last);
         }
     }
     m_command.Add(BuildSystemValuesFrame(SYS_INPUT, 0));

@@ -3,6 +3,7 @@
 #include "app/DeviceSync.h"
 #include "app/LinkController.h"
 
+#include "controls/GradientProgressCtrl.h"
 #include "protocol/CommandFrame.h"
 #include "link/KTVCommand.h"
 #include "link/LinkState.h"
@@ -11,11 +12,13 @@
 #include "link/LinkMessages.h"
 #include "model/ModeItemTable.h"
 #include "tests/app/SyncTestKit.h"
+#include "tests/platform/qt/QtTestApp.h"
 #include "tests/sim/DeviceSim.h"
 #include "tests/support/TestDoubles.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,7 +174,7 @@ TEST_F(SyncRig, PushAllPresetsQueues66FramesAndRestoresTheMaster)
     EXPECT_EQ(q[64].channel, SYS_INPUT);
     EXPECT_EQ(q[65].channel, SYS_VOLUME);
     EXPECT_EQ(q[65].payload[6], 1);
-    EXPECT_EQ(host.range, 62);
+    EXPECT_EQ(host.range, 61);
 }
 
 TEST_F(SyncRig, AllPresetsReadAndCommandsWithoutALink)
@@ -216,6 +219,73 @@ TEST_F(SyncRig, FactoryResetIsReadBack)
     EXPECT_EQ(q[0].cmd, CMD_WRITE);
     EXPECT_EQ(q.back().type, OBJ_OUTPUT);
     EXPECT_EQ(q.back().notify, 1);
+}
+
+// Every batch that shows the transfer popup, answered frame by frame by the simulated device: the
+// popup's bar reaches the end of its range at the answer that ends the transfer (the one after
+// which the view clears the transfer and the popup shows its end text), not before and not never.
+TEST_F(SyncRig, EachBatchFillsThePopupsBarAtTheAnswerThatEndsTheTransfer)
+{
+    QtTestApp();
+    // The view's side of the popup's bar: the operation sets its range, the replies move it.
+    struct PopupBarHost : FakeHost {
+        CGradientProgressCtrl bar;
+        void SetTransferRange(int upper) override
+        {
+            FakeHost::SetTransferRange(upper);
+            bar.SetRange(0, upper);
+            bar.SetPos(0);
+        }
+    } popupHost;
+    CDeviceSync batches(command, session, popupHost);
+    CRecordingMessageTarget view;
+    command.SetOwner(&view);
+    g_pXferBar = &popupHost.bar;
+    zksim::Device dev;
+    // The messages on which the view ends the transfer.
+    auto ended = [&] {
+        return view.Count(WM_LINK_QUEUE_DONE) + view.Count(WM_DEV_PRESET_RECEIVED) +
+                   view.Count(WM_DEV_ALLPRESETS_RECEIVED) > 0;
+    };
+    SetDeviceVersion("MPQX-DV1.00");
+    struct Case {
+        const char *batch;
+        std::function<void()> start;
+        int upper;  // the bar's range
+    } cases[] = {
+        {"connection read", [&] { batches.OnDeviceVersion(); }, 18},
+        {"factory reset read back", [&] { batches.OnFactoryReset(); }, 18},
+        {"machine preset loaded", [&] { batches.ReadPresetFromDevice(4); }, 7},
+        {"saved as machine preset", [&] { batches.StorePresetToDevice(3, 1); }, 10},
+        {"preset file loaded", [&] { batches.StorePresetToDevice(0, 0); }, 8},
+        {"all presets saved", [&] { batches.RequestAllPresets(); }, 48},
+        {"all-presets file loaded", [&] { batches.PushAllPresetsToDevice(); }, 61},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.batch);
+        command.RemoveAll();
+        view.Clear();
+        session.batchIndex = 0;  // as a link opens
+        c.start();
+        ASSERT_EQ(popupHost.bar.GetRangeUpper(), c.upper);
+        int answers = 0, fullAt = 0, endAt = 0;
+        while (CSendData *head = command.GetFront()) {
+            ASSERT_LT(answers, 100) << "the device's answer was not taken";
+            const std::vector<std::uint8_t> frame = head->Frame();
+            for (const zksim::Bytes &chunk : dev.Receive(frame.data(), frame.size()).chunks)
+                command.Assemble(chunk.data(), int(chunk.size()));
+            ++answers;
+            if (!fullAt && popupHost.bar.GetPos() == c.upper)
+                fullAt = answers;
+            if (!endAt && ended())
+                endAt = answers;
+        }
+        EXPECT_NE(endAt, 0) << "the transfer never ended";
+        EXPECT_EQ(fullAt, endAt) << "answer at which the bar filled, of " << answers;
+        EXPECT_EQ(popupHost.bar.GetPos(), c.upper) << "once every frame was answered";
+    }
+    g_pXferBar = nullptr;
+    command.SetOwner(nullptr);
 }
 
 // The link answers queued requests one at a time: the head goes out and this is its reply.

@@ -911,7 +911,9 @@ TEST(DesktopScale, AWindowMovedToAnX11MonitorOfAnotherScaleTakesItsFittingRatioT
             EXPECT_TRUE(WaitUntil([&] { return (shown = ShownWindows(pid, env)).size() == 2; }, kTestDeadlineMs)) << said();
             if (shown.size() == 2) {
                 const QRect menu = shown[0] == window ? shown[1] : shown[0];
-                EXPECT_LE((menu.topLeft() - o.menu).manhattanLength(), 2 * c.m2)
+                // Within 2 pixels, the offsets along both axes together, at every ratio: the
+                // corner expected here is cut to whole device pixels where Qt rounds.
+                EXPECT_LE((menu.topLeft() - o.menu).manhattanLength(), 2)
                     << "the menu at " << menu.x() << "," << menu.y() << ", not at " << o.menu.x() << "," << o.menu.y();
                 EXPECT_TRUE(m2.contains(menu)) << said();
                 EXPECT_LT(menu.width(), 400 * c.m2) << said();

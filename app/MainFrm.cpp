@@ -134,8 +134,11 @@ void CMainFrame::GiveWindowSystemTheSize()
 {
     const QSize fixed = minimumSize();
     const qreal ratio = windowHandle() ? windowHandle()->devicePixelRatio() : 1;
-    // Where the window system has it at that size already, no size between is shown.
-    if (const std::optional<NativeWindowState> native = NativeStateOf(*this); !native || native->client.size() != fixed * ratio) {
+    // Where the window system has it at that size already (a pixel of a window manager's rounding
+    // aside: some keep a size to the step Qt states, 2 pixels at 1.5), no size between is shown.
+    const std::optional<NativeWindowState> native = NativeStateOf(*this);
+    const QScreen *on = windowHandle() ? windowHandle()->screen() : nullptr;
+    if (!native || !on || !HasItsSizeOn(*on, native->client.size(), fixed)) {
         setFixedSize(fixed.width() - 1, fixed.height());
         setFixedSize(fixed);
     }
@@ -353,12 +356,26 @@ int CMainFrame::OnDisplayChange()
 {
     // The screens get their ratios for the new size before the window system gets the size: Qt
     // gives a screen that comes, or whose monitors change, the user's factor again.
-    setFixedSize(kDisplayChangeWidth, kDisplayChangeHeight);
-    if (!m_fitting)
-        FitToScreens(false);
-    SetFixedFrame(kDisplayChangeWidth, kDisplayChangeHeight);  // in the corner, as a display change places it
+    const QSize to(kDisplayChangeWidth, kDisplayChangeHeight);
+    if (!m_fitting) {
+        m_fitting = true;
+        if (CScreenFit::Refit(to))
+            for (auto &[screen, state] : m_screens)
+                state = {DevicePixelsOf(*screen), screen->devicePixelRatio()};
+        m_fitting = false;
+    }
+    // In the corner, as a display change places it, in one request of size and place: the size
+    // hints take both sizes while it is placed, so that a window manager does not resize the
+    // window where it stands first, and then fix the new one.
+    setMinimumSize(minimumSize().boundedTo(to));
+    setMaximumSize(maximumSize().expandedTo(to));
+    setGeometry(QRect(QPoint(0, 0), to));
+    setFixedSize(to);
+    if (windowHandle() && isVisible())
+        GiveWindowSystemTheSize();  // where the ratio alone changed, Qt passed nothing on
     show();
     raise();
+    update();
     return 1;
 }
 

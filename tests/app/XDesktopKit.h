@@ -954,14 +954,20 @@ protected:
 
         // The main window opens on the first monitor at its fitted size; the program connects to
         // the simulated device, and its transfer popup comes and goes (see WindowManager).
+        std::string shown;
         ASSERT_TRUE(Eventually([&] {
-            for (qulonglong id : x.VisibleWindows(program.Pid()))
-                if (Near(x.Geometry(id).size(), Fitted(0), 1)) {
+            shown.clear();
+            for (qulonglong id : x.VisibleWindows(program.Pid())) {
+                const QRect r = x.Geometry(id);
+                shown += " " + Text(r) + ";";
+                if (Near(r.size(), Fitted(0), 1)) {
                     main = id;
                     return true;
                 }
+            }
             return false;
-        })) << "the main window does not show at " << Fitted(0).width() << "x" << Fitted(0).height();
+        })) << "the main window does not show at " << Fitted(0).width() << "x" << Fitted(0).height() << " (shown:" << shown
+            << (program.Running() ? ")" : "; the program has ended)");
         ASSERT_TRUE(FirstTransferOver()) << "the program does not connect to the simulated device, or its transfer popup does not come and go";
         ASSERT_TRUE(probe->Watch(main)) << "the main window's sizes cannot be watched";
     }

@@ -174,9 +174,9 @@ void CMainFrame::RefitNewScreens()
     m_fitting = false;
 }
 
-void CMainFrame::TitleDragMoves(QPointF press, bool fitting)
+void CMainFrame::TitleDragMoves(QPointF press)
 {
-    m_titleDrag = TitleDrag{press, fitting, m_titleDrag ? m_titleDrag->ratio : m_windowRatio};
+    m_titleDrag = TitleDrag{press, m_windowRatio};
 }
 
 void CMainFrame::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt)
@@ -220,14 +220,8 @@ void CMainFrame::OnMovedToAnotherRatio(bool released)
     if (!isVisible() || m_fitting)
         return;
     RefitNewScreens();
-    if (m_titleDrag) {
-        // The window manager moves it for the view's drag, or the view until the window manager
-        // takes it: it is placed at the drop. The view's own move with no window manager takes the
-        // screen's size at once.
-        if (m_titleDrag->fitting)
-            FollowTheViewsDrag(*m_titleDrag);
-        return;
-    }
+    if (m_titleDrag)
+        return;  // the view's drag, placed at the drop
     // Where the program placed it for that screen's ratio since (its request may still be on its
     // way through the window manager), nothing is left to do.
     const std::optional<NativeWindowState> native = NativeStateOf(*this);
@@ -268,22 +262,6 @@ void CMainFrame::PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> relea
         return;
     }
     Settle(*target, native->client, pressed, native->pointer);
-}
-
-void CMainFrame::FollowTheViewsDrag(const TitleDrag &drag)
-{
-    const std::optional<NativeWindowState> native = NativeStateOf(*this);
-    if (!native)
-        return;
-    const QSize fixed = minimumSize();
-    const QRect pressed(native->pointer - (drag.press * drag.ratio).toPoint(), fixed * drag.ratio);
-    QScreen *target = ScreenAtNative(pressed.center());
-    if (!target || HasItsSizeOn(*target, native->client.size(), fixed))
-        return;
-    const qreal ratio = target->devicePixelRatio();
-    PlaceWindowAt(*this, QRect(native->pointer - (drag.press * ratio).toPoint(), fixed * ratio));
-    m_windowRatio = ratio;
-    update();
 }
 
 void CMainFrame::FitToItsMonitor(bool aroundPointer)

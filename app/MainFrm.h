@@ -54,20 +54,18 @@ public:
 
     // The main view's title drag tells the frame of itself, which it alone knows: it is under way
     // from its first move to its drop. `press` is where it was pressed, in the window's logical
-    // pixels. With no window manager to take the move the view moves the window itself and it
-    // takes the size of a screen it comes to at once, its press point under the pointer
-    // (`fitting`); while the window manager moves it, or the view follows the pointer until the
-    // window manager can take the move, a screen it comes to changes nothing. The drop is the
-    // frame's alone, placed once the window manager let go of the window (where its move put the
-    // window is known then), one request of size and place at most: on a monitor of the ratio the
-    // drag began at, at its size there, the press point goes under the pointer where it is not
-    // (its top edge kept on the screen); elsewhere the window takes the fitted size of the monitor
-    // that holds the centre of the window as pressed with its press point under the pointer (the
-    // nearest monitor where none does), its press point under the pointer as near as standing
-    // wholly on that monitor allows. The pointer is where the button came up (`releasedAt`, in
-    // the window system's pixels) where the view was told, else where it is. A drop whose release
-    // the view did not see takes the window as it stands.
-    void TitleDragMoves(QPointF press, bool fitting);
+    // pixels. While it is under way (the window manager moves the window, or the view does where
+    // none takes the move), a screen it comes to changes nothing: the window keeps its size under
+    // the user's hand. The drop is the frame's alone, placed once the window manager let go of the
+    // window (where its move put the window is known then), one request of size and place at most:
+    // on a monitor of the ratio the drag began at, at its size there, the press point goes under
+    // the pointer where it is not (its top edge kept on the screen); elsewhere the window takes
+    // the fitted size of the monitor that holds the centre of the window as pressed with its press
+    // point under the pointer (the nearest monitor where none does), its press point under the
+    // pointer as near as standing wholly on that monitor allows. The pointer is where the button
+    // came up (`releasedAt`, in the window system's pixels) where the view was told, else where it
+    // is. A drop whose release the view did not see takes the window as it stands.
+    void TitleDragMoves(QPointF press);
     void TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt = std::nullopt);
 
     // The start page's commands.
@@ -121,14 +119,10 @@ private:
     // The view's title drag under way, as the view told it.
     struct TitleDrag {
         QPointF press;
-        bool fitting = false;  // the view moves it and fits it to a screen it comes to
         qreal ratio = 0;  // the ratio its size was given at when the drag began
     };
     // The drop of the view's title drag whose release the view saw (see TitleDragDropped).
     void PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> releasedAt);
-    // The view's own drag brought the window onto a monitor of another ratio: it takes that
-    // monitor's size at once, its press point under the pointer.
-    void FollowTheViewsDrag(const TitleDrag &drag);
     // The window as it stands takes the fitted size of the monitor that holds its centre (the
     // nearest where none does), its top left corner where it is (the point under the pointer,
     // `aroundPointer`, where the pointer is over it: the point a window manager's move grabbed),

@@ -150,10 +150,9 @@ private:
     // The title drag past its start: the window follows the mouse to this screen point, moved by
     // the window manager from here on where it takes the move.
     void DragTitleTo(const QPoint &globalPos);
-    // The main window is told that the view moves the window itself (`fitting`: no window manager
-    // takes the move, and the window takes the size of a screen it comes to) and that the drag was
-    // dropped (at the release the view saw, or unseen).
-    void TitleDragUnderWay(bool fitting);
+    // The main window is told that the title drag is under way and that it was dropped (at the
+    // release the view saw, or unseen).
+    void TitleDragUnderWay();
     void TitleDragDropped(bool releaseSeen = true, std::optional<QPoint> releasedAt = std::nullopt);
     // Hands the title drag to the window manager, the press point put under the pointer first where
     // asked; false where none takes it.

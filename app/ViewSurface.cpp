@@ -435,10 +435,10 @@ CMainFrame *FrameOf(QWidget &view)
 
 }  // namespace
 
-void CVRX530View::TitleDragUnderWay(bool fitting)
+void CVRX530View::TitleDragUnderWay()
 {
     if (CMainFrame *frame = FrameOf(*this))
-        frame->TitleDragMoves(m_ptDragInWindow, fitting);
+        frame->TitleDragMoves(m_ptDragInWindow);
 }
 
 void CVRX530View::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt)
@@ -449,7 +449,6 @@ void CVRX530View::TitleDragDropped(bool releaseSeen, std::optional<QPoint> relea
 
 bool CVRX530View::HandTitleDragOver(bool pressUnderPointer)
 {
-    TitleDragUnderWay(false);
     if (!HandMoveToWindowManager(*this, m_ptDragInWindow, pressUnderPointer, [this](QPoint at) { OnHandedOverRelease(at); }))
         return false;
     m_bDragging = false;
@@ -538,7 +537,6 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
                 if (HandTitleDragOver(false))
                     return;
                 // None takes it after all: the view moves the window to the drop.
-                TitleDragUnderWay(true);
                 grabMouse();
             }
         }
@@ -564,8 +562,8 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     // where it is.)
     const std::optional<PointerPlace> pointer = ReportedPointer(*this);
     const QPoint at = pointer ? pointer->at : globalPos;
+    TitleDragUnderWay();
     if (pointer && !pointer->leftHeld) {
-        TitleDragUnderWay(true);
         PutWindowPointAt(*this, m_ptDragInWindow, at);
         return;
     }
@@ -579,8 +577,7 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     if (!m_bDragFollowing && HandTitleDragOver(pointer && PlacedAsAsked(frame.translated(at - m_ptDragPress))))
         return;
     // None takes the move, or the pointer is off the window: the view moves the window as the
-    // mouse goes, at the size it has until the window manager takes the move.
-    TitleDragUnderWay(!m_bDragFollowing);
+    // mouse goes.
     PutWindowPointAt(*this, m_ptDragInWindow, at);
     grabMouse();
 }

@@ -1164,9 +1164,8 @@ protected:
     }
     // The drop settles: the window at the fitted size of a monitor (`monitor`, where given), wholly
     // on its available area, the press point under the pointer as near as that allows; and it
-    // stays so for `stays` ms. While the button was held a window manager's move kept the window's
-    // size, and the view's own drag the press point under the pointer, the window at the fitted
-    // size of the monitor that held its centre. The window as it stands then.
+    // stays so for `stays` ms. While the button was held the window kept its size, and the view's
+    // own drag (no window manager) the press point under the pointer. The window as it stands then.
     QRect ExpectDropped(const Drop &drop, int monitor, const std::string &what, int stays = 10000)
     {
         if (drop.held && GetParam().windowManager.isEmpty()) {
@@ -1174,13 +1173,8 @@ protected:
             EXPECT_TRUE(Near(press, drop.pointer, 3)) << what << ": held at " << Text(*drop.held) << ", the press point at " << press.x()
                                                       << "," << press.y() << ", the pointer at " << drop.pointer.x() << ","
                                                       << drop.pointer.y();
-            // At the size of the monitor that holds the centre of the window as pressed, its press
-            // point under the pointer (so that the monitor does not flip as the size changes where
-            // monitors meet); where none does, at its size.
-            const int on = MonitorOf(drop.pressed);
-            EXPECT_TRUE(on < 0 || Near(drop.held->size(), Fitted(on), 1))
-                << what << ": held at " << Text(*drop.held) << ", the window as pressed on M" << on + 1 << ", not at that monitor's fitted size";
-        } else if (drop.held) {
+        }
+        if (drop.held) {
             std::vector<QSize> others = drop.sizes;
             others.erase(std::remove(others.begin(), others.end(), drop.pressed.size()), others.end());
             EXPECT_TRUE(others.empty()) << what << ": pressed at " << Text(drop.pressed) << ", the window was resized while the button was held: "

@@ -485,12 +485,12 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ExactDrags, ::testing::Values(kTwm1, kTwm2, k
 // Two monitors of one X screen, side by side or one above the other (xrandr's monitors), each at
 // the user's own scale (QT_SCREEN_SCALE_FACTORS), under a window manager or none. The user drags
 // the window by its title strip, in steps with the button held, onto the other monitor and back,
-// and to where it stands across the two: while the button is held a window manager's move keeps
-// the window at the size it was pressed at (however its centre crosses the monitors), and the
-// view's own drag (no window manager) keeps the press point under the pointer; at the drop it
-// takes the fitted size of the monitor that holds the centre of the window as pressed, its press
-// point under the pointer, once, and stands wholly on that monitor's available area, the press
-// point as near the pointer as that allows. Then nothing more for ten seconds: no size or place
+// and to where it stands across the two: while the button is held the window keeps the size it
+// was pressed at (however its centre crosses the monitors), and the view's own drag (no window
+// manager) keeps the press point under the pointer; at the drop it takes the fitted size of the
+// monitor that holds the centre of the window as pressed, its press point under the pointer, in
+// one change (no move at the old size first, no size after), and stands wholly on that monitor's
+// available area, the press point as near the pointer as that allows. Then nothing more for ten seconds: no size or place
 // change; another program's move stands, and ten drags there and back on a busy machine end where
 // the first ones did. Another program's move that leaves the window across the two monitors
 // settles at once, and its next move is obeyed.

@@ -185,7 +185,7 @@ void CMainFrame::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releas
     if (!isVisible())
         return;
     if (releaseSeen && drag)
-        WhenLetGo(*this, [this, drag = *drag, releasedAt] { PlaceTheDrop(drag, releasedAt); });
+        WhenLetGo(*this, releasedAt, [this, drag = *drag, releasedAt] { PlaceTheDrop(drag, releasedAt); });
     else
         FitToItsMonitor(false);
 }

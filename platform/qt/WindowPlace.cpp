@@ -8,7 +8,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <array>
@@ -476,8 +478,12 @@ private:
 public:
     bool Held() const { return m_pointerHeld || m_keyboardHeld; }
     // Runs `then` from the event loop once the window is let go (at once where it is not held).
-    void WhenLetGo(std::function<void()> then)
+    // The pointer counts as let go where it is off the window (`pointerOff`): the X server tells
+    // the end of a grab by a crossing to the window under the pointer alone.
+    void WhenLetGo(std::function<void()> then, bool pointerOff)
     {
+        if (pointerOff)
+            m_pointerHeld = false;
         if (Held())
             m_letGo = std::move(then);
         else
@@ -554,11 +560,14 @@ void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool released)>
     });
 }
 
-void WhenLetGo(QWidget &widget, std::function<void()> then)
+void WhenLetGo(QWidget &widget, std::optional<QPoint> releasedAt, std::function<void()> then)
 {
     const auto keeper = Keepers().find(widget.window());
     if (keeper != Keepers().end())
-        keeper->second->WhenLetGo(std::move(then));
+        keeper->second->WhenLetGo(std::move(then), releasedAt && [&] {
+            const std::optional<NativeWindowState> native = NativeStateOf(widget);
+            return native && !native->client.contains(*releasedAt);
+        }());
     else
         QMetaObject::invokeMethod(widget.window(), std::move(then), Qt::QueuedConnection);
 }
@@ -588,7 +597,7 @@ namespace {
 // (XInput 2: a device event of the extension, type ButtonRelease, button 1, on that window).
 class ReleaseWatch : public QAbstractNativeEventFilter {
 public:
-    void Watch(xcb_connection_t *c, xcb_window_t window, std::function<void(QPoint)> released)
+    void Watch(xcb_connection_t *c, xcb_window_t window, xcb_window_t root, std::function<void(QPoint)> released)
     {
         if (!m_opcode) {
             Reply<xcb_query_extension_reply_t> xi(
@@ -600,6 +609,14 @@ public:
         }
         m_window = window;
         m_released = std::move(released);
+        // A release over another window (a panel that a window manager keeps the window from)
+        // comes to the root, where nothing else takes it, while one is looked for.
+        if (m_root != root) {
+            SelectReleases(c, m_root, false);
+            m_root = root;
+        }
+        SelectReleases(c, m_root, true);
+        m_c = c;
     }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
@@ -623,13 +640,42 @@ public:
         // At once, before the events read with it: a motion with no button held that comes right
         // behind it in one read (a busy machine) must not reach the window first, as a drop whose
         // release went elsewhere.
-        if (button == XCB_BUTTON_INDEX_1 && window == m_window)
+        if (button == XCB_BUTTON_INDEX_1 && (window == m_window || window == m_root)) {
+            SelectReleases(m_c, m_root, false);
             std::exchange(m_released, {})(QPoint(rootX >> 16, rootY >> 16));
+        }
         return false;
     }
 
 private:
+    // XInput 2's XISelectEvents (minor opcode 46) of the button's release from every device on
+    // `window`, or of nothing. Qt announced XInput 2 on the connection.
+    void SelectReleases(xcb_connection_t *c, xcb_window_t window, bool select)
+    {
+        if (!c || !window)
+            return;
+        constexpr uint8_t kSelectEvents = 46;
+        constexpr uint16_t kAllDevices = 0;
+        struct {
+            uint8_t major, minor;
+            uint16_t length;
+            uint32_t window;
+            uint16_t masks, pad;
+            uint16_t device, maskLength;
+            uint32_t mask;
+        } request{0, kSelectEvents, 0, window, 1, 0, kAllDevices, 1, select ? uint32_t(1) << 5 : 0};
+        static_assert(sizeof request == 20);
+        iovec parts[3] = {};  // xcb's own use takes the two before the request
+        parts[2].iov_base = &request;
+        parts[2].iov_len = sizeof request;
+        xcb_protocol_request_t protocol{1, nullptr, m_opcode, 1};
+        xcb_send_request(c, 0, &parts[2], &protocol);
+        xcb_flush(c);
+    }
+
     uint8_t m_opcode = 0;
+    xcb_connection_t *m_c = nullptr;
+    xcb_window_t m_root = 0;
     xcb_window_t m_window = 0;
     std::function<void(QPoint)> m_released;
 };
@@ -657,7 +703,7 @@ bool HandMoveToWindowManager(QWidget &widget, QPointF inClient, bool putUnderPoi
         return false;
     }
     static ReleaseWatch watch;
-    watch.Watch(c, window, std::move(released));
+    watch.Watch(c, window, place->root, std::move(released));
     // The press point where the window stands is the grip; or the pointer, the press point put
     // under it first. The pointer is read once for both: a window manager may move the pointer to
     // the grip (kwin does), and the window's place must agree with it.

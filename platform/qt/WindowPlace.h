@@ -83,8 +83,11 @@ void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool released)>
 // Runs `then` from the event loop once no other client holds the pointer or the keyboard over the
 // window of `widget` (as KeepScreenChangesFromQt tells; at once where none does): a window
 // manager's move ends at the button's release, and where it puts the window is known once it
-// lets go.
-void WhenLetGo(QWidget &widget, std::function<void()> then);
+// lets go. A release at `releasedAt` (the window system's pixels) off the window lets go of the
+// pointer: the end of the grab is told to the window under the pointer alone (a window manager
+// that holds the window below its panel while the pointer goes onto the panel), and the window
+// manager reads the release before any request the program makes after it.
+void WhenLetGo(QWidget &widget, std::optional<QPoint> releasedAt, std::function<void()> then);
 
 // The pointer as the window system has it now, which may be ahead of the events the program has
 // read: where it is and whether the left button is held. Nothing where the window system cannot

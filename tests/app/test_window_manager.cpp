@@ -893,4 +893,26 @@ TEST_P(BusyAtTheDrop, TheDropIsWhereTheButtonCameUp)
 
 INSTANTIATE_TEST_SUITE_P(Desktops, BusyAtTheDrop, ::testing::Values(kOpenboxSideBySide15, kKwinStacked), MonitorsName);
 
+// A drop with the pointer on the panel, where xfwm4 holds the window below it: the button comes
+// up over the panel, and the window manager's grab ends there, so the main window hears of
+// neither from its own window. The window takes the fitted size of the monitor it was dropped
+// on all the same, at once, not at the user's next press.
+using OntoThePanel = TwoMonitors;
+TEST_P(OntoThePanel, TheWindowTakesItsSizeAtTheRelease)
+{
+    DragOnto(1, "onto M2");
+    const QRect from = x.Geometry(main);
+    const QPoint grip = PressPoint(from, QPointF(EmptyTitleStripPoint()));
+    const QPoint onPanel(GetParam().monitors[0].center().x(), 10);
+    const std::optional<Drop> drop = DragBy(onPanel - grip);
+    ASSERT_TRUE(drop && drop->held) << "the drag could not be made";
+    ASSERT_FALSE(drop->held->contains(onPanel)) << "the window manager let the window under the pointer: " << Text(*drop->held);
+    ExpectDropped(*drop, 0, "dropped with the pointer on the panel");
+}
+
+const Desktop kXfwmSideBySide12{"XfwmWithPanelSideBySide1and2",
+                                {"dbus-run-session", "sh", "-c", "xfce4-panel & exec xfwm4 --compositor=off"},
+                                1, {3840, 1080}, true, true, nullptr, kSideBySide, "1;2", 29};
+INSTANTIATE_TEST_SUITE_P(Desktops, OntoThePanel, ::testing::Values(kXfwmSideBySide12), MonitorsName);
+
 }  // namespace

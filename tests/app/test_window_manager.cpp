@@ -865,7 +865,7 @@ TEST_P(KeyboardMove, TheWindowTakesTheSizeOfTheMonitorItIsLeftOnOnceTheMoveEnds)
 const Desktop kMetacityStacked12{"MetacityStacked1and2", {"metacity", "--sm-disable", "--no-composite"}, 1, {1920, 2160}, false, true, nullptr, kStacked, "1;2"};
 INSTANTIATE_TEST_SUITE_P(Desktops, KeyboardMove, ::testing::Values(kMetacitySideBySide, kMetacityStacked12), MonitorsName);
 
-// A program too busy to read the release at once (stopped while the window manager moves the
+// A program too busy to read the release at once (stopped once the window manager moved the
 // window onto the other monitor, and going on once the user let go and moved the mouse on with
 // no button held): the drop is where the button came up, not where the pointer went after, and
 // the release is not lost for the motion read with it.
@@ -877,15 +877,24 @@ TEST_P(BusyAtTheDrop, TheDropIsWhereTheButtonCameUp)
         const QRect from = x.Geometry(main);
         const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
         const QPoint grip = from.topLeft() + (QPointF(EmptyTitleStripPoint()) * ratio).toPoint();
+        const QPointF inWindow = QPointF(grip - from.topLeft()) / ratio;
         const QPoint by = GetParam().monitors[std::size_t(onto)].center() - from.center();
         ASSERT_TRUE(x.Press(grip) && x.MoveThrough(grip, grip + by, 20));
+        // The hand waits for the window: a window manager short of the processor takes the move
+        // late, and one that reads it after the release has no move to stop.
+        QRect under;
+        ASSERT_TRUE(Eventually([&] {
+            x.MouseTo(grip + by + QPoint(1, 0));
+            x.MouseTo(grip + by);
+            return Near(PressPoint(under = x.Geometry(main), inWindow), grip + by, 3);
+        })) << what << ": the window manager's move did not bring the window under the pointer: it stands " << Text(under);
         const QRect held = HoldStill(grip + by);
         probe->PlacesSince();
         ASSERT_TRUE(::kill(pid_t(program.Pid()), SIGSTOP) == 0);
         const bool released = x.Release() && PointerLetGo() && x.MoveThrough(grip + by, grip + by + QPoint(-300, 150), 20);
         ::kill(pid_t(program.Pid()), SIGCONT);
         ASSERT_TRUE(released) << what << ": the release and the motion after it could not be made";
-        ExpectDropped(Drop{from.translated(by), grip + by, QPointF(grip - from.topLeft()) / ratio, held, {}}, onto, what, 3000);
+        ExpectDropped(Drop{from.translated(by), grip + by, inWindow, held, {}}, onto, what, 3000);
         if (HasFailure())
             break;
     }

@@ -478,11 +478,11 @@ private:
 public:
     bool Held() const { return m_pointerHeld || m_keyboardHeld; }
     // Runs `then` from the event loop once the window is let go (at once where it is not held).
-    // The pointer counts as let go where it is off the window (`pointerOff`): the X server tells
-    // the end of a grab by a crossing to the window under the pointer alone.
-    void WhenLetGo(std::function<void()> then, bool pointerOff)
+    // The pointer counts as let go where it is known free (`pointerFree`): off the window, the X
+    // server tells the end of a grab by a crossing to the window under the pointer alone.
+    void WhenLetGo(std::function<void()> then, bool pointerFree)
     {
-        if (pointerOff)
+        if (pointerFree)
             m_pointerHeld = false;
         if (Held())
             m_letGo = std::move(then);
@@ -534,6 +534,28 @@ private:
     std::function<void()> m_letGo;  // what waits for the window to be let go
 };
 
+// Whether another client holds the pointer now: the X server says so to a grab of the pointer,
+// which is given up at once where it is had. A grab that another client took and whose end the
+// window was not told of (a window manager's passive grab of a press, replayed to the window
+// while the window manager was held up) does not count.
+bool PointerHeldByAnother(const QWidget &widget)
+{
+    xcb_connection_t *c = X11Connection();
+    const xcb_window_t window = XWindowOf(widget);
+    if (!c || !window)
+        return false;
+    Reply<xcb_grab_pointer_reply_t> grab(xcb_grab_pointer_reply(
+        c, xcb_grab_pointer(c, 0, window, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME), nullptr));
+    if (!grab)
+        return false;
+    if (grab->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        return false;
+    }
+    return grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED || grab->status == XCB_GRAB_STATUS_FROZEN;
+}
+
 // The keeper of each top-level window that has one.
 std::map<const QWidget *, ScreenChangeKeeper *> &Keepers()
 {
@@ -564,10 +586,10 @@ void WhenLetGo(QWidget &widget, std::optional<QPoint> releasedAt, std::function<
 {
     const auto keeper = Keepers().find(widget.window());
     if (keeper != Keepers().end())
-        keeper->second->WhenLetGo(std::move(then), releasedAt && [&] {
+        keeper->second->WhenLetGo(std::move(then), (releasedAt && [&] {
             const std::optional<NativeWindowState> native = NativeStateOf(widget);
             return native && !native->client.contains(*releasedAt);
-        }());
+        }()) || !PointerHeldByAnother(widget));
     else
         QMetaObject::invokeMethod(widget.window(), std::move(then), Qt::QueuedConnection);
 }

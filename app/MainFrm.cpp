@@ -222,6 +222,8 @@ void CMainFrame::OnMovedToAnotherRatio(bool released)
     RefitNewScreens();
     if (m_titleDrag)
         return;  // the view's drag, placed at the drop
+    if (FitOnceLetGo(*this))
+        return;  // under a window manager's hand: fitted once it lets go
     // Where the program placed it for that screen's ratio since (its request may still be on its
     // way through the window manager), nothing is left to do.
     const std::optional<NativeWindowState> native = NativeStateOf(*this);

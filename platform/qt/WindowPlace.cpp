@@ -480,6 +480,18 @@ public:
     // Runs `then` from the event loop once the window is let go (at once where it is not held).
     // The pointer counts as let go where it is known free (`pointerFree`): off the window, the X
     // server tells the end of a grab by a crossing to the window under the pointer alone.
+    // Whether another client holds the window now; if so, `moved` is told once it lets go, as of a
+    // place kept from Qt. A hold of the pointer counts while the X server says the pointer is held
+    // (`pointerHeld`: a grab whose end the window was not told of does not count).
+    bool DeferWhileHeld(const std::function<bool()> &pointerHeld)
+    {
+        if (m_pointerHeld && !pointerHeld())
+            m_pointerHeld = false;
+        if (!Held())
+            return false;
+        m_pending = true;
+        return true;
+    }
     void WhenLetGo(std::function<void()> then, bool pointerFree)
     {
         if (pointerFree)
@@ -592,6 +604,12 @@ void WhenLetGo(QWidget &widget, std::optional<QPoint> releasedAt, std::function<
         }()) || !PointerHeldByAnother(widget));
     else
         QMetaObject::invokeMethod(widget.window(), std::move(then), Qt::QueuedConnection);
+}
+
+bool FitOnceLetGo(QWidget &widget)
+{
+    const auto keeper = Keepers().find(widget.window());
+    return keeper != Keepers().end() && keeper->second->DeferWhileHeld([&widget] { return PointerHeldByAnother(widget); });
 }
 
 std::optional<PointerPlace> ReportedPointer(const QWidget &widget)

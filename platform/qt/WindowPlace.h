@@ -89,6 +89,13 @@ void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool released)>
 // manager reads the release before any request the program makes after it.
 void WhenLetGo(QWidget &widget, std::optional<QPoint> releasedAt, std::function<void()> then);
 
+// Whether another client holds the pointer or the keyboard over the window of `widget` now (as
+// KeepScreenChangesFromQt tells): if so, its `moved` is told once the window is let go, and a
+// screen change that Qt took in meanwhile waits for that. Qt takes in the window's place by its own
+// look at it, which can differ from the one the place was kept or let through by while the window
+// manager moves it.
+bool FitOnceLetGo(QWidget &widget);
+
 // The pointer as the window system has it now, which may be ahead of the events the program has
 // read: where it is and whether the left button is held. Nothing where the window system cannot
 // be asked (Wayland, the offscreen platform) or the window of `widget` is not made yet.

@@ -477,9 +477,6 @@ private:
 
 public:
     bool Held() const { return m_pointerHeld || m_keyboardHeld; }
-    // Runs `then` from the event loop once the window is let go (at once where it is not held).
-    // The pointer counts as let go where it is known free (`pointerFree`): off the window, the X
-    // server tells the end of a grab by a crossing to the window under the pointer alone.
     // Whether another client holds the window now; if so, `moved` is told once it lets go, as of a
     // place kept from Qt. A hold of the pointer counts while the X server says the pointer is held
     // (`pointerHeld`: a grab whose end the window was not told of does not count).
@@ -492,6 +489,9 @@ public:
         m_pending = true;
         return true;
     }
+    // Runs `then` from the event loop once the window is let go (at once where it is not held).
+    // The pointer counts as let go where it is known free (`pointerFree`): off the window, the X
+    // server tells the end of a grab by a crossing to the window under the pointer alone.
     void WhenLetGo(std::function<void()> then, bool pointerFree)
     {
         if (pointerFree)

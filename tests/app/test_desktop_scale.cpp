@@ -37,6 +37,7 @@
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/platform/qt/ScreensApp.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ClickSpacing.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/NoHidDevices.h"
 #include "tests/support/TestDoubles.h"
@@ -885,11 +886,16 @@ TEST(DesktopScale, AWindowMovedToAnX11MonitorOfAnotherScaleTakesItsFittingRatioT
         const auto onM2 = [&](QPoint logical) {
             return window.topLeft() + QPoint(int(logical.x() * c.m2), int(logical.y() * c.m2));
         };
+        // A click at the spot of the one before waits past Qt's double-click interval: the
+        // second of two right clicks on the edit would be a double-click, which closes its menu.
+        ClickSpacing clicks;
         const auto clickAt = [&](QPoint logical, const char *button = "1") {
             const QPoint at = onM2(logical);
-            OutputOf(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                                                 QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"),
-                                                 QString::fromLatin1(button)}, env);
+            clicks.Around(at, [&] {
+                return OutputOf(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                                            QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"),
+                                                            QString::fromLatin1(button)}, env);
+            });
             return at;
         };
         struct Opening {
@@ -1033,14 +1039,18 @@ public:
     {
         return CountIn(Message({QStringLiteral("-t"), QStringLiteral("get_tree")}).object(), pid);
     }
-    // A click of the pointer's left button (or another) at a point of sway's layout.
+    // A click of the pointer's left button (or another) at a point of sway's layout; at the spot
+    // of an earlier click, once Qt's double-click interval has passed since that one.
     void Click(QPoint at, const char *button = "button1") const
     {
         Message({QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor"), QStringLiteral("set"),
                  QString::number(at.x()), QString::number(at.y())});
-        for (const char *step : {"press", "release"})
-            Message({QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor"), QString::fromLatin1(step),
-                     QString::fromLatin1(button)});
+        m_clicks.Around(at, [&] {
+            for (const char *step : {"press", "release"})
+                Message({QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor"), QString::fromLatin1(step),
+                         QString::fromLatin1(button)});
+            return true;
+        });
     }
     void PointerTo(QPoint at) const
     {
@@ -1088,6 +1098,7 @@ private:
     QProcess m_sway;
     QProcess m_pointer;
     QProcessEnvironment m_env;
+    mutable ClickSpacing m_clicks;
 };
 
 // The program, copied where the test's user reaches it, started under `sway` with settings of

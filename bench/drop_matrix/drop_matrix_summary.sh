@@ -1,8 +1,8 @@
 #!/bin/sh
-# Sums up the result lines of app_drop_matrix (drop_matrix.sh's lines.txt) in tables, a column
+# Sums up the result lines of the drop matrix (drop_matrix.sh's lines.txt) in tables, a column
 # per build, in the order the labels are given:
 #
-#   tests/app/drop_matrix_summary.sh LINES LABEL_A [LABEL_B]
+#   bench/drop_matrix/drop_matrix_summary.sh LINES LABEL_A [LABEL_B]
 set -eu
 [ $# -ge 2 ] || { echo "usage: $0 LINES LABEL_A [LABEL_B]" >&2; exit 2; }
 lines=$1

@@ -1,10 +1,19 @@
-// A measuring program, not a test: it drives the program on desktops of its own, as the
-// window-manager tests do, and prints what the window did, one line per drag, for comparing two
-// builds side by side (tests/app/drop_matrix.sh runs it against both and sums the lines up). ctest
-// does not run it, and it fails no case over what it measures: only a desktop that does not come
-// up fails. The build's label on every line is ZK_MATRIX_LABEL's; ZK_TEST_PROGRAM names the
-// program, as for the tests. Each case (a gtest test: select them with --gtest_filter) starts its
-// own Xvfb, window manager and program, so that a caller may run several at once.
+// The drop matrix: a measuring program beside the benchmarks, not a test. It drives the program on
+// X desktops of its own as a user does (tests/app/XDesktop.h, what the window-manager tests stand
+// on too) and prints what the window did, one line per drag, for comparing two builds side by
+// side (drop_matrix.sh beside it runs it against both and sums the lines up). It judges nothing it
+// measures: a case fails only where its desktop does not come up.
+//
+//   drop_matrix [--list] [FILTER]
+//
+// runs the cases whose names FILTER matches (all without one), one after the other, or with
+// --list names them, one a line. FILTER is of case names: patterns separated by ':', '*' for any
+// text and '?' for one character, and after a '-' patterns of cases left out
+// ('Matrix/*/Openbox*:Moves/*', '*-Edge/*'). The build's label on every line is ZK_MATRIX_LABEL's
+// ("built" by default); ZK_TEST_PROGRAM names the program to drive (by default the zk470 of this
+// build). Each case starts its own Xvfb, window manager and program, so that several processes may
+// run at once. It exits with 0 when every case selected was measured or skipped (its window
+// manager not installed), 1 when one failed (a FAIL line says why), 2 on a wrong command line.
 //
 // Matrix/Drops: two monitors side by side or stacked, at four pairs of factors, under eight window
 // managers (or none): five title drags onto the second monitor's centre and five back, alternating.
@@ -14,26 +23,26 @@
 // across the monitors (with its modifier held, and after Alt+F7), and what the window manager
 // tells the program's window of meanwhile (crossings and focus changes with their modes).
 //
-// Each line starts with its kind (DROP, EDGE, WMMOVE, SURVEY, SKIP, NOTE) followed by key=value
-// fields without spaces. Geometries are WxH@x,y of the window's client area on the root window, as
-// xwininfo gives it; times are ms from the release (or from the end of a window manager's move).
-#include "tests/app/XDesktopKit.h"
+// Each line starts with its kind (DROP, EDGE, WMMOVE, SURVEY, SKIP, NOTE, FAIL) followed by
+// key=value fields without spaces. Geometries are WxH@x,y of the window's client area on the root
+// window, as xwininfo gives it; times are ms from the release (or from the end of a window
+// manager's move).
+#include "tests/app/XDesktop.h"
 
+#include <QApplication>
 #include <QStandardPaths>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <deque>
+#include <functional>
 #include <iostream>
-#include <map>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include <xcb/xtest.h>
@@ -442,192 +451,6 @@ const Wm kXfwm{"xfwm4", "XfwmWithPanel", {"dbus-run-session", "sh", "-c", "xfce4
 const Wm kXfwmAlone{"xfwm4", "Xfwm", {"dbus-run-session", "xfwm4", "--compositor=off"}, "xfwm4"};
 const Wm kNone{"none", "None", {}, nullptr, false, false};
 
-// What a case's lines name it by, found by its desktop's name.
-struct CaseInfo {
-    const Wm *wm;
-    std::string layout;
-    std::string factors;
-};
-std::map<std::string, CaseInfo> &Cases()
-{
-    static std::map<std::string, CaseInfo> cases;
-    return cases;
-}
-const char *Keep(const std::string &text)
-{
-    static std::deque<std::string> kept;
-    kept.push_back(text);
-    return kept.back().c_str();
-}
-std::string FactorsTitle(const char *factors)
-{
-    QString t = QString::fromLatin1(factors);
-    return t.replace(QLatin1String("1.5"), QLatin1String("1point5")).replace(QLatin1Char(';'), QLatin1String("and")).toStdString();
-}
-Desktop TwoMonitorDesktop(const Wm &wm, bool stacked, const char *factors)
-{
-    const std::string name = std::string(wm.title) + (stacked ? "Stacked" : "SideBySide") + FactorsTitle(factors);
-    Cases()[name] = {&wm, stacked ? "stacked" : "side", factors};
-    return Desktop{Keep(name), wm.command, 1, stacked ? QSize(1920, 2160) : QSize(3840, 1080), wm.panel, wm.ewmh, nullptr,
-                   stacked ? kStacked : kSideBySide, factors, wm.keptOnFirst};
-}
-std::string CaseName(const ::testing::TestParamInfo<Desktop> &info) { return info.param.name; }
-
-// The case's window manager is installed (mutter is not a package of the project's); a SKIP line
-// says so where it is not.
-bool Installed(const Wm &wm, const std::string &name)
-{
-    if (!wm.program || !QStandardPaths::findExecutable(QString::fromLatin1(wm.program)).isEmpty())
-        return true;
-    Line("SKIP")("case", name)("wm", wm.key)("reason", std::string(wm.program) + "-is-not-installed");
-    return false;
-}
-
-// ---- Title drags onto the other monitor and back.
-
-class Drops : public TwoMonitors {
-protected:
-    void SetUp() override
-    {
-        info = Cases().at(GetParam().name);
-        if (!Installed(*info.wm, GetParam().name))
-            GTEST_SKIP() << info.wm->program << " is not installed";
-        TwoMonitors::SetUp();
-    }
-    // The monitor that holds a rectangle's centre; where none does, the nearest.
-    int MonitorOrNearest(const QRect &r) const
-    {
-        const int on = MonitorOf(r);
-        if (on >= 0)
-            return on;
-        const auto &monitors = GetParam().monitors;
-        int nearest = 0;
-        for (std::size_t i = 1; i < monitors.size(); ++i)
-            if ((monitors[i].center() - r.center()).manhattanLength() < (monitors[std::size_t(nearest)].center() - r.center()).manhattanLength())
-                nearest = int(i);
-        return nearest;
-    }
-    // Where a window manager that knows the first monitor alone lets the window stand where the
-    // second is below the first: no lower than keeps `keptOnFirst` pixels of it on the first (the
-    // fixture's Allowed keeps them at the side).
-    QRect KeptOnFirst(QRect r) const
-    {
-        const Desktop &desktop = GetParam();
-        const QRect first = desktop.monitors.front();
-        if (desktop.keptOnFirst > 0 && desktop.monitors[1].top() > first.top())
-            r.moveTop(std::min(r.top(), first.bottom() + 1 - desktop.keptOnFirst));
-        return r;
-    }
-    CaseInfo info;
-};
-
-std::vector<Desktop> DropDesktops()
-{
-    std::vector<Desktop> desktops;
-    for (const Wm *wm : {&kOpenbox, &kMetacity, &kMutter, &kKwin, &kIcewm, &kFluxbox, &kXfwm, &kNone})
-        for (const bool stacked : {false, true})
-            for (const char *factors : {"1;2", "2;1", "1;1.5", "1.5;1"})
-                desktops.push_back(TwoMonitorDesktop(*wm, stacked, factors));
-    return desktops;
-}
-
-// Five drops onto M2's centre and five back onto M1's, alternating: a title-strip drag in steps
-// of 20 pixels every 10 ms, held until the window is still for a second, released, and watched
-// for ten seconds.
-TEST_P(Drops, FiveThereAndFiveBack)
-{
-    Hand hand(x.Display());
-    Recorder recorder(x.Display(), main);
-    ASSERT_TRUE(hand.Ok() && recorder.Ok()) << "no connection to the X server";
-    const auto &monitors = GetParam().monitors;
-    for (int i = 0; i < 10; ++i) {
-        const int onto = i % 2 == 0 ? 1 : 0;
-        const QRect from = hand.Geometry(main);
-        const QPoint grip = from.topLeft() + (QPointF(EmptyTitleStripPoint()) * from.width() / CMainFrame::kWidth).toPoint();
-        const Drag d = MakeDrag(hand, recorder, main, grip, grip + monitors[std::size_t(onto)].center() - from.center(), 20, true);
-        recorder.Until(d.released + kAfterMs);
-        const After a = AfterRelease(recorder, d, d.released + kAfterMs);
-        const std::vector<QSize> held = HeldSizes(recorder, d);
-        // The window as pressed, its press point under the pointer at the release, and where it
-        // must end for that: as the two-monitor tests judge a drop.
-        const QRect pressed = d.from.translated(d.pointer - d.grip);
-        const int monitor = MonitorOrNearest(pressed);
-        const QRect expected = KeptOnFirst(Expected(monitor, pressed, d.pointer));
-        const bool right = Near(a.final.size(), expected.size(), 1) && Near(a.final.topLeft(), expected.topLeft(), 3);
-        Line("DROP")("wm", info.wm->key)("layout", info.layout)("factors", info.factors)("dir", onto == 1 ? "there" : "back")(
-            "idx", i / 2)("changes", a.changes)("merged", a.merged)("seq", a.sequence)("heldSizes", held.size())(
-            "heldSizeList", SizesText(held))("from", Geo(d.from))("atRelease", Geo(d.atRelease))("final", Geo(a.final))(
-            "expected", Geo(expected))("right", right ? "yes" : "no")("dist", Distance(PressPointOf(a.final, d.gripOwn), d.pointer))(
-            "configures", a.configures);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Matrix, Drops, ::testing::ValuesIn(DropDesktops()), CaseName);
-
-// ---- Drags past the right edge of one monitor.
-
-class PastTheRightEdge : public WindowManager {
-protected:
-    void SetUp() override
-    {
-        info = Cases().at(GetParam().name);
-        if (!Installed(*info.wm, GetParam().name))
-            GTEST_SKIP() << info.wm->program << " is not installed";
-        WindowManager::SetUp();
-    }
-    CaseInfo info;
-};
-
-std::vector<Desktop> EdgeDesktops()
-{
-    std::vector<Desktop> desktops;
-    for (const Wm *wm : {&kIcewm, &kMetacity, &kOpenbox, &kKwin, &kXfwmAlone, &kFluxbox})
-        for (const int scale : {1, 2}) {
-            const std::string name = std::string(wm->title) + (scale == 1 ? "Scale1" : "Fitted2");
-            Cases()[name] = {wm, "one", scale == 1 ? "1" : "2"};
-            desktops.push_back(Desktop{Keep(name), wm->command, scale, {1920, 1080}, wm->panel, wm->ewmh});
-        }
-    return desktops;
-}
-
-// Placed by another program with its right edge 100 pixels inside the screen's, the window is
-// dragged by 200 x 40: in steps held still a second before the release, in steps released at
-// once, and in one jump held still; four drags of each kind.
-TEST_P(PastTheRightEdge, DragsOf200By40)
-{
-    Hand hand(x.Display());
-    Recorder recorder(x.Display(), main);
-    ASSERT_TRUE(hand.Ok() && recorder.Ok()) << "no connection to the X server";
-    const QSize screen = GetParam().screen;
-    const int top = hand.Geometry(main).y();
-    const struct {
-        const char *kind;
-        int step;
-        bool hold;
-    } kinds[] = {{"held", 20, true}, {"released", 20, false}, {"jump", 0, true}};
-    for (const auto &kind : kinds) {
-        for (int i = 0; i < 4; ++i) {
-            const QSize size = hand.Geometry(main).size();
-            const QPoint place(screen.width() - 100 - size.width(), top);
-            x.Xdotool({"windowmove", QString::number(main), QString::number(place.x()), QString::number(place.y())});
-            Eventually([&] { return hand.Geometry(main).topLeft() == place; }, 3000);
-            QThread::msleep(500);
-            const QRect from = hand.Geometry(main);
-            const QPoint grip = from.topLeft() + (QPointF(EmptyTitleStripPoint()) * from.width() / CMainFrame::kWidth).toPoint();
-            const Drag d = MakeDrag(hand, recorder, main, grip, grip + QPoint(200, 40), kind.step, kind.hold);
-            recorder.Until(d.released + kAfterMs);
-            const After a = AfterRelease(recorder, d, d.released + kAfterMs);
-            Line("EDGE")("wm", info.wm->key)("scale", info.factors)("kind", kind.kind)("idx", i)("changes", a.changes)(
-                "merged", a.merged)("seq", a.sequence)("from", Geo(d.from))("atRelease", Geo(d.atRelease))("final", Geo(a.final))(
-                "dist", Distance(PressPointOf(a.final, d.gripOwn), d.pointer))("configures", a.configures);
-        }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Edge, PastTheRightEdge, ::testing::ValuesIn(EdgeDesktops()), CaseName);
-
-// ---- The window manager's own moves across the monitors.
-
 const char *ModeName(uint8_t type, uint8_t mode)
 {
     static const char *const crossing[] = {"Normal", "Grab", "Ungrab"};
@@ -651,8 +474,248 @@ const char *EventName(uint8_t type)
     }
 }
 
-class WmMoves : public Drops {
-protected:
+// ---- The cases.
+
+const char *Keep(const std::string &text)
+{
+    static std::deque<std::string> kept;
+    kept.push_back(text);
+    return kept.back().c_str();
+}
+std::string FactorsTitle(const char *factors)
+{
+    QString t = QString::fromLatin1(factors);
+    return t.replace(QLatin1String("1.5"), QLatin1String("1point5")).replace(QLatin1Char(';'), QLatin1String("and")).toStdString();
+}
+Desktop TwoMonitorDesktop(const Wm &wm, bool stacked, const char *factors)
+{
+    const std::string name = std::string(wm.title) + (stacked ? "Stacked" : "SideBySide") + FactorsTitle(factors);
+    return Desktop{Keep(name), wm.command, 1, stacked ? QSize(1920, 2160) : QSize(3840, 1080), wm.panel, wm.ewmh, nullptr,
+                   stacked ? kStacked : kSideBySide, factors, wm.keptOnFirst};
+}
+
+// Why a case could not be measured; nothing when it was.
+using Outcome = std::optional<std::string>;
+class Measure;
+
+// A case: its name on the command line (its kind's, then its desktop's), what its lines name it by,
+// the desktop it starts and what it measures there.
+struct Case {
+    std::string name;
+    const Wm *wm;
+    std::string layout;  // side, stacked, one
+    std::string factors;  // the monitors' factors, or the one screen's scale
+    Desktop desktop;
+    bool onMonitors;  // the program on the desktop's monitors at their factors, else on its one screen at its scale
+    Outcome (Measure::*run)();
+};
+
+// The program on a case's desktop, and the measures of the case.
+class Measure : public ProgramOnDesktop {
+public:
+    explicit Measure(const Case &c) : m_case(c) {}
+
+    // ---- Title drags onto the other monitor and back.
+
+    // Five drops onto M2's centre and five back onto M1's, alternating: a title-strip drag in
+    // steps of 20 pixels every 10 ms, held until the window is still for a second, released, and
+    // watched for ten seconds.
+    Outcome FiveThereAndFiveBack()
+    {
+        Hand hand(x.Display());
+        Recorder recorder(x.Display(), main);
+        if (!hand.Ok() || !recorder.Ok())
+            return "no connection to the X server";
+        const auto &monitors = m_case.desktop.monitors;
+        for (int i = 0; i < 10; ++i) {
+            const int onto = i % 2 == 0 ? 1 : 0;
+            const QRect from = hand.Geometry(main);
+            const QPoint grip = from.topLeft() + (QPointF(EmptyTitleStripPoint()) * from.width() / CMainFrame::kWidth).toPoint();
+            const Drag d = MakeDrag(hand, recorder, main, grip, grip + monitors[std::size_t(onto)].center() - from.center(), 20, true);
+            recorder.Until(d.released + kAfterMs);
+            const After a = AfterRelease(recorder, d, d.released + kAfterMs);
+            const std::vector<QSize> held = HeldSizes(recorder, d);
+            // The window as pressed, its press point under the pointer at the release, and where it
+            // must end for that: as the two-monitor tests judge a drop.
+            const QRect pressed = d.from.translated(d.pointer - d.grip);
+            const int monitor = MonitorOrNearest(pressed);
+            const QRect expected = KeptOnFirst(Expected(monitor, pressed, d.pointer));
+            const bool right = Near(a.final.size(), expected.size(), 1) && Near(a.final.topLeft(), expected.topLeft(), 3);
+            Line("DROP")("wm", m_case.wm->key)("layout", m_case.layout)("factors", m_case.factors)("dir", onto == 1 ? "there" : "back")(
+                "idx", i / 2)("changes", a.changes)("merged", a.merged)("seq", a.sequence)("heldSizes", held.size())(
+                "heldSizeList", SizesText(held))("from", Geo(d.from))("atRelease", Geo(d.atRelease))("final", Geo(a.final))(
+                "expected", Geo(expected))("right", right ? "yes" : "no")("dist", Distance(PressPointOf(a.final, d.gripOwn), d.pointer))(
+                "configures", a.configures);
+        }
+        return std::nullopt;
+    }
+
+    // ---- Drags past the right edge of one monitor.
+
+    // Placed by another program with its right edge 100 pixels inside the screen's, the window is
+    // dragged by 200 x 40: in steps held still a second before the release, in steps released at
+    // once, and in one jump held still; four drags of each kind.
+    Outcome DragsOf200By40()
+    {
+        Hand hand(x.Display());
+        Recorder recorder(x.Display(), main);
+        if (!hand.Ok() || !recorder.Ok())
+            return "no connection to the X server";
+        const QSize screen = m_case.desktop.screen;
+        const int top = hand.Geometry(main).y();
+        const struct {
+            const char *kind;
+            int step;
+            bool hold;
+        } kinds[] = {{"held", 20, true}, {"released", 20, false}, {"jump", 0, true}};
+        for (const auto &kind : kinds) {
+            for (int i = 0; i < 4; ++i) {
+                const QSize size = hand.Geometry(main).size();
+                const QPoint place(screen.width() - 100 - size.width(), top);
+                x.Xdotool({"windowmove", QString::number(main), QString::number(place.x()), QString::number(place.y())});
+                Eventually([&] { return hand.Geometry(main).topLeft() == place; }, 3000);
+                QThread::msleep(500);
+                const QRect from = hand.Geometry(main);
+                const QPoint grip = from.topLeft() + (QPointF(EmptyTitleStripPoint()) * from.width() / CMainFrame::kWidth).toPoint();
+                const Drag d = MakeDrag(hand, recorder, main, grip, grip + QPoint(200, 40), kind.step, kind.hold);
+                recorder.Until(d.released + kAfterMs);
+                const After a = AfterRelease(recorder, d, d.released + kAfterMs);
+                Line("EDGE")("wm", m_case.wm->key)("scale", m_case.factors)("kind", kind.kind)("idx", i)("changes", a.changes)(
+                    "merged", a.merged)("seq", a.sequence)("from", Geo(d.from))("atRelease", Geo(d.atRelease))("final", Geo(a.final))(
+                    "dist", Distance(PressPointOf(a.final, d.gripOwn), d.pointer))("configures", a.configures);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // ---- The window manager's own moves across the monitors.
+
+    // The window manager's move with its modifier held: pressed on the window's middle, moved in
+    // steps of 20 pixels every 10 ms onto the other monitor's centre, held still a second and
+    // released; there and back twice. The first modifier that moves the window is kept.
+    Outcome AltDrags()
+    {
+        Hand hand(x.Display());
+        Recorder recorder(x.Display(), main);
+        if (!hand.Ok() || !recorder.Ok())
+            return "no connection to the X server";
+        const auto &monitors = m_case.desktop.monitors;
+        QStringList modifiers = m_case.wm->modifiers;
+        for (int i = 0; i < 4;) {
+            if (modifiers.isEmpty()) {
+                Line("NOTE")("case", m_case.desktop.name)("wm", m_case.wm->key)("kind", "alt")("note", "no-modifier-moves-the-window");
+                return std::nullopt;
+            }
+            const int onto = i % 2 == 0 ? 1 : 0;
+            const QRect from = hand.Geometry(main);
+            const QPoint grip = from.center();
+            const double start = recorder.Now();
+            x.Xdotool({"keydown", modifiers.first()});
+            QThread::msleep(100);
+            const Drag d = MakeDrag(hand, recorder, main, grip, grip + monitors[std::size_t(onto)].center() - from.center(), 20, true);
+            QThread::msleep(100);
+            x.Xdotool({"keyup", modifiers.first()});
+            if (!Moved(d)) {
+                Line("WMMOVE")("wm", m_case.wm->key)("kind", "alt")("layout", m_case.layout)("factors", m_case.factors)("idx", i)(
+                    "dir", onto == 1 ? "there" : "back")("took", "no:" + modifiers.first().toStdString());
+                modifiers.removeFirst();
+                QThread::msleep(1000);
+                continue;
+            }
+            Survey(recorder, "alt", i, start, d);
+            Report(recorder, "alt", i, onto == 1 ? "there" : "back", modifiers.first().toStdString(), d);
+            ++i;
+        }
+        return std::nullopt;
+    }
+
+    // The window manager's keyboard move: Alt+F7 to the active window, the mouse in steps of 20
+    // pixels every 10 ms from where the window manager put it by the way to the other monitor's
+    // centre (or the arrow keys, where the mouse does not move the window), held still a second,
+    // and Return; there and back twice.
+    Outcome KeyboardMoves()
+    {
+        Hand hand(x.Display());
+        Recorder recorder(x.Display(), main);
+        if (!hand.Ok() || !recorder.Ok())
+            return "no connection to the X server";
+        const auto &monitors = m_case.desktop.monitors;
+        const bool stacked = monitors[1].y() > monitors[0].y();
+        for (int i = 0; i < 4; ++i) {
+            const int onto = i % 2 == 0 ? 1 : 0;
+            const char *dir = onto == 1 ? "there" : "back";
+            recorder.Watch();
+            Drag d;
+            d.from = hand.Geometry(main);
+            const QPoint by = monitors[std::size_t(onto)].center() - d.from.center();
+            d.pressed = recorder.Now();
+            // The window managers that take Alt+F7 hold the keyboard for their move (metacity,
+            // mutter, xfwm4); mutter now and then lets the first Alt+F7 pass, so it is tried three
+            // times. Whether the move was taken shows in the window's moving.
+            bool grabbed = false;
+            int tries = 0;
+            while (!grabbed && tries < 3) {
+                ++tries;
+                grabbed = KeyTo(main, "alt+F7") && Eventually([&] { return probe->KeyboardHeldElsewhere(); }, 1500);
+            }
+            QThread::msleep(200);
+            // The grabbed point: where the pointer is on the window now (the window manager may have
+            // put it on the window's middle).
+            d.grip = hand.Pointer();
+            d.gripOwn = OwnPoint(d.from, d.grip);
+            d.moving = recorder.Now();
+            hand.MoveThrough(d.grip, d.grip + by, 20);
+            std::string took = "mouse";
+            if ((hand.Geometry(main).center() - d.from.center()).manhattanLength() < 50) {
+                // Ten pixels an arrow, as metacity moves.
+                took = "keys";
+                const int n = std::max(std::abs(by.x()), std::abs(by.y())) / 10;
+                QStringList keys{"key", "--delay", "20"};
+                for (int k = 0; k < n; ++k)
+                    keys << (stacked ? (by.y() > 0 ? "Down" : "Up") : (by.x() > 0 ? "Right" : "Left"));
+                x.Xdotool(keys);
+            }
+            hand.HoldStill(main, d.grip + by);
+            d.pointer = hand.Pointer();
+            d.atRelease = hand.Geometry(main);
+            d.released = recorder.Now();
+            x.Key("Return");
+            if (!Moved(d))
+                took = "no:" + took;
+            took += (grabbed ? ",keyboard-held,tries:" : ",keyboard-free,tries:") + std::to_string(tries);
+            Survey(recorder, "keyboard", i, d.pressed, d);
+            Report(recorder, "keyboard", i, dir, took, d);
+            if (took.rfind("no:", 0) == 0)
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+private:
+    // The monitor that holds a rectangle's centre; where none does, the nearest.
+    int MonitorOrNearest(const QRect &r) const
+    {
+        const int on = MonitorOf(r);
+        if (on >= 0)
+            return on;
+        const auto &monitors = m_case.desktop.monitors;
+        int nearest = 0;
+        for (std::size_t i = 1; i < monitors.size(); ++i)
+            if ((monitors[i].center() - r.center()).manhattanLength() < (monitors[std::size_t(nearest)].center() - r.center()).manhattanLength())
+                nearest = int(i);
+        return nearest;
+    }
+    // Where a window manager that knows the first monitor alone lets the window stand where the
+    // second is below the first: no lower than keeps `keptOnFirst` pixels of it on the first
+    // (Allowed keeps them at the side).
+    QRect KeptOnFirst(QRect r) const
+    {
+        const Desktop &desktop = m_case.desktop;
+        const QRect first = desktop.monitors.front();
+        if (desktop.keptOnFirst > 0 && desktop.monitors[1].top() > first.top())
+            r.moveTop(std::min(r.top(), first.bottom() + 1 - desktop.keptOnFirst));
+        return r;
+    }
     // A SURVEY line: the crossings and focus changes told to the client window (c) and to the
     // window manager's windows around it (f) from `from` to a second after the move's end, each
     // with its phase (begin: before the first motion; during; end: after the release or Return),
@@ -676,7 +739,7 @@ protected:
             last = text;
             events += (events.empty() ? "" : ";") + text + "@" + std::to_string(int(std::lround(e.t - d.released))) + "ms";
         }
-        Line("SURVEY")("wm", info.wm->key)("kind", kind)("layout", info.layout)("factors", info.factors)("idx", idx)(
+        Line("SURVEY")("wm", m_case.wm->key)("kind", kind)("layout", m_case.layout)("factors", m_case.factors)("idx", idx)(
             "configuresHeld", "sent:" + std::to_string(told) + ",real:" + std::to_string(real))("events", events.empty() ? "-" : events);
     }
     // A WMMOVE line for a move that ended at `d.released`, once the window was watched for ten
@@ -688,129 +751,168 @@ protected:
         const std::vector<QSize> held = HeldSizes(recorder, d);
         const int on = MonitorOf(a.final);
         const bool right = on >= 0 && Available(on).contains(a.final) && Near(a.final.size(), Fitted(on), 1);
-        Line("WMMOVE")("wm", info.wm->key)("kind", kind)("layout", info.layout)("factors", info.factors)("idx", idx)("dir", dir)(
+        Line("WMMOVE")("wm", m_case.wm->key)("kind", kind)("layout", m_case.layout)("factors", m_case.factors)("idx", idx)("dir", dir)(
             "took", took)("heldSizes", held.size())("heldSizeList", SizesText(held))("changes", a.changes)("merged", a.merged)(
             "seq", a.sequence)("from", Geo(d.from))("atRelease", Geo(d.atRelease))("final", Geo(a.final))("right", right ? "yes" : "no")(
             "dist", Distance(PressPointOf(a.final, d.gripOwn), d.pointer))("configures", a.configures);
     }
     static bool Moved(const Drag &d) { return (d.atRelease.center() - d.from.center()).manhattanLength() > 50; }
+
+    const Case &m_case;
 };
 
-std::vector<Desktop> MoveDesktops(std::initializer_list<const Wm *> wms, std::initializer_list<std::pair<bool, const char *>> layouts)
+// Every case, in the order they run.
+std::vector<Case> AllCases()
 {
-    std::vector<Desktop> desktops;
-    for (const Wm *wm : wms)
-        for (const auto &[stacked, factors] : layouts)
-            desktops.push_back(TwoMonitorDesktop(*wm, stacked, factors));
-    return desktops;
+    std::vector<Case> cases;
+    const auto onMonitors = [&](const char *kind, const Wm &wm, bool stacked, const char *factors, Outcome (Measure::*run)()) {
+        const Desktop desktop = TwoMonitorDesktop(wm, stacked, factors);
+        cases.push_back({std::string(kind) + "/" + desktop.name, &wm, stacked ? "stacked" : "side", factors, desktop, true, run});
+    };
+    for (const Wm *wm : {&kOpenbox, &kMetacity, &kMutter, &kKwin, &kIcewm, &kFluxbox, &kXfwm, &kNone})
+        for (const bool stacked : {false, true})
+            for (const char *factors : {"1;2", "2;1", "1;1.5", "1.5;1"})
+                onMonitors("Matrix/Drops.FiveThereAndFiveBack", *wm, stacked, factors, &Measure::FiveThereAndFiveBack);
+    for (const Wm *wm : {&kIcewm, &kMetacity, &kOpenbox, &kKwin, &kXfwmAlone, &kFluxbox})
+        for (const int scale : {1, 2}) {
+            const char *name = Keep(std::string(wm->title) + (scale == 1 ? "Scale1" : "Fitted2"));
+            cases.push_back({std::string("Edge/PastTheRightEdge.DragsOf200By40/") + name, wm, "one", scale == 1 ? "1" : "2",
+                             Desktop{name, wm->command, scale, {1920, 1080}, wm->panel, wm->ewmh}, false, &Measure::DragsOf200By40});
+        }
+    for (const Wm *wm : {&kXfwm, &kMetacity, &kMutter, &kOpenbox, &kKwin, &kIcewm, &kFluxbox})
+        for (const auto &[stacked, factors] : {std::pair{false, "2;1"}, std::pair{false, "1;2"}, std::pair{true, "2;1"}})
+            onMonitors("Moves/AltDrags.ThereAndBack", *wm, stacked, factors, &Measure::AltDrags);
+    for (const Wm *wm : {&kMetacity, &kMutter, &kXfwm, &kKwin})
+        for (const auto &[stacked, factors] : {std::pair{false, "2;1"}, std::pair{true, "2;1"}})
+            onMonitors("Moves/KeyboardMoves.ThereAndBack", *wm, stacked, factors, &Measure::KeyboardMoves);
+    return cases;
 }
 
-// The window manager's move with its modifier held: pressed on the window's middle, moved in
-// steps of 20 pixels every 10 ms onto the other monitor's centre, held still a second and
-// released; there and back twice. The first modifier that moves the window is kept.
-using AltDrags = WmMoves;
-TEST_P(AltDrags, ThereAndBack)
+// ---- The command line.
+
+// Whether `text` matches `pattern`, '*' standing for any text and '?' for one character.
+bool Matches(const char *pattern, const char *text)
 {
-    Hand hand(x.Display());
-    Recorder recorder(x.Display(), main);
-    ASSERT_TRUE(hand.Ok() && recorder.Ok()) << "no connection to the X server";
-    const auto &monitors = GetParam().monitors;
-    QStringList modifiers = info.wm->modifiers;
-    for (int i = 0; i < 4;) {
-        if (modifiers.isEmpty()) {
-            Line("NOTE")("case", GetParam().name)("wm", info.wm->key)("kind", "alt")("note", "no-modifier-moves-the-window");
-            return;
-        }
-        const int onto = i % 2 == 0 ? 1 : 0;
-        const QRect from = hand.Geometry(main);
-        const QPoint grip = from.center();
-        const double start = recorder.Now();
-        x.Xdotool({"keydown", modifiers.first()});
-        QThread::msleep(100);
-        const Drag d = MakeDrag(hand, recorder, main, grip, grip + monitors[std::size_t(onto)].center() - from.center(), 20, true);
-        QThread::msleep(100);
-        x.Xdotool({"keyup", modifiers.first()});
-        if (!Moved(d)) {
-            Line("WMMOVE")("wm", info.wm->key)("kind", "alt")("layout", info.layout)("factors", info.factors)("idx", i)(
-                "dir", onto == 1 ? "there" : "back")("took", "no:" + modifiers.first().toStdString());
-            modifiers.removeFirst();
-            QThread::msleep(1000);
-            continue;
-        }
-        Survey(recorder, "alt", i, start, d);
-        Report(recorder, "alt", i, onto == 1 ? "there" : "back", modifiers.first().toStdString(), d);
-        ++i;
+    if (*pattern == '\0')
+        return *text == '\0';
+    if (*pattern == '*')
+        return Matches(pattern + 1, text) || (*text != '\0' && Matches(pattern, text + 1));
+    return *text != '\0' && (*pattern == '?' || *pattern == *text) && Matches(pattern + 1, text + 1);
+}
+// Whether a case's name is selected by a filter: one of its patterns before a '-' (all when there
+// are none) and none after it.
+bool Selected(const std::string &filter, const std::string &name)
+{
+    const auto any = [&](const std::string &patterns) {
+        std::stringstream list(patterns);
+        for (std::string pattern; std::getline(list, pattern, ':');)
+            if (!pattern.empty() && Matches(pattern.c_str(), name.c_str()))
+                return true;
+        return false;
+    };
+    const std::size_t minus = filter.find('-');
+    const std::string positive = filter.substr(0, minus);
+    return (positive.empty() || any(positive)) && (minus == std::string::npos || !any(filter.substr(minus + 1)));
+}
+
+// A FAIL line's reason: one field, its white space runs each one '_'.
+std::string OneField(const std::string &text)
+{
+    std::string out;
+    for (const char ch : text) {
+        const bool space = ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+        if (!space)
+            out += ch;
+        else if (out.empty() || out.back() != '_')
+            out += '_';
     }
+    return out.empty() ? "unknown" : out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, AltDrags,
-                         ::testing::ValuesIn(MoveDesktops({&kXfwm, &kMetacity, &kMutter, &kOpenbox, &kKwin, &kIcewm, &kFluxbox},
-                                                          {{false, "2;1"}, {false, "1;2"}, {true, "2;1"}})),
-                         CaseName);
-
-// The window manager's keyboard move: Alt+F7 to the active window, the mouse in steps of 20
-// pixels every 10 ms from where the window manager put it by the way to the other monitor's
-// centre (or the arrow keys, where the mouse does not move the window), held still a second, and
-// Return; there and back twice.
-using KeyboardMoves = WmMoves;
-TEST_P(KeyboardMoves, ThereAndBack)
+// The case's window manager is installed (mutter is not a package of the project's); a SKIP line
+// says so where it is not.
+bool Installed(const Case &c)
 {
-    Hand hand(x.Display());
-    Recorder recorder(x.Display(), main);
-    ASSERT_TRUE(hand.Ok() && recorder.Ok()) << "no connection to the X server";
-    const auto &monitors = GetParam().monitors;
-    const bool stacked = monitors[1].y() > monitors[0].y();
-    for (int i = 0; i < 4; ++i) {
-        const int onto = i % 2 == 0 ? 1 : 0;
-        const char *dir = onto == 1 ? "there" : "back";
-        recorder.Watch();
-        Drag d;
-        d.from = hand.Geometry(main);
-        const QPoint by = monitors[std::size_t(onto)].center() - d.from.center();
-        d.pressed = recorder.Now();
-        // The window managers that take Alt+F7 hold the keyboard for their move (metacity,
-        // mutter, xfwm4); mutter now and then lets the first Alt+F7 pass, so it is tried three
-        // times. Whether the move was taken shows in the window's moving.
-        bool grabbed = false;
-        int tries = 0;
-        while (!grabbed && tries < 3) {
-            ++tries;
-            grabbed = KeyTo(main, "alt+F7") && Eventually([&] { return probe->KeyboardHeldElsewhere(); }, 1500);
-        }
-        QThread::msleep(200);
-        // The grabbed point: where the pointer is on the window now (the window manager may have
-        // put it on the window's middle).
-        d.grip = hand.Pointer();
-        d.gripOwn = OwnPoint(d.from, d.grip);
-        d.moving = recorder.Now();
-        hand.MoveThrough(d.grip, d.grip + by, 20);
-        std::string took = "mouse";
-        if ((hand.Geometry(main).center() - d.from.center()).manhattanLength() < 50) {
-            // Ten pixels an arrow, as metacity moves.
-            took = "keys";
-            const int n = std::max(std::abs(by.x()), std::abs(by.y())) / 10;
-            QStringList keys{"key", "--delay", "20"};
-            for (int k = 0; k < n; ++k)
-                keys << (stacked ? (by.y() > 0 ? "Down" : "Up") : (by.x() > 0 ? "Right" : "Left"));
-            x.Xdotool(keys);
-        }
-        hand.HoldStill(main, d.grip + by);
-        d.pointer = hand.Pointer();
-        d.atRelease = hand.Geometry(main);
-        d.released = recorder.Now();
-        x.Key("Return");
-        if (!Moved(d))
-            took = "no:" + took;
-        took += (grabbed ? ",keyboard-held,tries:" : ",keyboard-free,tries:") + std::to_string(tries);
-        Survey(recorder, "keyboard", i, d.pressed, d);
-        Report(recorder, "keyboard", i, dir, took, d);
-        if (took.rfind("no:", 0) == 0)
-            return;
-    }
+    if (!c.wm->program || !QStandardPaths::findExecutable(QString::fromLatin1(c.wm->program)).isEmpty())
+        return true;
+    Line("SKIP")("case", c.desktop.name)("wm", c.wm->key)("reason", std::string(c.wm->program) + "-is-not-installed");
+    return false;
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, KeyboardMoves,
-                         ::testing::ValuesIn(MoveDesktops({&kMetacity, &kMutter, &kXfwm, &kKwin}, {{false, "2;1"}, {true, "2;1"}})),
-                         CaseName);
+// Runs a case on a desktop of its own, ended before the next: false when it could not be measured
+// (a FAIL line says why).
+bool Run(const Case &c)
+{
+    if (!Installed(c))
+        return true;
+    const QString program = qEnvironmentVariable("ZK_TEST_PROGRAM", QStringLiteral(ZK_PROGRAM));
+    Outcome failed;
+    {
+        Measure measure(c);
+        QString error;
+        const bool up = c.onMonitors ? measure.StartOnMonitors(c.desktop, program, error) : measure.Start(c.desktop, program, error);
+        failed = up ? (measure.*c.run)() : Outcome(error.toStdString());
+        measure.program.Stop();
+    }
+    if (failed)
+        Line("FAIL")("case", c.name)("reason", OneField(*failed));
+    return !failed;
+}
+
+int Usage(std::FILE *to, int status)
+{
+    std::fputs("usage: drop_matrix [--list] [FILTER]\n"
+               "  Runs the cases FILTER selects (all without one), one line per drag on standard output;\n"
+               "  --list names them instead. FILTER: patterns of case names separated by ':', '*' any text,\n"
+               "  '?' one character, and after a '-' patterns of cases left out ('Matrix/*/Openbox*:Moves/*').\n"
+               "  ZK_MATRIX_LABEL labels the lines (built), ZK_TEST_PROGRAM names the program (this build's).\n",
+               to);
+    return status;
+}
 
 }  // namespace
+
+int main(int argc, char **argv)
+{
+    bool list = false;
+    std::optional<std::string> filter;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--list")
+            list = true;
+        else if (arg == "--help" || arg == "-h")
+            return Usage(stdout, 0);
+        else if (arg.rfind("--", 0) == 0 || filter)
+            return Usage(stderr, 2);
+        else
+            filter = arg;
+    }
+
+    const std::vector<Case> all = AllCases();
+    std::vector<const Case *> selected;
+    for (const Case &c : all)
+        if (!filter || Selected(*filter, c.name))
+            selected.push_back(&c);
+    if (selected.empty()) {
+        std::fprintf(stderr, "drop_matrix: no case matches \"%s\" (drop_matrix --list names them)\n", filter->c_str());
+        return 2;
+    }
+    if (list) {
+        for (const Case *c : selected)
+            std::cout << c->name << '\n';
+        return 0;
+    }
+
+    // An application of its own, as the tests have one, offscreen whatever session it is started
+    // from: it shows nothing.
+    int qtArgc = 3;
+    char arg0[] = "drop_matrix", platformOption[] = "-platform", offscreen[] = "offscreen";
+    char *qtArgv[] = {arg0, platformOption, offscreen, nullptr};
+    QApplication app(qtArgc, qtArgv);
+    bool allMeasured = true;
+    for (const Case *c : selected) {
+        std::cerr << "drop_matrix: " << c->name << std::endl;
+        allMeasured = Run(*c) && allMeasured;
+    }
+    return allMeasured ? 0 : 1;
+}

@@ -13,6 +13,7 @@
 #include "protocol/CommandFrame.h"
 #include "tests/sim/DeviceSim.h"
 #include "tests/sim/SimTcpServer.h"
+#include "tests/support/ClickSpacing.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/OwnedProcess.h"
 
@@ -247,13 +248,17 @@ public:
     }
 
     bool MouseTo(QPoint p) const { return Do({"xdotool", "mousemove", QString::number(p.x()), QString::number(p.y())}); }
+    // The presses below, at a spot pressed less than Qt's double-click interval before, wait
+    // until that has passed (and a margin): the program would take the second for a double-click.
     bool Click(QPoint p) const
     {
-        return Do({"xdotool", "mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+        return m_presses.Around(p, [&] { return Do({"xdotool", "mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"}); });
     }
     bool Press(QPoint p) const
     {
-        return Do({"xdotool", "mousemove", QString::number(p.x()), QString::number(p.y()), "mousedown", "1"});
+        return m_presses.Around(p, [&] {
+            return Do({"xdotool", "mousemove", QString::number(p.x()), QString::number(p.y()), "mousedown", "1"});
+        });
     }
     bool Release() const { return Do({"xdotool", "mouseup", "1"}); }
     // The mouse from `from` to `to` in steps of about `step` pixels, 10 ms apart, as a hand moves.
@@ -271,19 +276,23 @@ public:
     // A press, a move and a release in one go, as fast as the server takes them.
     bool QuickDrag(QPoint from, QPoint to) const
     {
-        return Do({"xdotool", "mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1", "mousemove",
-                   QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+        return m_presses.Around(from, [&] {
+            return Do({"xdotool", "mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1", "mousemove",
+                       QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+        });
     }
     // A quick drag as a hand makes it: the press, 50 ms later a move by `by`, 150 ms later the
     // release.
     bool HandDrag(QPoint from, QPoint by) const
     {
         const QPoint to = from + by;
-        return Do({"xdotool", "mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.2", "mousedown", "1",
-                   "sleep", "0.05", "mousemove", QString::number(to.x()), QString::number(to.y()), "sleep", "0.15", "mouseup", "1"});
+        return m_presses.Around(from, [&] {
+            return Do({"xdotool", "mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.2", "mousedown", "1",
+                       "sleep", "0.05", "mousemove", QString::number(to.x()), QString::number(to.y()), "sleep", "0.15", "mouseup", "1"});
+        });
     }
     bool Key(const char *key) const { return Do({"xdotool", "key", key}); }
-    // xdotool with these arguments.
+    // xdotool with these arguments (a press among them is not spaced as those above).
     bool Xdotool(const QStringList &args) const { return Do(QStringList{"xdotool"} + args); }
     QString Display() const { return m_display; }
     bool Type(const char *text) const { return Do({"xdotool", "type", "--delay", "20", text}); }
@@ -412,6 +421,7 @@ private:
     QString m_wmName;  // the window manager's program
     QString m_display;
     QProcessEnvironment m_env;
+    mutable ClickSpacing m_presses;
 };
 
 // Points of the main window, in its own (unscaled) pixels from its top left corner: the view sits

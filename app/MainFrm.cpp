@@ -154,6 +154,7 @@ void CMainFrame::showEvent(QShowEvent *e)
         return;
     m_watchingWindowScreen = true;
     m_windowRatio = window->devicePixelRatio();
+    window->setBaseSize(baseSize());  // the widget's is not passed on to a window made after it
     // A screen of another ratio: Qt tells of it once the program placed the window there (X11), or
     // as the compositor says (Wayland).
     connect(window, &QWindow::screenChanged, this, [this](QScreen *) {
@@ -176,18 +177,24 @@ void CMainFrame::RefitNewScreens()
 
 void CMainFrame::TitleDragMoves(QPointF press)
 {
-    m_titleDrag = TitleDrag{press, m_windowRatio};
+    const std::optional<NativeWindowState> native = NativeStateOf(*this);
+    m_titleDrag = TitleDrag{press, m_windowRatio, native ? std::optional<QPoint>(native->client.topLeft()) : std::nullopt};
 }
 
 void CMainFrame::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt)
 {
-    const std::optional<TitleDrag> drag = std::exchange(m_titleDrag, std::nullopt);
-    if (!isVisible())
+    if (!isVisible() || !releaseSeen || !m_titleDrag) {
+        m_titleDrag.reset();
+        if (isVisible())
+            FitToItsMonitor(false);
         return;
-    if (releaseSeen && drag)
-        WhenLetGo(*this, releasedAt, [this, drag = *drag, releasedAt] { PlaceTheDrop(drag, releasedAt); });
-    else
-        FitToItsMonitor(false);
+    }
+    // The drag stays under way until the window manager lets go of the pointer: a screen change
+    // meanwhile is the drop's to place.
+    WhenLetGo(*this, [this, releasedAt] {
+        if (const std::optional<TitleDrag> drag = std::exchange(m_titleDrag, std::nullopt))
+            PlaceTheDrop(*drag, releasedAt);
+    });
 }
 
 void CMainFrame::OnWindowScreenChanged()
@@ -222,8 +229,8 @@ void CMainFrame::OnMovedToAnotherRatio(bool released)
     RefitNewScreens();
     if (m_titleDrag)
         return;  // the view's drag, placed at the drop
-    if (FitOnceLetGo(*this))
-        return;  // under a window manager's hand: fitted once it lets go
+    if (HeldByAnother(*this))
+        return;  // under another client's hand: told again once it lets go
     // Where the program placed it for that screen's ratio since (its request may still be on its
     // way through the window manager), nothing is left to do.
     const std::optional<NativeWindowState> native = NativeStateOf(*this);
@@ -249,18 +256,17 @@ void CMainFrame::PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> relea
     QScreen *target = ScreenAtNative(pressed.center());
     if (!target)
         return;
-    if (qFuzzyCompare(target->devicePixelRatio(), drag.ratio) && HasItsSizeOn(*target, native->client.size(), fixed) &&
-        NativeRectOf(*target, target->geometry()).contains(pressed.center())) {
-        // Dropped on a monitor of the ratio it was pressed at, at its size there: the press point
-        // goes under the pointer where it is not (within a pixel: the ratio's rounding), where a
-        // window manager that took the pointer late saw none of the drag's motions, or held the
-        // window at an edge. Window managers keep a window's top edge on the screen, and the place
-        // asked keeps it there too: a window the user took past another edge of the screen is not
-        // asked back by a place they would keep on the screen.
-        const QRect area = NativeRectOf(*target, target->availableGeometry());
-        const QPoint to(pressed.left(), std::max(pressed.top(), area.top()));
-        if ((native->client.topLeft() - to).manhattanLength() > 1)
-            PlaceWindowAt(*this, QRect(to, native->client.size()));
+    if (qFuzzyCompare(target->devicePixelRatio(), drag.ratio) && NativeRectOf(*target, target->geometry()).contains(pressed.center())) {
+        // Dropped on a monitor of the ratio it was pressed at: where the window manager or the
+        // view moved it, it stays, past an edge too (the user put it there, and the pointer, which
+        // cannot leave the screen, is over its title strip), and at the size the window manager
+        // keeps it at (icewm keeps it below its task bar). Only where it still stands where the
+        // drag began (a window manager that took the pointer late saw none of the drag's motions)
+        // does the press point go under the pointer (within a pixel: the ratio's rounding).
+        const bool stands = drag.startedAt && (native->client.topLeft() - *drag.startedAt).manhattanLength() <= 1;
+        if (stands && HasItsSizeOn(*target, native->client.size(), fixed) &&
+            (native->client.topLeft() - pressed.topLeft()).manhattanLength() > 1)
+            PlaceWindowAt(*this, QRect(pressed.topLeft(), native->client.size()));
         return;
     }
     Settle(*target, native->client, pressed, native->pointer);
@@ -329,6 +335,10 @@ void CMainFrame::SetFixedFrame(int width, int height)
     // A fixed size (minimum = maximum): the skin has one size, and tiling window managers float a
     // window that says so instead of stretching it over the screen.
     setFixedSize(width, height);
+    // The fixed size is also the base of the size steps Qt states at a fractional ratio (a step
+    // of a logical pixel, 2 of the window system's at 1.5): without it a window manager counts
+    // them from nothing, and a fitted size of an odd height (1049 at 1.5) is one it does not keep.
+    setBaseSize(width, height);
     setGeometry(0, 0, width, height);
 }
 
@@ -351,6 +361,7 @@ int CMainFrame::OnDisplayChange()
     setMaximumSize(maximumSize().expandedTo(to));
     setGeometry(QRect(QPoint(0, 0), to));
     setFixedSize(to);
+    setBaseSize(to);
     if (windowHandle() && isVisible())
         GiveWindowSystemTheSize();  // where the ratio alone changed, Qt passed nothing on
     show();

@@ -57,9 +57,10 @@ public:
     // pixels. While it is under way (the window manager moves the window, or the view does where
     // none takes the move), a screen it comes to changes nothing: the window keeps its size under
     // the user's hand. The drop is the frame's alone, placed once the window manager let go of the
-    // window (where its move put the window is known then), one request of size and place at most:
-    // on a monitor of the ratio the drag began at, at its size there, the press point goes under
-    // the pointer where it is not (its top edge kept on the screen); elsewhere the window takes
+    // pointer (where its move put the window is known then), one request of size and place at most:
+    // on a monitor of the ratio the drag began at, the window stays where the drag left it, past
+    // the screen's edges too, unless it still stands where the drag began (a window manager that
+    // saw none of the drag's motions), where the press point goes under the pointer; elsewhere the window takes
     // the fitted size of the monitor that holds the centre of the window as pressed with its press
     // point under the pointer (the nearest monitor where none does), its press point under the
     // pointer as near as standing wholly on that monitor allows. The pointer is where the button
@@ -120,6 +121,7 @@ private:
     struct TitleDrag {
         QPointF press;
         qreal ratio = 0;  // the ratio its size was given at when the drag began
+        std::optional<QPoint> startedAt;  // the window's top left then, in the window system's pixels
     };
     // The drop of the view's title drag whose release the view saw (see TitleDragDropped).
     void PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> releasedAt);

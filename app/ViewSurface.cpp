@@ -513,12 +513,15 @@ void CVRX530View::OnHandedOverRelease(std::optional<QPoint> at)
 {
     if (!m_bDragHandedOver)
         return;
-    // The window manager's move is over, or it never took the pointer. Its move, if it reads the
-    // request late, is cancelled right behind it, and the main window places the drop, once.
+    // The button came up. Where the window manager holds the pointer, its move ends at this
+    // release by itself; where it does not, its move is over or it never took the pointer, and a
+    // move it starts from the request read late is cancelled right behind it. The main window
+    // places the drop, once.
     // Nothing more: what happens to the window after this is the user's, the window manager's or
     // another program's doing.
     m_bDragHandedOver = false;
-    CancelWindowManagerMove(*this);
+    if (!PointerHeldByAnother(*this))
+        CancelWindowManagerMove(*this);
     TitleDragDropped(true, at);
 }
 
@@ -557,16 +560,14 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     // manager that takes the pointer only after the drag's last motion and sees none (a release
     // after a pause, on a busy machine) leaves the window for the drop, where the main window puts
     // the press point under the pointer. Once the button is up (its release still on its way)
-    // nothing is handed over: the view puts the press point under the pointer itself. (Under
+    // nothing is handed over and nothing moved: the drop does it. (Under
     // Wayland, where the pointer cannot be asked, the compositor moves the window from the pointer
     // where it is.)
     const std::optional<PointerPlace> pointer = ReportedPointer(*this);
     const QPoint at = pointer ? pointer->at : globalPos;
     TitleDragUnderWay();
-    if (pointer && !pointer->leftHeld) {
-        PutWindowPointAt(*this, m_ptDragInWindow, at);
-        return;
-    }
+    if (pointer && !pointer->leftHeld)
+        return;  // the release is on its way: the drop places the window
     // Once the move is handed over, the button's release goes to the window under the pointer:
     // the view learns of it (and ends a move that the window manager starts late) only over its
     // own window. A pointer that already left the window where it stands (a jump, or a window

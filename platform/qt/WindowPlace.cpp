@@ -309,12 +309,12 @@ void SetSizeHints(xcb_connection_t *c, xcb_window_t window, const uint32_t (&hin
 // (minimum = maximum, as Qt states it) that is to take another size is placed in one step: a
 // window manager takes in new size hints as they come, and hints of the new size alone would
 // have it resize the window where it stands before it reads the request that places it. So the
-// hints first take both sizes in steps of a pixel, the request gives place and size together,
-// and then the hints are the ones Qt states at the new ratio (its logical base size and size
-// step, in the window system's pixels at `ratios.second` where they were at `ratios.first`; kwin
-// keeps a window's size to them), the new size fixed, which the window has by then.
+// hints first take both sizes and every size between, in steps of a pixel from the smaller, and
+// the request gives place and size together: the size asked is one the hints allow, and the
+// window manager keeps it. The hints of the new size are Qt's, which it gives as it takes in the
+// window's new place and screen.
 void PlaceNativeClient(xcb_connection_t *c, xcb_window_t window, const NativePlace &native, const QRect &client,
-                       xcb_get_property_cookie_t hintsAsked, std::pair<qreal, qreal> ratios = {1, 1})
+                       xcb_get_property_cookie_t hintsAsked)
 {
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, hintsAsked, nullptr));
     uint32_t hints[kHintFields] = {};
@@ -328,10 +328,9 @@ void PlaceNativeClient(xcb_connection_t *c, xcb_window_t window, const NativePla
     const QSize from = native.client.size(), to = client.size();
     const bool resized = from != to;
     const bool fixed = hinted && (hints[kHintFlags] & kHintMinGiven) && (hints[kHintFlags] & kHintMaxGiven);
-    const auto saved = std::to_array(hints);
     if (resized && fixed) {
-        hints[kHintMinWidth] = uint32_t(std::min(from.width(), to.width()));
-        hints[kHintMinHeight] = uint32_t(std::min(from.height(), to.height()));
+        hints[kHintMinWidth] = hints[kHintBaseWidth] = uint32_t(std::min(from.width(), to.width()));
+        hints[kHintMinHeight] = hints[kHintBaseHeight] = uint32_t(std::min(from.height(), to.height()));
         hints[kHintMaxWidth] = uint32_t(std::max(from.width(), to.width()));
         hints[kHintMaxHeight] = uint32_t(std::max(from.height(), to.height()));
         hints[kHintWidthStep] = hints[kHintHeightStep] = 1;
@@ -345,16 +344,6 @@ void PlaceNativeClient(xcb_connection_t *c, xcb_window_t window, const NativePla
     } else {
         const uint32_t values[] = {uint32_t(int32_t(asked.x())), uint32_t(int32_t(asked.y()))};
         xcb_configure_window(c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
-    }
-    if (resized && fixed) {
-        hints[kHintMinWidth] = hints[kHintMaxWidth] = uint32_t(to.width());
-        hints[kHintMinHeight] = hints[kHintMaxHeight] = uint32_t(to.height());
-        const auto rescaled = [&](uint32_t value) {
-            return uint32_t(qRound(qRound(int32_t(value) / ratios.first) * ratios.second));
-        };
-        for (const int field : {kHintWidthStep, kHintHeightStep, kHintBaseWidth, kHintBaseHeight})
-            hints[field] = rescaled(saved[field]);
-        SetSizeHints(c, window, hints);
     }
     xcb_flush(c);
 }
@@ -396,29 +385,167 @@ void PlaceWindowAt(QWidget &widget, const QRect &native)
         xcb_discard_reply(c, hintsAsked.sequence);
         return;
     }
+    PlaceNativeClient(c, window, *place, native, hintsAsked);
     // Qt takes in the window system's answer with the size hints of the screen it holds the window
     // on (it sends them as the answer comes, before it takes in the screen the answer puts it on):
-    // a window that takes another screen's size is on that screen for Qt first.
+    // a window that takes another screen's size is on that screen for Qt, once the request that
+    // places it there has gone (hints of the new size alone before it would have the window
+    // manager resize the window where it stands).
     QWindow *handle = widget.window()->windowHandle();
     QScreen *to = ScreenAtNative(native.center());
-    std::pair<qreal, qreal> ratios{1, 1};
-    if (handle && to && native.size() != place->client.size()) {
-        ratios = {handle->devicePixelRatio(), to->devicePixelRatio()};
+    if (handle && to && native.size() != place->client.size())
         handle->setScreen(to);
-    }
-    PlaceNativeClient(c, window, *place, native, hintsAsked, ratios);
 }
 
 namespace {
 
+// XInput 2 on the application's connection: the extension's major opcode, 0 where the server has
+// none. Qt announced the version it speaks on the connection.
+uint8_t XInputOpcode(xcb_connection_t *c)
+{
+    static xcb_connection_t *of = nullptr;
+    static uint8_t opcode = 0;
+    if (of != c) {
+        of = c;
+        Reply<xcb_query_extension_reply_t> xi(xcb_query_extension_reply(c, xcb_query_extension(c, 15, "XInputExtension"), nullptr));
+        opcode = xi && xi->present ? xi->major_opcode : 0;
+    }
+    return opcode;
+}
+
+// Sends an XInput 2 request, laid out as the protocol has it with its minor opcode in the second
+// byte (xcb puts in the major opcode and the length); the sequence number of its reply where it
+// has one (its errors come with the reply, not as events).
+template <class Request> unsigned XiRequest(xcb_connection_t *c, Request &request, bool replied)
+{
+    static_assert(sizeof(Request) % 4 == 0);
+    iovec parts[3] = {};  // xcb's own use takes the two before the request
+    parts[2].iov_base = &request;
+    parts[2].iov_len = sizeof request;
+    xcb_protocol_request_t protocol{1, nullptr, XInputOpcode(c), uint8_t(replied ? 0 : 1)};
+    return xcb_send_request(c, replied ? XCB_REQUEST_CHECKED : 0, &parts[2], &protocol);
+}
+
+// The reply to an XInput 2 request; null for an error.
+Reply<uint8_t> XiReply(xcb_connection_t *c, unsigned sequence)
+{
+    xcb_generic_error_t *error = nullptr;
+    Reply<uint8_t> reply(static_cast<uint8_t *>(xcb_wait_for_reply(c, sequence, &error)));
+    std::free(error);
+    return reply;
+}
+
+// XInput 2's event types (the mask's bits) that this file selects on the root window for every
+// device: the left button's release, and every press, release and motion of any device, as the
+// device sends it (raw events, which reach every client that selects them, whoever holds the
+// devices).
+constexpr uint32_t kXiButtonRelease = 1u << 5;
+constexpr uint32_t kXiRawEvents = 1u << 13 | 1u << 14 | 1u << 15 | 1u << 16 | 1u << 17;
+
+// Selects `events` on the root window for every device, or takes them back, beside what else this
+// file and Qt select there: a selection replaces the client's whole mask of the window, and Qt's
+// are a device's change, the devices' hierarchy and their properties (Qt learns of the devices
+// from them).
+void SelectOnRoot(xcb_connection_t *c, uint32_t events, bool on)
+{
+    constexpr uint32_t kQtsOwn = 1u << 1 | 1u << 11 | 1u << 12;
+    static uint32_t ours = 0;
+    const uint32_t now = on ? ours | events : ours & ~events;
+    if (now == ours || !XInputOpcode(c))
+        return;
+    ours = now;
+    constexpr uint8_t kSelectEvents = 46;
+    constexpr uint16_t kAllDevices = 0;
+    struct {
+        uint8_t major, minor;
+        uint16_t length;
+        uint32_t window;
+        uint16_t masks, pad;
+        uint16_t device, maskLength;
+        uint32_t mask;
+    } request{0, kSelectEvents, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 1, 0, kAllDevices, 1, kQtsOwn | ours};
+    static_assert(sizeof request == 20);
+    XiRequest(c, request, false);
+    xcb_flush(c);
+}
+
+// Whether another client holds the pointer or the keyboard.
+struct Holds {
+    bool pointer = false;
+    bool keyboard = false;
+    bool Any() const { return pointer || keyboard; }
+};
+
+// Asks the X server whether another client holds the pointer or the keyboard, and grabs nothing:
+// a grab asked on a window that is never shown is refused as held by another where another client
+// holds the device, and as not viewable otherwise (the server looks at the holder first). A grab
+// of the program's own counts as another's only to a grab of the other kind (the core protocol's
+// or XInput 2's): Qt's menus hold the pointer through XInput 2 and the keyboard through the core
+// protocol, so the pointer is held by another where both kinds find it held.
+Holds HeldByOthers(xcb_connection_t *c)
+{
+    static xcb_connection_t *of = nullptr;
+    static xcb_window_t unseen = 0;
+    static uint16_t clientPointer = 0;
+    if (of != c) {
+        of = c;
+        unseen = xcb_generate_id(c);
+        xcb_create_window(c, 0, unseen, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        clientPointer = 0;
+        if (XInputOpcode(c)) {
+            // XIGetClientPointer of this client: the master pointer its grabs take.
+            constexpr uint8_t kGetClientPointer = 45;
+            struct {
+                uint8_t major, minor;
+                uint16_t length;
+                uint32_t window;
+            } request{0, kGetClientPointer, 0, XCB_WINDOW_NONE};
+            const Reply<uint8_t> reply = XiReply(c, XiRequest(c, request, true));
+            if (reply && reply.get()[8])
+                std::memcpy(&clientPointer, reply.get() + 10, 2);
+        }
+    }
+    const auto pointerAsked = xcb_grab_pointer(c, 0, unseen, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                                               XCB_CURRENT_TIME);
+    const auto keyboardAsked = xcb_grab_keyboard(c, 0, unseen, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    std::optional<unsigned> xiAsked;
+    if (clientPointer) {
+        // XIGrabDevice of that pointer.
+        constexpr uint8_t kGrabDevice = 51;
+        struct {
+            uint8_t major, minor;
+            uint16_t length;
+            uint32_t window, time, cursor;
+            uint16_t device;
+            uint8_t mode, pairedMode, ownerEvents, pad;
+            uint16_t maskLength;
+            uint32_t mask;
+        } request{0, kGrabDevice, 0, unseen, XCB_CURRENT_TIME, XCB_NONE, clientPointer, XCB_GRAB_MODE_ASYNC,
+                  XCB_GRAB_MODE_ASYNC, 0, 0, 1, 0};
+        static_assert(sizeof request == 28);
+        xiAsked = XiRequest(c, request, true);
+    }
+    Reply<xcb_grab_pointer_reply_t> pointer(xcb_grab_pointer_reply(c, pointerAsked, nullptr));
+    Reply<xcb_grab_keyboard_reply_t> keyboard(xcb_grab_keyboard_reply(c, keyboardAsked, nullptr));
+    const auto held = [](uint8_t status) { return status == XCB_GRAB_STATUS_ALREADY_GRABBED || status == XCB_GRAB_STATUS_FROZEN; };
+    bool xiHeld = true;
+    if (xiAsked) {
+        const Reply<uint8_t> reply = XiReply(c, *xiAsked);
+        xiHeld = reply && held(reply.get()[8]);
+    }
+    return {pointer && held(pointer->status) && xiHeld, keyboard && held(keyboard->status)};
+}
+
 // The ConfigureNotify events of one top-level window that Qt is not to take in, and whether
-// another client holds the pointer or the keyboard over it meanwhile (see KeepScreenChangesFromQt).
+// another client holds the pointer or the keyboard meanwhile (see KeepScreenChangesFromQt).
 class ScreenChangeKeeper : public QAbstractNativeEventFilter {
 public:
     ScreenChangeKeeper(QWidget &top, xcb_connection_t *c, std::function<void(bool)> moved)
         : m_top(&top), m_c(c), m_moved(std::move(moved))
     {
     }
+    ~ScreenChangeKeeper() override { SelectOnRoot(m_c, kXiRawEvents, false); }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
@@ -427,91 +554,73 @@ public:
         const xcb_window_t window = XWindowOf(*m_top);
         if (!window)
             return false;
-        switch (static_cast<const xcb_generic_event_t *>(message)->response_type & 0x7f) {
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        switch (event->response_type & 0x7f) {
         case XCB_ENTER_NOTIFY:
         case XCB_LEAVE_NOTIFY: {
-            // The pointer leaves the window for another client's grab (a window manager's move
-            // takes it from the window to the frame), and a crossing once the grab is over, or
-            // with none, says that nobody holds it.
+            // A grab that begins or ends where the pointer is over the window tells it so (mode
+            // Grab or Ungrab).
             const auto *crossing = static_cast<const xcb_enter_notify_event_t *>(message);
-            if (crossing->event == window)
-                Held(m_pointerHeld, crossing->mode, (crossing->response_type & 0x7f) == XCB_LEAVE_NOTIFY);
+            if (crossing->event == window && (crossing->mode != XCB_NOTIFY_MODE_NORMAL || Watching()))
+                Ask();
             return false;
         }
         case XCB_FOCUS_IN:
         case XCB_FOCUS_OUT: {
+            // So does one of the keyboard where the window has the focus.
             const auto *focus = static_cast<const xcb_focus_in_event_t *>(message);
-            if (focus->event == window)
-                Held(m_keyboardHeld, focus->mode, true);
+            if (focus->event == window && (focus->mode != XCB_NOTIFY_MODE_NORMAL || Watching()))
+                Ask();
             return false;
         }
         case XCB_CONFIGURE_NOTIFY:
             return Kept(*static_cast<const xcb_configure_notify_event_t *>(message), window);
+        case XCB_GE_GENERIC: {
+            // A raw event of any device while a hold is known: the holder may have let go. Qt
+            // selects none of its own.
+            const auto *ge = static_cast<const xcb_ge_generic_event_t *>(message);
+            if (ge->extension != XInputOpcode(m_c) || ge->event_type > 31 || !(kXiRawEvents & (1u << ge->event_type)))
+                return false;
+            if (Watching())
+                Ask();
+            return true;
+        }
         default:
             return false;
         }
     }
 
-private:
-    // A crossing or focus change of `mode` on the window: a grab that begins there (`begins`: the
-    // pointer leaves the window for it, or the focus goes) holds it until one ends or a change
-    // comes with no grab. A place kept from Qt meanwhile is told of once nobody holds the window.
-    void Held(bool &held, uint8_t mode, bool begins)
+    // Asks the X server whether another client holds the pointer or the keyboard now, and looks
+    // for the end of a hold while one is known. At its end, what waited for the pointer runs;
+    // where nothing waited, `moved`.
+    Holds Ask()
     {
-        if (mode == XCB_NOTIFY_MODE_GRAB) {
-            held = held || begins;
-            return;
-        }
-        if (mode != XCB_NOTIFY_MODE_UNGRAB && mode != XCB_NOTIFY_MODE_NORMAL)
-            return;  // a change while the keyboard stays held
-        const bool was = held;
-        held = false;
-        if (Held())
-            return;
-        m_letGoSince = m_letGoSince || was;
-        if (m_letGo)
+        const Holds was = std::exchange(m_held, HeldByOthers(m_c));
+        if (m_letGo && !m_held.pointer)
             QMetaObject::invokeMethod(m_top, std::exchange(m_letGo, {}), Qt::QueuedConnection);
-        if (std::exchange(m_pending, false))
-            QMetaObject::invokeMethod(m_top, [moved = m_moved] { moved(true); }, Qt::QueuedConnection);
+        else if (!m_letGo && was.Any() && !m_held.Any())
+            QMetaObject::invokeMethod(m_top, [moved = m_moved, released = was.pointer] { moved(released); }, Qt::QueuedConnection);
+        SelectOnRoot(m_c, kXiRawEvents, Watching());
+        return m_held;
     }
 
-public:
-    bool Held() const { return m_pointerHeld || m_keyboardHeld; }
-    // Whether another client holds the window now; if so, `moved` is told once it lets go, as of a
-    // place kept from Qt. A hold of the pointer counts while the X server says the pointer is held
-    // (`pointerHeld`: a grab whose end the window was not told of does not count).
-    bool DeferWhileHeld(const std::function<bool()> &pointerHeld)
+    // Whether another client held the pointer or the keyboard when the server was last asked.
+    Holds Known() const { return m_held; }
+
+    void WhenLetGo(std::function<void()> then)
     {
-        if (m_pointerHeld && !pointerHeld())
-            m_pointerHeld = false;
-        if (!Held())
-            return false;
-        m_pending = true;
-        return true;
-    }
-    // Runs `then` from the event loop once the window is let go (at once where it is not held).
-    // The pointer counts as let go where it is known free (`pointerFree`): off the window, the X
-    // server tells the end of a grab by a crossing to the window under the pointer alone.
-    void WhenLetGo(std::function<void()> then, bool pointerFree)
-    {
-        if (pointerFree)
-            m_pointerHeld = false;
-        if (Held())
-            m_letGo = std::move(then);
-        else
-            QMetaObject::invokeMethod(m_top, std::move(then), Qt::QueuedConnection);
+        m_letGo = std::move(then);
+        Ask();
     }
 
 private:
+    bool Watching() const { return m_held.Any() || m_letGo; }
 
     bool Kept(const xcb_configure_notify_event_t &event, xcb_window_t window)
     {
         const QSize fixed = m_top->minimumSize();
         if (event.window != window || fixed.isEmpty())
             return false;
-        // Some window managers tell the window of their move only once it is over (openbox): the
-        // first notice after a hold is that move's.
-        const bool afterHold = !Held() && std::exchange(m_letGoSince, false);
         // Where the window stands on the root: a window manager's own notice says so, the X
         // server's gives the place in the window's parent (its frame), which is asked.
         QPoint at(event.x, event.y);
@@ -529,50 +638,28 @@ private:
         const QScreen *to = ScreenAtNative(native.center());
         if (!to || HasItsSizeOn(*to, native.size(), fixed))
             return false;
-        if (Held())
-            m_pending = true;
-        else
-            QMetaObject::invokeMethod(m_top, [moved = m_moved, afterHold] { moved(afterHold); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_top, [moved = m_moved] { moved(false); }, Qt::QueuedConnection);
         return true;
     }
 
     QPointer<QWidget> m_top;
     xcb_connection_t *m_c;
     std::function<void(bool)> m_moved;
-    bool m_pointerHeld = false;  // another client's grab took the pointer from the window
-    bool m_keyboardHeld = false;  // another client's grab took the keyboard from the window
-    bool m_pending = false;  // a place was kept from Qt while the window was held
-    bool m_letGoSince = false;  // a hold ended, and no notice came since
-    std::function<void()> m_letGo;  // what waits for the window to be let go
+    Holds m_held;  // as the X server last said
+    std::function<void()> m_letGo;  // what waits for the pointer to be let go
 };
-
-// Whether another client holds the pointer now: the X server says so to a grab of the pointer,
-// which is given up at once where it is had. A grab that another client took and whose end the
-// window was not told of (a window manager's passive grab of a press, replayed to the window
-// while the window manager was held up) does not count.
-bool PointerHeldByAnother(const QWidget &widget)
-{
-    xcb_connection_t *c = X11Connection();
-    const xcb_window_t window = XWindowOf(widget);
-    if (!c || !window)
-        return false;
-    Reply<xcb_grab_pointer_reply_t> grab(xcb_grab_pointer_reply(
-        c, xcb_grab_pointer(c, 0, window, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME), nullptr));
-    if (!grab)
-        return false;
-    if (grab->status == XCB_GRAB_STATUS_SUCCESS) {
-        xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-        xcb_flush(c);
-        return false;
-    }
-    return grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED || grab->status == XCB_GRAB_STATUS_FROZEN;
-}
 
 // The keeper of each top-level window that has one.
 std::map<const QWidget *, ScreenChangeKeeper *> &Keepers()
 {
     static std::map<const QWidget *, ScreenChangeKeeper *> keepers;
     return keepers;
+}
+
+ScreenChangeKeeper *KeeperOf(const QWidget &widget)
+{
+    const auto keeper = Keepers().find(widget.window());
+    return keeper != Keepers().end() ? keeper->second : nullptr;
 }
 
 }  // namespace
@@ -594,22 +681,24 @@ void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool released)>
     });
 }
 
-void WhenLetGo(QWidget &widget, std::optional<QPoint> releasedAt, std::function<void()> then)
+void WhenLetGo(QWidget &widget, std::function<void()> then)
 {
-    const auto keeper = Keepers().find(widget.window());
-    if (keeper != Keepers().end())
-        keeper->second->WhenLetGo(std::move(then), (releasedAt && [&] {
-            const std::optional<NativeWindowState> native = NativeStateOf(widget);
-            return native && !native->client.contains(*releasedAt);
-        }()) || !PointerHeldByAnother(widget));
+    if (ScreenChangeKeeper *keeper = KeeperOf(widget))
+        keeper->WhenLetGo(std::move(then));
     else
         QMetaObject::invokeMethod(widget.window(), std::move(then), Qt::QueuedConnection);
 }
 
-bool FitOnceLetGo(QWidget &widget)
+bool HeldByAnother(QWidget &widget)
 {
-    const auto keeper = Keepers().find(widget.window());
-    return keeper != Keepers().end() && keeper->second->DeferWhileHeld([&widget] { return PointerHeldByAnother(widget); });
+    ScreenChangeKeeper *keeper = KeeperOf(widget);
+    return keeper && keeper->Known().Any() && keeper->Ask().Any();
+}
+
+bool PointerHeldByAnother(const QWidget &widget)
+{
+    xcb_connection_t *c = X11Connection();
+    return c && XWindowOf(widget) && HeldByOthers(c).pointer;
 }
 
 std::optional<PointerPlace> ReportedPointer(const QWidget &widget)
@@ -639,24 +728,17 @@ class ReleaseWatch : public QAbstractNativeEventFilter {
 public:
     void Watch(xcb_connection_t *c, xcb_window_t window, xcb_window_t root, std::function<void(QPoint)> released)
     {
-        if (!m_opcode) {
-            Reply<xcb_query_extension_reply_t> xi(
-                xcb_query_extension_reply(c, xcb_query_extension(c, 15, "XInputExtension"), nullptr));
-            m_opcode = xi && xi->present ? xi->major_opcode : 0;
-            if (!m_opcode)
-                return;
+        if (!XInputOpcode(c))
+            return;
+        if (!m_c)
             QCoreApplication::instance()->installNativeEventFilter(this);
-        }
+        m_c = c;
         m_window = window;
+        m_root = root;
         m_released = std::move(released);
         // A release over another window (a panel that a window manager keeps the window from)
         // comes to the root, where nothing else takes it, while one is looked for.
-        if (m_root != root) {
-            SelectReleases(c, m_root, false);
-            m_root = root;
-        }
-        SelectReleases(c, m_root, true);
-        m_c = c;
+        SelectOnRoot(c, kXiButtonRelease, true);
     }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
@@ -665,7 +747,8 @@ public:
             return false;
         const auto *event = static_cast<const xcb_ge_generic_event_t *>(message);
         constexpr uint16_t kButtonRelease = 5;
-        if ((event->response_type & 0x7f) != XCB_GE_GENERIC || event->extension != m_opcode || event->event_type != kButtonRelease)
+        if ((event->response_type & 0x7f) != XCB_GE_GENERIC || event->extension != XInputOpcode(m_c) ||
+            event->event_type != kButtonRelease)
             return false;
         // The button (detail) and the window the event is reported to, within its first 32 bytes,
         // and where on the root it came up (16.16 fixed point), past the 4 bytes of the sequence
@@ -681,39 +764,13 @@ public:
         // behind it in one read (a busy machine) must not reach the window first, as a drop whose
         // release went elsewhere.
         if (button == XCB_BUTTON_INDEX_1 && (window == m_window || window == m_root)) {
-            SelectReleases(m_c, m_root, false);
+            SelectOnRoot(m_c, kXiButtonRelease, false);
             std::exchange(m_released, {})(QPoint(rootX >> 16, rootY >> 16));
         }
         return false;
     }
 
 private:
-    // XInput 2's XISelectEvents (minor opcode 46) of the button's release from every device on
-    // `window`, or of nothing. Qt announced XInput 2 on the connection.
-    void SelectReleases(xcb_connection_t *c, xcb_window_t window, bool select)
-    {
-        if (!c || !window)
-            return;
-        constexpr uint8_t kSelectEvents = 46;
-        constexpr uint16_t kAllDevices = 0;
-        struct {
-            uint8_t major, minor;
-            uint16_t length;
-            uint32_t window;
-            uint16_t masks, pad;
-            uint16_t device, maskLength;
-            uint32_t mask;
-        } request{0, kSelectEvents, 0, window, 1, 0, kAllDevices, 1, select ? uint32_t(1) << 5 : 0};
-        static_assert(sizeof request == 20);
-        iovec parts[3] = {};  // xcb's own use takes the two before the request
-        parts[2].iov_base = &request;
-        parts[2].iov_len = sizeof request;
-        xcb_protocol_request_t protocol{1, nullptr, m_opcode, 1};
-        xcb_send_request(c, 0, &parts[2], &protocol);
-        xcb_flush(c);
-    }
-
-    uint8_t m_opcode = 0;
     xcb_connection_t *m_c = nullptr;
     xcb_window_t m_root = 0;
     xcb_window_t m_window = 0;

@@ -73,28 +73,30 @@ bool HasItsSizeOn(const QScreen &screen, QSize native, QSize logical);
 // of a move and resize the window while the user's button is held. `moved` runs instead, from the
 // event loop, and the program places the window for that screen itself when it sees fit; Qt takes
 // in the place that gives it. The screen is the one whose pixels hold the window's centre, as Qt
-// gives a window its screen. While another client holds the pointer or the keyboard over the
-// window (a window manager's own move: Alt and a drag, the keyboard move; the X server tells the
-// window so by the mode of a crossing or a focus change), `moved` waits until it lets go, and
-// then runs with `released`. Under X11 only: elsewhere (Wayland) sizes are logical and nothing is
-// kept from Qt.
+// gives a window its screen. Whether another client holds the pointer or the keyboard (a window
+// manager's own move: Alt and a drag, the keyboard move; a screenshot tool, a password prompt) is
+// the X server's answer, asked where a crossing or a focus change of the window says a grab began
+// or ended, and while one is held at every press, release and motion of any device (XInput 2's raw
+// events, which reach the program whoever holds the devices): the program's own grabs (its menus)
+// are its own. When such a hold ends, `moved` runs, `released` where the pointer was held. Under
+// X11 only: elsewhere (Wayland) sizes are logical and nothing is kept from Qt.
 void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool released)> moved);
 
-// Runs `then` from the event loop once no other client holds the pointer or the keyboard over the
-// window of `widget` (as KeepScreenChangesFromQt tells; at once where none does): a window
-// manager's move ends at the button's release, and where it puts the window is known once it
-// lets go. A release at `releasedAt` (the window system's pixels) off the window lets go of the
-// pointer: the end of the grab is told to the window under the pointer alone (a window manager
-// that holds the window below its panel while the pointer goes onto the panel), and the window
-// manager reads the release before any request the program makes after it.
-void WhenLetGo(QWidget &widget, std::optional<QPoint> releasedAt, std::function<void()> then);
+// Runs `then` from the event loop once no other client holds the pointer (as the X server says; at
+// once where none does): a window manager's move ends at the button's release, and where it puts
+// the window is known once it lets go.
+void WhenLetGo(QWidget &widget, std::function<void()> then);
 
-// Whether another client holds the pointer or the keyboard over the window of `widget` now (as
-// KeepScreenChangesFromQt tells): if so, its `moved` is told once the window is let go, and a
-// screen change that Qt took in meanwhile waits for that. Qt takes in the window's place by its own
-// look at it, which can differ from the one the place was kept or let through by while the window
-// manager moves it.
-bool FitOnceLetGo(QWidget &widget);
+// Whether another client holds the pointer or the keyboard over the window of `widget` now: a hold
+// that a crossing or a focus change of the window told of, which the X server still confirms (a
+// button held on the desktop, which a window manager takes, does not count). If so, the `moved` of
+// KeepScreenChangesFromQt runs once it lets go.
+bool HeldByAnother(QWidget &widget);
+
+// Whether another client holds the pointer now, as the X server says (a grab of the program's own
+// is its own). Asked so that nothing is grabbed: a client that grabs takes any grab of its own
+// over, and would end a menu's grab of the program's own.
+bool PointerHeldByAnother(const QWidget &widget);
 
 // The pointer as the window system has it now, which may be ahead of the events the program has
 // read: where it is and whether the left button is held. Nothing where the window system cannot

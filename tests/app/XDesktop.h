@@ -136,6 +136,9 @@ struct Desktop {
     // the monitors from GTK 3, which leaves out a monitor without an output of its own, as the
     // second one xrandr sets on Xvfb (whose one output the first holds).
     int keptOnFirst = 0;
+    // The user's scale is the X resources' Xft.dpi (96 a unit, set before the window manager
+    // starts), as a desktop's settings give it, not Qt's own variables.
+    bool xftDpi = false;
 };
 
 // Xvfb on a display it picks, a window manager managing it, and the X tools run against it.
@@ -345,6 +348,10 @@ private:
             error = QStringLiteral("xrandr (make deps installs it) did not set the monitors");
             return false;
         }
+        if (desktop.xftDpi && !SetXftDpi(qRound(96 * QString::fromLatin1(desktop.screenFactors).section(QLatin1Char(';'), 0, 0).toDouble()))) {
+            error = QStringLiteral("xrdb (make deps installs it) did not set Xft.dpi");
+            return false;
+        }
         if (desktop.windowManager.isEmpty())
             return true;  // none
         m_wmConfig.reset();
@@ -393,6 +400,19 @@ private:
         const qsizetype eq = out.indexOf(QLatin1Char('='));
         const QStringList values = eq < 0 ? QStringList{} : out.mid(eq + 1).split(QLatin1Char(','));
         return values.size() >= 4 ? values[3].trimmed().toInt() : 0;
+    }
+
+    bool SetXftDpi(int dpi) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.start(QStringLiteral("xrdb"), {QStringLiteral("-merge")});
+        if (!p.waitForStarted(kTestDeadlineMs))
+            return false;
+        p.write(QStringLiteral("Xft.dpi: %1\n").arg(dpi).toLatin1());
+        p.closeWriteChannel();
+        return p.waitForFinished(kTestDeadlineMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
+               Run({"xrdb", "-query"}).contains(QStringLiteral("Xft.dpi:\t%1").arg(dpi));
     }
 
     bool StartWindowManager(Child &child, const QStringList &command)
@@ -793,7 +813,10 @@ public:
         for (const char *var : {"QT_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI",
                                 "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES"})
             env.remove(QLatin1String(var));
-        env.insert(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), QString::fromLatin1(desktop.screenFactors));
+        if (desktop.xftDpi)
+            env.remove(QStringLiteral("QT_SCREEN_SCALE_FACTORS"));
+        else
+            env.insert(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), QString::fromLatin1(desktop.screenFactors));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         program.Process().setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.Process().setStandardOutputFile(QProcess::nullDevice());
@@ -808,7 +831,12 @@ public:
                 for (qulonglong id : x.VisibleWindows(program.Pid())) {
                     const QRect r = x.Geometry(id);
                     shown += " " + Text(r) + ";";
-                    if (Near(r.size(), Fitted(0), 1)) {
+                    // At its fitted size, or (a window manager that keeps it below its panel,
+                    // icewm) a little smaller at its shape.
+                    const QSize fitted = Fitted(0);
+                    if (Near(r.size(), fitted, 1) ||
+                        (r.width() <= fitted.width() && r.width() * 10 >= fitted.width() * 9 &&
+                         std::abs(r.height() - r.width() * CMainFrame::kHeight / CMainFrame::kWidth) <= 2)) {
                         main = id;
                         return true;
                     }

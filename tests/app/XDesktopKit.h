@@ -98,6 +98,29 @@ protected:
         ExpectStays(stands, what);
     }
 
+    // Another program moves the window's frame to `to` (a window manager that frames it, as twm
+    // does, puts it inside; one that keeps a program's window inside its work area keeps it
+    // there); the window as it stands once it moved and is still.
+    QRect MovedTo(QPoint to, const std::string &what)
+    {
+        const QRect before = x.Geometry(main);
+        EXPECT_TRUE(x.Xdotool({"windowmove", QString::number(main), QString::number(to.x()), QString::number(to.y())})) << what;
+        QRect stands;
+        EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main)) != before || Near(stands.topLeft(), to, 40); }))
+            << what << ": the window does not move to " << to.x() << "," << to.y() << ": it stands " << Text(stands);
+        QElapsedTimer still;
+        still.start();
+        Eventually([&] {
+            if (const QRect now = x.Geometry(main); now != stands) {
+                stands = now;
+                still.start();
+            }
+            QThread::msleep(50);
+            return still.elapsed() >= 500;
+        });
+        return stands;
+    }
+
     // Each place the window came to since the last look, from `from` on, as a text.
     std::string PlacesText(const QRect &from, const std::vector<QRect> &places) const
     {
@@ -111,9 +134,9 @@ protected:
     // Since the last look, the window went from `from` to `to` in one change at most (none where
     // the two are one): the program showed no place or size between. A window manager that takes
     // one request of size and place may tell of steps of its own in it, all at once (kwin: the
-    // size where the window stood, then the place; icewm a height a pixel short first); what the
-    // program must never show is a move at the old size before the new one, or another size after
-    // the new one.
+    // size where the window stood, then the place); what the program must never show is a move at
+    // the old size before the new one (by more than the 3 pixels of a window manager's own
+    // notice), a size that is neither, or another size after the new one.
     void ExpectPlacedOnce(const QRect &from, const QRect &to, const std::string &what)
     {
         const std::vector<QRect> places = probe->PlacesSince();
@@ -121,18 +144,19 @@ protected:
         int moves = 0;
         QRect last = from;
         for (const QRect &r : places) {
-            moves += r.size() == from.size() && r.topLeft() != last.topLeft();
+            moves += r.size() == from.size() && (r.topLeft() - last.topLeft()).manhattanLength() > 3;
             last = r;
         }
         const auto reached = std::find(sizes.begin(), sizes.end(), to.size());
         const bool sizeAfter = std::any_of(reached, sizes.end(), [&](QSize size) { return size != to.size(); });
+        const bool between = std::any_of(sizes.begin(), sizes.end(), [&](QSize size) { return size != from.size() && size != to.size(); });
         const bool resized = from.size() != to.size();
-        const bool sizeBefore = std::any_of(sizes.begin(), reached, [&](QSize size) { return size != from.size(); });
-        EXPECT_TRUE(resized ? moves == 0 && !sizeAfter : moves <= (from == to ? 0 : 1) && !sizeAfter && !sizeBefore)
+        EXPECT_TRUE((resized ? moves == 0 : moves <= (from == to ? 0 : 1)) && !sizeAfter && !between)
             << what << ": the window went " << PlacesText(from, places) << " (sizes " << Text(sizes) << ")";
     }
 
     struct Drop {
+        QRect from;      // the window when pressed
         QRect pressed;   // the window as pressed, moved by the drag: the press point under the pointer
         QPoint pointer;  // where the button came up
         QPointF grip;    // the press point in the window's own pixels
@@ -154,7 +178,7 @@ protected:
         // With no window manager the drag is the program's own; with one, its move holds the
         // pointer until the release.
         const bool managed = !GetParam().windowManager.isEmpty();
-        Drop drop{from.translated(path.back()), to, QPointF(grip - from.topLeft()) / ratio, std::nullopt, {}};
+        Drop drop{from, from.translated(path.back()), to, QPointF(grip - from.topLeft()) / ratio, std::nullopt, {}};
         probe->SizesSince();
         if (!x.Press(grip))
             return std::nullopt;
@@ -183,8 +207,8 @@ protected:
     std::optional<Drop> DragBy(QPoint by, int step = 20) { return DragThrough({by}, step); }
     // The mouse, its button held, stays at `at` until the window has been still for a second (a
     // window manager's move follows the pointer's motions: the mouse stirs by a pixel); the window
-    // as it stands then.
-    QRect HoldStill(QPoint at)
+    // as it stands then. `seen` gets each size the window was seen at meanwhile.
+    QRect HoldStill(QPoint at, std::vector<QSize> *seen = nullptr)
     {
         QRect held = x.Geometry(main);
         QElapsedTimer still;
@@ -192,7 +216,10 @@ protected:
         Eventually([&] {
             x.MouseTo(at + QPoint(1, 0));
             x.MouseTo(at);
-            if (const QRect now = x.Geometry(main); now != held) {
+            const QRect now = x.Geometry(main);
+            if (seen)
+                seen->push_back(now.size());
+            if (now != held) {
                 held = now;
                 still.start();
             }
@@ -218,14 +245,25 @@ protected:
             EXPECT_TRUE(others.empty()) << what << ": pressed at " << Text(drop.pressed) << ", the window was resized while the button was held: "
                                         << Text(drop.sizes);
         }
+        // Where the window manager's move brought the window onto a monitor of the ratio it was
+        // pressed at (it stands at the size it was pressed at), it stays where the move left it.
         QRect stands, expected;
         const bool settled = Eventually([&] {
             stands = x.Geometry(main);
             const int on = MonitorOf(stands);
             expected = Expected(monitor < 0 ? on : monitor, drop.pressed, drop.pointer);
+            const bool movedThere = drop.held && drop.held->size() == drop.from.size() && drop.held->topLeft() != drop.from.topLeft() &&
+                                    MonitorOf(drop.pressed) == on && MonitorOf(*drop.held) == on && Near(drop.held->size(), expected.size(), 1);
+            if (movedThere)
+                expected = *drop.held;
             return on >= 0 && (monitor < 0 || on == monitor) && Near(stands.size(), expected.size(), 1) &&
                    Near(stands.topLeft(), expected.topLeft(), 3);
         });
+        const int on = MonitorOf(expected);
+        if (on >= 0 && Available(on).contains(expected)) {
+            EXPECT_TRUE(Available(on).contains(stands)) << what << ": the window stands " << Text(stands) << ", not wholly on its monitor "
+                                                        << Text(Available(on));
+        }
         EXPECT_TRUE(settled) << what << ": the window stands " << Text(stands) << ", not " << Text(expected) << " (held "
                              << (drop.held ? Text(*drop.held) : std::string("unseen")) << ", dropped at " << drop.pointer.x() << ","
                              << drop.pointer.y() << ")";

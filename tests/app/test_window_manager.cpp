@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -631,7 +632,7 @@ TEST_P(QuickHand, AJumpOntoTheOtherMonitorReleasedAtOnceEndsWithThePressPointUnd
                               .arg(text(grip), text(grip + QPoint(10, 0)), text(grip + jump))
                               .split(QLatin1Char(' '))));
     ASSERT_TRUE(PointerLetGo()) << "the pointer stays held";
-    ExpectDropped(Drop{from.translated(jump), grip + jump, QPointF(grip - from.topLeft()) / ratio, std::nullopt, {}}, 1, "the jump");
+    ExpectDropped(Drop{from, from.translated(jump), grip + jump, QPointF(grip - from.topLeft()) / ratio, std::nullopt, {}}, 1, "the jump");
 }
 
 const Desktop kOpenboxSideBySide15{"OpenboxSideBySide1point5and1", {"openbox", "--sm-disable"}, 1, {3840, 1080}, false, true, nullptr, kSideBySide, "1.5;1"};
@@ -745,51 +746,259 @@ TEST_P(MonitorComesBack, TheWindowEndsWhollyOnAMonitorAtASizeThatFitsIt)
 
 INSTANTIATE_TEST_SUITE_P(Desktops, MonitorComesBack, ::testing::Values(kNoneStacked, kMetacityStacked), MonitorsName);
 
-// One monitor: a title drag of 200 x 40 pixels that takes the window past the screen's right
-// edge, held still before the release, and one released at once. The window stands where the
-// window manager's move left it, its press point under the pointer, and the release changes
-// nothing: icewm keeps a window that a program places inside the screen, and a place asked for at
-// the drop where the window stood already pulled it back by the drag's distance.
-using PastTheEdge = TwoMonitors;
-TEST_P(PastTheEdge, ADragPastTheScreensRightEdgeStaysWhereTheWindowManagerLeftIt)
-{
-    const QPoint by(200, 40);
-    for (const bool heldStill : {true, false}) {
-        const std::string what = heldStill ? "held still" : "released at once";
-        // The window's right edge 100 pixels inside the screen's.
-        const QPoint to(GetParam().screen.width() - 100 - x.Geometry(main).width(), 100);
-        ASSERT_TRUE(x.Xdotool({"windowmove", QString::number(main), QString::number(to.x()), QString::number(to.y())}));
-        ASSERT_TRUE(Eventually([&] { return x.Geometry(main).topLeft() == to; })) << what << ": the window does not move to the start";
-        const QRect from = x.Geometry(main);
-        const QPoint grip = from.topLeft() + EmptyTitleStripPoint();
+// One monitor: title drags of 200 x 40 pixels that take the window past the screen's right edge
+// and its left one, each held still before the release, and released at once. The window stands
+// where the window manager's move left it, its press point under the pointer, and the release
+// changes nothing: icewm keeps a window that a program places inside the screen, and a place asked
+// for at the drop where the window stood already pulled it back by the drag's distance. So under
+// icewm at Xft.dpi 192, where it keeps the window smaller than its fitted size, below its task bar.
+class PastTheEdge : public TwoMonitors {
+protected:
+    // The window's edge 100 pixels inside the screen's, then dragged by `by`, past it.
+    void DragPast(bool right, bool heldStill)
+    {
+        const std::string what = std::string(right ? "past the right edge" : "past the left edge") + (heldStill ? ", held still" : ", released at once");
+        const QPoint by(right ? 200 : -200, 40);
+        // At the height it stands at (icewm at 2 keeps it right below its task bar).
+        const QRect before = x.Geometry(main);
+        const QRect from = MovedTo(QPoint(right ? GetParam().screen.width() - 100 - before.width() : 100, before.y()), what);
+        const QPointF inWindow = EmptyTitleStripPoint();
+        const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
+        const QPoint grip = from.topLeft() + QPoint(int(inWindow.x() * ratio), int(inWindow.y() * ratio));
         QRect dropped;
         if (heldStill) {
-            const std::optional<Drop> drop = DragBy(by);
-            ASSERT_TRUE(drop && drop->held) << what << ": the drag could not be made";
-            dropped = *drop->held;
+            probe->SizesSince();
+            ASSERT_TRUE(x.Press(grip) && x.MoveThrough(grip, grip + by, 20)) << what;
+            dropped = HoldStill(grip + by);
+            probe->PlacesSince();
+            ASSERT_TRUE(x.Release() && PointerLetGo()) << what;
         } else {
             probe->PlacesSince();
-            ASSERT_TRUE(x.Press(grip) && x.MoveThrough(grip, grip + by, 20) && x.Release() && PointerLetGo());
+            ASSERT_TRUE(x.Press(grip) && x.MoveThrough(grip, grip + by, 20) && x.Release() && PointerLetGo()) << what;
             // The window manager's move may come to the pointer's last motion after the release.
-            ASSERT_TRUE(Eventually([&] { return Near(PressPoint(dropped = x.Geometry(main), EmptyTitleStripPoint()), grip + by, 3); }))
+            ASSERT_TRUE(Eventually([&] { return Near(PressPoint(dropped = x.Geometry(main), inWindow), grip + by, 3); }))
                 << what << ": the window stands " << Text(dropped) << ", the press point not under the pointer";
         }
-        EXPECT_GT(dropped.right(), GetParam().screen.width() - 1) << what << ": the window manager kept it inside, at " << Text(dropped);
+        const int screen = GetParam().screen.width();
+        EXPECT_TRUE(right ? dropped.right() > screen - 1 : dropped.left() < 0) << what << ": the window manager kept it inside, at " << Text(dropped);
         if (heldStill)
             ExpectPlacedOnce(dropped, dropped, what);
         ExpectStays(dropped, what);
+    }
+};
+
+TEST_P(PastTheEdge, ADragPastTheScreensSideEdgesStaysWhereTheWindowManagerLeftIt)
+{
+    for (const bool right : {true, false})
+        for (const bool heldStill : {true, false}) {
+            DragPast(right, heldStill);
+            if (HasFailure())
+                return;
+        }
+}
+
+const std::vector<QRect> kOneMonitor{{0, 0, 1920, 1080}};
+const Desktop kIcewmOne{"Icewm", {"icewm"}, 1, {1920, 1080}, true, true, nullptr, kOneMonitor, "1"};
+const Desktop kIcewmOne2{"IcewmAt2", {"icewm"}, 1, {1920, 1080}, true, true, nullptr, kOneMonitor, "2", 0, true};
+const Desktop kMetacityOne{"Metacity", {"metacity", "--sm-disable", "--no-composite"}, 1, {1920, 1080}, false, true, nullptr, kOneMonitor, "1"};
+const Desktop kOpenboxOne{"Openbox", {"openbox", "--sm-disable"}, 1, {1920, 1080}, false, true, nullptr, kOneMonitor, "1"};
+const Desktop kKwinOne{"Kwin", {"dbus-run-session", "kwin_x11", "--replace"}, 1, {1920, 1080}, false, true, nullptr, kOneMonitor, "1"};
+const Desktop kXfwmOne{"Xfwm", {"dbus-run-session", "xfwm4", "--compositor=off"}, 1, {1920, 1080}, false, true, nullptr, kOneMonitor, "1"};
+INSTANTIATE_TEST_SUITE_P(Desktops, PastTheEdge, ::testing::Values(kIcewmOne, kIcewmOne2, kMetacityOne, kOpenboxOne, kKwinOne, kXfwmOne),
+                         MonitorsName);
+
+// One monitor, under window managers that let a window past the screen's top edge (and none): a
+// title drag up until the window's top stands 12 of its pixels above the screen's, held still
+// before the release, and released at once. The window stays where the drag or the window
+// manager left it, the title strip still under the pointer: the release changes nothing.
+using PastTheTopEdge = TwoMonitors;
+TEST_P(PastTheTopEdge, ADragPastTheScreensTopEdgeStaysWhereItWasLeft)
+{
+    const bool openbox = QString::fromLatin1(GetParam().name).startsWith(QLatin1String("Openbox"));
+    for (const bool heldStill : {true, false}) {
+        const std::string what = heldStill ? "held still" : "released at once";
+        const QRect from = MovedTo(QPoint(300, 100), what);
+        const QPointF inWindow = EmptyTitleStripPoint();
+        const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
+        const QPoint grip = from.topLeft() + QPoint(int(inWindow.x() * ratio), int(inWindow.y() * ratio));
+        const QPoint by(40, -(from.top() + qRound(12 * ratio)));
+        probe->SizesSince();
+        probe->PlacesSince();
+        ASSERT_TRUE(x.Press(grip) && x.MoveThrough(grip, grip + by, 20)) << what;
+        QRect left;
+        if (heldStill)
+            left = HoldStill(grip + by);
+        probe->PlacesSince();
+        ASSERT_TRUE(x.Release() && PointerLetGo()) << what;
+        if (!heldStill) {
+            // Where the drag's last motion left it, once it is still for a second.
+            left = HoldStill(grip + by);
+        }
+        // openbox holds a window at the screen's edge for a while, and a move released at once
+        // ends where its last step left it; the others (and the view's own drag) follow the pointer.
+        if (heldStill || !openbox) {
+            EXPECT_LE(left.top(), 0) << what << ": the drag left the window at " << Text(left);
+            EXPECT_LE(std::abs(PressPoint(left, inWindow).x() - (grip + by).x()), 3) << what << ": the drag left the window at " << Text(left);
+        }
+        if (heldStill)
+            ExpectPlacedOnce(left, left, what);
+        ExpectStays(left, what);
         if (HasFailure())
             break;
     }
 }
 
-const std::vector<QRect> kOneMonitor{{0, 0, 1920, 1080}};
-const Desktop kIcewmOne{"Icewm", {"icewm"}, 1, {1920, 1080}, true, true, nullptr, kOneMonitor, "1"};
-const Desktop kMetacityOne{"Metacity", {"metacity", "--sm-disable", "--no-composite"}, 1, {1920, 1080}, false, true, nullptr, kOneMonitor, "1"};
-const Desktop kOpenboxOne{"Openbox", {"openbox", "--sm-disable"}, 1, {1920, 1080}, false, true, nullptr, kOneMonitor, "1"};
-const Desktop kKwinOne{"Kwin", {"dbus-run-session", "kwin_x11", "--replace"}, 1, {1920, 1080}, false, true, nullptr, kOneMonitor, "1"};
-const Desktop kXfwmOne{"Xfwm", {"dbus-run-session", "xfwm4", "--compositor=off"}, 1, {1920, 1080}, false, true, nullptr, kOneMonitor, "1"};
-INSTANTIATE_TEST_SUITE_P(Desktops, PastTheEdge, ::testing::Values(kIcewmOne, kMetacityOne, kOpenboxOne, kKwinOne, kXfwmOne), MonitorsName);
+const Desktop kNoneOne{"None", {}, 1, {1920, 1080}, false, false, nullptr, kOneMonitor, "1"};
+const Desktop kNoneOne2{"NoneAt2", {}, 1, {1920, 1080}, false, false, nullptr, kOneMonitor, "2"};
+const Desktop kOpenboxOne2{"OpenboxAt2", {"openbox", "--sm-disable"}, 1, {1920, 1080}, false, true, nullptr, kOneMonitor, "2"};
+const Desktop kTwmOne{"Twm", {"twm"}, 1, {1920, 1080}, false, false, nullptr, kOneMonitor, "1"};
+const Desktop kFluxboxOne{"Fluxbox", {"fluxbox"}, 1, {1920, 1080}, false, true, nullptr, kOneMonitor, "1"};
+INSTANTIATE_TEST_SUITE_P(Desktops, PastTheTopEdge, ::testing::Values(kNoneOne, kNoneOne2, kOpenboxOne, kOpenboxOne2, kTwmOne, kFluxboxOne),
+                         MonitorsName);
+
+// Monitors one above the other, the first at 1.5, where the window's fitted height is odd (1049):
+// dropped onto the second monitor and back, it takes the first one's fitted size to the pixel and
+// stands wholly on it, its bottom row not on the monitor below.
+using AtAFractionalRatio = TwoMonitors;
+TEST_P(AtAFractionalRatio, TheWindowTakesItsFittedSizeToThePixelAndStandsWhollyOnItsMonitor)
+{
+    DragOnto(1, "onto M2", 20, 3000);
+    const QRect back = DragOnto(0, "back onto M1", 20, 3000);
+    EXPECT_EQ(back.size(), Fitted(0)) << Text(back);
+    EXPECT_TRUE(Available(0).contains(back)) << Text(back);
+}
+
+const Desktop kMetacityStacked15{"MetacityStacked1point5and1", {"metacity", "--sm-disable", "--no-composite"}, 1, {1920, 2160}, false, true, nullptr, kStacked, "1.5;1"};
+const Desktop kKwinStacked15{"KwinStacked1point5and1", {"dbus-run-session", "kwin_x11", "--replace"}, 1, {1920, 2160}, false, true, nullptr, kStacked, "1.5;1"};
+INSTANTIATE_TEST_SUITE_P(Desktops, AtAFractionalRatio, ::testing::Values(kMetacityStacked15, kKwinStacked15), MonitorsName);
+
+// Another client's grab, held while another program moves the window from the first monitor
+// onto the second: the program's own menu (it is the program's own: the window takes the second
+// monitor's fitted size at once, the menu still open), another client's grab of the keyboard (a
+// password prompt), of the pointer with the pointer over the window (a screenshot tool's
+// selection), and openbox's menu on the desktop (openbox's grab of both). Once the grab ends (and
+// the user's hand moves the mouse or presses a key), the window stands at that monitor's fitted
+// size where the other program put it, moved the least that keeps it wholly on the monitor. And a
+// title drop while another client holds the keyboard is placed at the release.
+class Grabber {
+public:
+    explicit Grabber(const QString &display) : m_c(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    {
+        if (!xcb_connection_has_error(m_c))
+            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    }
+    ~Grabber() { xcb_disconnect(m_c); }
+    Grabber(const Grabber &) = delete;
+    Grabber &operator=(const Grabber &) = delete;
+
+    bool Keyboard()
+    {
+        return m_root && Eventually([&] {
+                   auto *r = xcb_grab_keyboard_reply(
+                       m_c, xcb_grab_keyboard(m_c, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+                   const bool had = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+                   std::free(r);
+                   return had;
+               });
+    }
+    bool Pointer()
+    {
+        return m_root && Eventually([&] {
+                   auto *r = xcb_grab_pointer_reply(m_c,
+                                                    xcb_grab_pointer(m_c, 0, m_root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                                                     XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                                                    nullptr);
+                   const bool had = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+                   std::free(r);
+                   return had;
+               });
+    }
+    void LetGo()
+    {
+        xcb_ungrab_pointer(m_c, XCB_CURRENT_TIME);
+        xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+
+private:
+    xcb_connection_t *m_c;
+    xcb_window_t m_root = 0;
+};
+
+using HeldElsewhere = TwoMonitors;
+TEST_P(HeldElsewhere, AnotherProgramsMoveSettlesOnceNoOtherClientHoldsTheDevices)
+{
+    const bool openbox = QString::fromLatin1(GetParam().name).startsWith(QLatin1String("Openbox"));
+    const QPoint to(1980, 20);
+    const QRect start = x.Geometry(main);
+    Grabber other(x.Display());
+    const auto moveOnto2 = [&] {
+        return x.Xdotool({"windowmove", QString::number(main), QString::number(to.x()), QString::number(to.y())});
+    };
+    const auto settlesOn2 = [&](const std::string &what) {
+        const QRect expected = Expected(1, QRect(to, start.size()), to);
+        QRect stands;
+        EXPECT_TRUE(Eventually([&] {
+            stands = x.Geometry(main);
+            return Near(stands.size(), expected.size(), 1) && Near(stands.topLeft(), expected.topLeft(), 3);
+        })) << what << ": the window stands " << Text(stands) << ", not " << Text(expected);
+    };
+    const struct {
+        const char *name;
+        bool applies;
+        std::function<bool()> hold;     // the grab taken before the move
+        std::function<void()> whileHeld;  // what holds after the move, while it is held
+        std::function<bool()> letGo;    // the grab's end, and the hand that comes after
+    } rows[] = {
+        {"the program's own menu open", true,
+         [&] {
+             const QPoint options = start.topLeft() + (QPointF(OptionsButton()) * start.width() / CMainFrame::kWidth).toPoint();
+             return x.Click(options) && Eventually([&] { return probe->PointerHeldElsewhere(); });
+         },
+         [&] { settlesOn2("the program's own menu open"); },
+         [&] { return x.Key("Escape") && PointerLetGo(); }},
+        {"another client's keyboard grab", true, [&] { return other.Keyboard(); }, [] {},
+         [&] { other.LetGo(); return x.Xdotool({"key", "shift"}); }},
+        {"another client's pointer grab over the window", true,
+         [&] { return x.MouseTo(x.Geometry(main).center()) && other.Pointer(); }, [] {},
+         [&] {
+             other.LetGo();
+             // A warp moves no device: the hand does.
+             return x.Xdotool({"mousemove_relative", "--", "1", "0"});
+         }},
+        {"openbox's menu on the desktop", openbox,
+         [&] {
+             const int before = probe->Shown();
+             return x.Xdotool({"mousemove", "1950", "1000", "click", "3"}) && Eventually([&] { return probe->Shown() > before; });
+         },
+         [] {}, [&] { return x.Key("Escape") && PointerLetGo(); }},
+    };
+    for (const auto &row : rows) {
+        if (!row.applies)
+            continue;
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(row.hold()) << "the grab could not be taken";
+        ASSERT_TRUE(moveOnto2());
+        row.whileHeld();
+        ASSERT_TRUE(row.letGo()) << "the grab could not be ended";
+        settlesOn2(row.name);
+        ExpectStays(x.Geometry(main), row.name);
+        // Back onto the first monitor, with nothing held.
+        ASSERT_TRUE(x.Xdotool({"windowmove", QString::number(main), QString::number(start.x()), QString::number(start.y())}));
+        ExpectSettlesAt(start, std::string(row.name) + ", back onto M1");
+        if (HasFailure())
+            return;
+    }
+    // A title drop onto the second monitor while another client holds the keyboard.
+    ASSERT_TRUE(other.Keyboard());
+    DragOnto(1, "dropped while another client holds the keyboard", 20, 3000);
+    other.LetGo();
+}
+
+const Desktop kMetacitySide15{"MetacitySideBySide1point5and1", {"metacity", "--sm-disable", "--no-composite"}, 1, {3840, 1080}, false, true, nullptr, kSideBySide, "1.5;1"};
+const Desktop kKwinSide15{"KwinSideBySide1point5and1", {"dbus-run-session", "kwin_x11", "--replace"}, 1, {3840, 1080}, false, true, nullptr, kSideBySide, "1.5;1"};
+INSTANTIATE_TEST_SUITE_P(Desktops, HeldElsewhere, ::testing::Values(kNoneSideBySide, kOpenboxSideBySide15, kMetacitySide15, kKwinSide15, kXfwmSideBySide),
+                         MonitorsName);
 
 // The window manager's own move onto the other monitor and back: the window dragged by its middle
 // with the window manager's modifier held (Super for metacity and kwin, Alt for the others), and
@@ -806,14 +1015,15 @@ protected:
         const QPoint to = grip + GetParam().monitors[std::size_t(monitor)].center() - from.center();
         probe->SizesSince();
         QRect held;
-        std::vector<QSize> sizes;  // the sizes it took while the window manager held it
+        std::vector<QSize> sizes;  // the sizes it was given while the window manager held it
+        std::vector<QSize> looked;  // the sizes it was seen at, once it stood on the other monitor
         if (by == By::Modifier) {
             const char *modifier = QString::fromLatin1(GetParam().name).startsWith(QLatin1String("Metacity")) ||
                                            QString::fromLatin1(GetParam().name).startsWith(QLatin1String("Kwin"))
                                        ? "super"
                                        : "alt";
             ASSERT_TRUE(x.Xdotool({"keydown", modifier}) && x.Press(grip) && x.MoveThrough(grip, to, 20));
-            held = HoldStill(to);
+            held = HoldStill(to, &looked);
             sizes = probe->SizesSince();
             probe->PlacesSince();
             ASSERT_TRUE(x.Release() && x.Xdotool({"keyup", modifier}) && PointerLetGo());
@@ -824,11 +1034,15 @@ protected:
             const std::optional<QPoint> at = probe->PointerAt();
             ASSERT_TRUE(at && from.contains(*at)) << what << ": the pointer is not on the window";
             ASSERT_TRUE(x.MoveThrough(*at, *at + (to - grip), 20));
-            held = HoldStill(*at + (to - grip));
+            held = HoldStill(*at + (to - grip), &looked);
             sizes = probe->SizesSince();
             probe->PlacesSince();
             ASSERT_TRUE(x.Key("Return") && Eventually([&] { return !probe->KeyboardHeldElsewhere(); }));
         }
+        // Some window managers tell the window of their move only once it is over (openbox): the
+        // sizes it was seen at count too, and it was seen.
+        sizes.insert(sizes.end(), looked.begin(), looked.end());
+        ASSERT_FALSE(looked.empty()) << what << ": the window was not looked at while held";
         EXPECT_TRUE(std::all_of(sizes.begin(), sizes.end(), [&](QSize s) { return s == from.size(); }))
             << what << ": resized while the window manager held it: " << Text(sizes);
         ASSERT_EQ(MonitorOf(held), monitor) << what << ": the window manager left it at " << Text(held);
@@ -894,7 +1108,7 @@ TEST_P(BusyAtTheDrop, TheDropIsWhereTheButtonCameUp)
         const bool released = x.Release() && PointerLetGo() && x.MoveThrough(grip + by, grip + by + QPoint(-300, 150), 20);
         ::kill(pid_t(program.Pid()), SIGCONT);
         ASSERT_TRUE(released) << what << ": the release and the motion after it could not be made";
-        ExpectDropped(Drop{from.translated(by), grip + by, inWindow, held, {}}, onto, what, 3000);
+        ExpectDropped(Drop{from, from.translated(by), grip + by, inWindow, held, {}}, onto, what, 3000);
         if (HasFailure())
             break;
     }

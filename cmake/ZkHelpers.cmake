@@ -44,13 +44,15 @@ function(zk_folder_tests label)
   foreach(t IN LISTS tests)
     get_filename_component(stem ${t} NAME_WE)
     set(target ${label}_${stem})
-    # Every test process gets a private HOME and XDG folders (tests/PrivateHome.cpp).
+    # Every test process gets a private HOME and XDG folders (tests/PrivateHome.cpp), built once
+    # for all of them (tests/CMakeLists.txt). No test source declares a QObject class: nothing to
+    # run moc on.
     if(ARG_QT)
-      add_executable(${target} ${t} ${PROJECT_SOURCE_DIR}/tests/QtOffscreen.cpp
-                     ${PROJECT_SOURCE_DIR}/tests/PrivateHome.cpp)
+      add_executable(${target} ${t} $<TARGET_OBJECTS:zk_test_qt_offscreen> $<TARGET_OBJECTS:zk_test_private_home>)
     else()
-      add_executable(${target} ${t} ${PROJECT_SOURCE_DIR}/tests/PrivateHome.cpp)
+      add_executable(${target} ${t} $<TARGET_OBJECTS:zk_test_private_home>)
     endif()
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     # One variable only: discovery flattens a list of them. Qt tests get their platform from
     # tests/QtOffscreen.cpp instead. Listing the tests takes the suite's one deadline too (seconds

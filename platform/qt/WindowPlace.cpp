@@ -311,8 +311,10 @@ void SetSizeHints(xcb_connection_t *c, xcb_window_t window, const uint32_t (&hin
 // have it resize the window where it stands before it reads the request that places it. So the
 // hints first take both sizes and every size between, in steps of a pixel from the smaller, and
 // the request gives place and size together: the size asked is one the hints allow, and the
-// window manager keeps it. The hints of the new size are Qt's, which it gives as it takes in the
-// window's new place and screen.
+// window manager keeps it. Then the hints fix the new size, which is also the base of their steps:
+// what Qt states for the window's new screen as it takes in the answer. (Hints left open to both
+// sizes until then had kwin take the request as a resize of a window a user may resize: it moved
+// the window at once and resized it a tenth of a second later, once the program had drawn it.)
 void PlaceNativeClient(xcb_connection_t *c, xcb_window_t window, const NativePlace &native, const QRect &client,
                        xcb_get_property_cookie_t hintsAsked)
 {
@@ -328,6 +330,7 @@ void PlaceNativeClient(xcb_connection_t *c, xcb_window_t window, const NativePla
     const QSize from = native.client.size(), to = client.size();
     const bool resized = from != to;
     const bool fixed = hinted && (hints[kHintFlags] & kHintMinGiven) && (hints[kHintFlags] & kHintMaxGiven);
+    const auto stated = std::to_array(hints);
     if (resized && fixed) {
         hints[kHintMinWidth] = hints[kHintBaseWidth] = uint32_t(std::min(from.width(), to.width()));
         hints[kHintMinHeight] = hints[kHintBaseHeight] = uint32_t(std::min(from.height(), to.height()));
@@ -344,6 +347,17 @@ void PlaceNativeClient(xcb_connection_t *c, xcb_window_t window, const NativePla
     } else {
         const uint32_t values[] = {uint32_t(int32_t(asked.x())), uint32_t(int32_t(asked.y()))};
         xcb_configure_window(c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    }
+    if (resized && fixed) {
+        // The size fixed again, at the new one, which is also the base of the steps stated: a
+        // window manager that keeps a size to its steps keeps this one (Qt states the steps of the
+        // new screen only as it takes in the answer, from the base it was given, which is the
+        // window's fixed size too).
+        std::copy(stated.begin(), stated.end(), hints);
+        hints[kHintMinWidth] = hints[kHintMaxWidth] = hints[kHintBaseWidth] = uint32_t(to.width());
+        hints[kHintMinHeight] = hints[kHintMaxHeight] = hints[kHintBaseHeight] = uint32_t(to.height());
+        hints[kHintWidthStep] = hints[kHintHeightStep] = 1;
+        SetSizeHints(c, window, hints);
     }
     xcb_flush(c);
 }
@@ -389,8 +403,8 @@ void PlaceWindowAt(QWidget &widget, const QRect &native)
     // Qt takes in the window system's answer with the size hints of the screen it holds the window
     // on (it sends them as the answer comes, before it takes in the screen the answer puts it on):
     // a window that takes another screen's size is on that screen for Qt, once the request that
-    // places it there has gone (hints of the new size alone before it would have the window
-    // manager resize the window where it stands).
+    // places it there has gone (set before it, Qt's hints of the new size reached icewm first,
+    // which resized the window where it stood, a pixel short).
     QWindow *handle = widget.window()->windowHandle();
     QScreen *to = ScreenAtNative(native.center());
     if (handle && to && native.size() != place->client.size())

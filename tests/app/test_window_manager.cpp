@@ -21,10 +21,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -227,12 +230,26 @@ TEST_P(FramedDialogs, ADialogsDialogsAndBoxesStandCentredOnItsFrame)
 
 INSTANTIATE_TEST_SUITE_P(Desktops, FramedDialogs, ::testing::Values(kIcewm1, kIcewm2, kKwin1, kKwinBare1), DesktopName);
 
-// Every core busy, as long as the test needs it: one thread spinning on each.
+// Every core busy, as long as the test needs it: one thread spinning on each core that nothing
+// else keeps busy (the tests that run beside this one, on a machine of few cores), and one at
+// least. The cores that are busy already are the least of what the kernel says is running over a
+// tenth of a second (/proc/loadavg), this test's own process aside; spinning on them too would
+// only slow every test on the machine down, this one's window manager and program first.
 class BusyCores {
 public:
     BusyCores()
     {
-        for (unsigned i = 0, n = std::max(1u, std::thread::hardware_concurrency()); i < n; ++i)
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        unsigned running = cores;
+        for (int i = 0; i < 5; ++i) {
+            std::ifstream loadavg("/proc/loadavg");
+            double minutes[3] = {};
+            std::string tasks;
+            if (loadavg >> minutes[0] >> minutes[1] >> minutes[2] >> tasks)
+                running = std::min(running, unsigned(std::max(1L, std::strtol(tasks.c_str(), nullptr, 10))) - 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        for (unsigned i = 0, n = std::max(1u, cores - std::min(running, cores)); i < n; ++i)
             m_threads.emplace_back([this] {
                 volatile unsigned long spin = 0;
                 while (!m_stop.load(std::memory_order_relaxed))
@@ -986,8 +1003,6 @@ TEST_P(HeldElsewhere, AnotherProgramsMoveSettlesOnceNoOtherClientHoldsTheDevices
         // Back onto the first monitor, with nothing held.
         ASSERT_TRUE(x.Xdotool({"windowmove", QString::number(main), QString::number(start.x()), QString::number(start.y())}));
         ExpectSettlesAt(start, std::string(row.name) + ", back onto M1");
-        if (HasFailure())
-            return;
     }
     // A title drop onto the second monitor while another client holds the keyboard.
     ASSERT_TRUE(other.Keyboard());

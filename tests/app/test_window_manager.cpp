@@ -1038,6 +1038,15 @@ protected:
                                        ? "super"
                                        : "alt";
             ASSERT_TRUE(x.Xdotool({"keydown", modifier}) && x.Press(grip) && x.MoveThrough(grip, to, 20));
+            // The window manager's move follows the pointer's motions as it gets to them: on a
+            // busy machine the window comes onto the monitor seconds later.
+            Eventually([&] {
+                x.MouseTo(to + QPoint(1, 0));
+                x.MouseTo(to);
+                const QRect now = x.Geometry(main);
+                looked.push_back(now.size());
+                return MonitorOf(now) == monitor;
+            });
             held = HoldStill(to, &looked);
             sizes = probe->SizesSince();
             probe->PlacesSince();

@@ -38,7 +38,9 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -520,6 +522,22 @@ bool Ended(pid_t pid)
     return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'Z';
 }
 
+// Whether a server listens at the local socket `path`.
+bool Listened(const std::string &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
 // A test process that dies (killed, crashed) takes its X server with it: no Xvfb is left holding
 // a display or its socket.
 TEST(XvfbServer, EndsWithTheTestProcessThatStartedIt)
@@ -557,9 +575,12 @@ TEST(XvfbServer, EndsWithTheTestProcessThatStartedIt)
     if (!ended)
         ::kill(xvfb, SIGKILL);
     EXPECT_TRUE(ended) << "Xvfb " << display << " outlived the test process that started it";
+    // A server started since on the same display may have been given the same inode number (ext4
+    // reuses a freed one at once): one it left is one that nobody listens at.
     struct stat now {};
-    EXPECT_FALSE(::stat(socketPath.c_str(), &now) == 0 && now.st_ino == socket.st_ino && now.st_dev == socket.st_dev)
-        << "its socket " << socketPath << " is left";
+    const bool same =
+        ::stat(socketPath.c_str(), &now) == 0 && now.st_ino == socket.st_ino && now.st_dev == socket.st_dev;
+    EXPECT_FALSE(same && !Listened(socketPath)) << "its socket " << socketPath << " is left";
 }
 
 }  // namespace

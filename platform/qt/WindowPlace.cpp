@@ -157,20 +157,25 @@ std::optional<NativePlace> QueryPlace(xcb_connection_t *c, xcb_window_t window)
     }
     // The frame is the window's ancestor on the root, its X border included: a window's position
     // is its border's outer corner, and a frame is placed by that corner (twm's frames have a
-    // border of 2 pixels).
+    // border of 2 pixels). The window's place inside it is one answer of the server's: the window
+    // manager may move the frame between two questions (it does, as it takes in the moves of a
+    // drag the program makes itself).
     xcb_window_t at = tree->parent;
     for (int depth = 0; depth < 16; ++depth) {
         Reply<xcb_query_tree_reply_t> up(xcb_query_tree_reply(c, xcb_query_tree(c, at), nullptr));
         if (!up || up->parent == XCB_WINDOW_NONE)
             break;
         if (up->parent == up->root) {
+            const auto insideAsked = xcb_translate_coordinates(c, window, at, 0, 0);
             Reply<xcb_get_geometry_reply_t> outer(xcb_get_geometry_reply(c, xcb_get_geometry(c, at), nullptr));
-            if (outer) {
+            Reply<xcb_translate_coordinates_reply_t> inside(xcb_translate_coordinates_reply(c, insideAsked, nullptr));
+            if (outer && inside) {
                 const int border = outer->border_width;
                 place.frameBorder = border;
-                const QRect frame(outer->x, outer->y, outer->width + 2 * border, outer->height + 2 * border);
-                const QMargins margins(place.client.left() - frame.left(), place.client.top() - frame.top(),
-                                       frame.right() - place.client.right(), frame.bottom() - place.client.bottom());
+                const QRect frame(0, 0, outer->width + 2 * border, outer->height + 2 * border);
+                const QRect client(QPoint(inside->dst_x + border, inside->dst_y + border), place.client.size());
+                const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                                       frame.bottom() - client.bottom());
                 // A frame that does not hold the window yet is one the window manager is still
                 // making (kwin's is a pixel square when the window is first shown).
                 if (margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0)

@@ -4,17 +4,20 @@
 BUILD    ?= build
 PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc)
+# Tests run four more at a time than there are cores: most of a window-manager test's time is spent
+# waiting for the window manager or the program (on two cores the suite took 27 min two at a time, 14 six).
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 4 )))
 # What the program needs to build and run (Qt's private headers: a screen's scale fitted while the program
 # runs and at its start without a second making; without them the program builds and fits the screens as
 # they are at its start; qt6-wayland: its window on a Wayland desktop).
 PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-wayland libxcb1-dev libhidapi-dev libudev-dev \
             libfontconfig-dev libxlsxwriter-dev zlib1g-dev qt6-translations-l10n fonts-liberation fonts-wqy-microhei
-# What the tests, benchmarks and fuzzers need besides: test libraries, clang, X servers, window managers and a
-# Wayland compositor, a pointer driver, the desktop-entry checker, and the file systems the saves are tried on;
-# and the X server's test extension, through which the drop matrix moves the mouse.
+# What the tests, benchmarks and fuzzers need besides: test libraries, clang, a faster linker, X servers, window
+# managers and a Wayland compositor, a pointer driver, the desktop-entry checker, and the file systems the saves
+# are tried on; and the X server's test extension, through which the drop matrix moves the mouse.
 # Without what they recommend: kwin-x11's recommendations are a whole desktop, with fonts that would change
 # the faces the tests measure.
-TEST_PACKAGES := libxcb-xfixes0-dev libxcb-xtest0-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb openbox metacity icewm \
+TEST_PACKAGES := libxcb-xfixes0-dev libxcb-xtest0-dev libgtest-dev libgmock-dev libbenchmark-dev clang lld xvfb openbox metacity icewm \
             xfwm4 xfce4-panel twm fluxbox kwin-x11 kwin-style-breeze sway xdotool x11-utils x11-xserver-utils libwayland-dev \
             desktop-file-utils bindfs libfuse3-dev libfuse-dev sshfs openssh-sftp-server ntfs-3g exfat-fuse \
             exfatprogs fusefat dosfstools dbus-daemon
@@ -108,7 +111,7 @@ run: build
 	$(BUILD)/app/zk470
 
 test: build-test
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS)
 
 bench: build-test
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -1,8 +1,12 @@
+# The Qt headers that most of the user interface's sources include.
+set(ZK_QT_HEADERS <QApplication> <QDialog> <QEvent> <QFontMetrics> <QKeyEvent> <QLineEdit> <QMenu> <QMouseEvent>
+    <QPainter> <QPointer> <QPushButton> <QScreen> <QString> <QTimer> <QWidget>)
+
 # Each source folder is one static library whose sources are the folder's .cpp files, so a new
 # file needs no edit here. A folder without sources yet is an interface library. FILES narrows a
 # folder to the files matching those globs; EXCLUDE drops the files whose path matches a regex.
 function(zk_folder_library name)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;FILES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_HEADERS" "EXCLUDE" "DIRS;FILES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   set(srcs)
   foreach(dir IN LISTS ARG_DIRS)
     if(ARG_FILES)
@@ -29,6 +33,12 @@ function(zk_folder_library name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    # QT_HEADERS: where nothing is optimised (the sanitizer builds), parsing Qt's headers is most of
+    # a user-interface source's compile time, and they are parsed once for the library; optimised,
+    # the time goes to the optimiser and that gains nothing.
+    if(ARG_QT_HEADERS AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+      target_precompile_headers(${name} PRIVATE ${ZK_QT_HEADERS})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -41,6 +51,23 @@ function(zk_folder_tests label)
   cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
   math(EXPR _discovery_seconds "${ZK_TEST_DEADLINE_MS} / 1000")
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  # Test code is built to be run, not stepped through: optimised a little, with line tables (enough
+  # for a backtrace) rather than full debug information, which took half of a test's compile time.
+  set(options -g1 $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
+  # What the folder's tests include most (the test libraries; Qt's headers that the user interface
+  # includes) is parsed once, for all of them: that was a third of a test's compile time.
+  set(headers_list <gtest/gtest.h> <gmock/gmock.h> <functional> <memory> <string> <vector>)
+  if(ARG_QT)
+    list(APPEND headers_list ${ZK_QT_HEADERS} <QLabel> <QTest>)
+  endif()
+  file(RELATIVE_PATH headers ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(MAKE_C_IDENTIFIER "${headers}_headers" headers)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${headers}.cpp CONTENT "")
+  add_library(${headers} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${headers}.cpp)
+  set_target_properties(${headers} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${headers} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_compile_options(${headers} PRIVATE ${options})
+  target_precompile_headers(${headers} PRIVATE ${headers_list})
   foreach(t IN LISTS tests)
     get_filename_component(stem ${t} NAME_WE)
     set(target ${label}_${stem})
@@ -54,6 +81,8 @@ function(zk_folder_tests label)
     endif()
     set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_options(${target} PRIVATE ${options})
+    target_precompile_headers(${target} REUSE_FROM ${headers})
     # One variable only: discovery flattens a list of them. Qt tests get their platform from
     # tests/QtOffscreen.cpp instead. Listing the tests takes the suite's one deadline too (seconds
     # here): a Qt test program on a busy machine took 9 s, past ctest's 5.

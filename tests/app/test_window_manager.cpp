@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,15 +232,20 @@ TEST_P(FramedDialogs, ADialogsDialogsAndBoxesStandCentredOnItsFrame)
 INSTANTIATE_TEST_SUITE_P(Desktops, FramedDialogs, ::testing::Values(kIcewm1, kIcewm2, kKwin1, kKwinBare1), DesktopName);
 
 // Every core busy, as long as the test needs it: one thread spinning on each core that nothing
-// else keeps busy (the tests that run beside this one, on a machine of few cores), and one at
-// least. The cores that are busy already are the least of what the kernel says is running over a
-// tenth of a second (/proc/loadavg), this test's own process aside; spinning on them too would
-// only slow every test on the machine down, this one's window manager and program first.
+// else keeps busy (the tests that run beside this one, on a machine of few cores). The cores that
+// are busy already are the least of what the kernel says is running over a tenth of a second
+// (/proc/loadavg), this test's own process aside; spinning on them too would only slow every test
+// on the machine down, this one's window manager and program first, and take from the suite a
+// core's time for each second the test runs (on two cores the ten rounds of TwoMonitors spun for
+// ten minutes beside a suite that kept both cores busy).
 class BusyCores {
 public:
     BusyCores()
     {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        // The cores it may run on, as nproc counts them.
+        cpu_set_t allowed;
+        const unsigned cores = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? unsigned(CPU_COUNT(&allowed))
+                                                                                     : std::max(1u, std::thread::hardware_concurrency());
         unsigned running = cores;
         for (int i = 0; i < 5; ++i) {
             std::ifstream loadavg("/proc/loadavg");
@@ -249,7 +255,7 @@ public:
                 running = std::min(running, unsigned(std::max(1L, std::strtol(tasks.c_str(), nullptr, 10))) - 1);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        for (unsigned i = 0, n = std::max(1u, cores - std::min(running, cores)); i < n; ++i)
+        for (unsigned i = 0, n = cores - std::min(running, cores); i < n; ++i)
             m_threads.emplace_back([this] {
                 volatile unsigned long spin = 0;
                 while (!m_stop.load(std::memory_order_relaxed))

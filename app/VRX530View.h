@@ -186,6 +186,7 @@ private:
     bool m_bDragging = false;  // the left button went down on the title strip and is held
     bool m_bDragMoving = false;  // the mouse went past the drag distance: the view moves the window
     bool m_bDragHandedOver = false;  // the window manager moves the window since the last press
+    bool m_bReleaseToWindowManager = false;  // the button came up while the window manager held the pointer
     bool m_bDragFollowing = false;  // the view moves it until the pointer is over it, then hands it over
     QPoint m_ptDragPress;  // the press on the screen
     QPointF m_ptDragInWindow;  // the press, relative to the main window's client area

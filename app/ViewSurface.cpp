@@ -42,6 +42,7 @@
 #include <QScreen>
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -466,6 +467,8 @@ void CVRX530View::mousePressEvent(QMouseEvent *e)
         m_bDragHandedOver = false;
         TitleDragDropped(false);
     }
+    if (e->button() == Qt::LeftButton)
+        m_bReleaseToWindowManager = false;
     if (e->button() == Qt::LeftButton && m_rcDrag.contains(e->position().toPoint())) {
         // A press alone moves nothing and asks the window system nothing: a click or a tap leaves
         // the window where it is. The drag starts when the mouse moves with the button held
@@ -496,8 +499,14 @@ void CVRX530View::mouseMoveEvent(QMouseEvent *e)
 
 void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton)
+    if (e->button() == Qt::LeftButton) {
+        // The release reached the window itself, so no grab of the window manager's was under way
+        // when the button came up: a move it took the pointer for after that sees no release and
+        // would hold the pointer (a quick drag on a busy machine, icewm). It is cancelled.
+        if (std::exchange(m_bReleaseToWindowManager, false))
+            CancelWindowManagerMove(*this);
         OnHandedOverRelease();
+    }
     if (e->button() == Qt::LeftButton && m_bDragging) {
         if (m_bDragMoving) {
             releaseMouse();
@@ -513,14 +522,18 @@ void CVRX530View::OnHandedOverRelease(std::optional<QPoint> at)
 {
     if (!m_bDragHandedOver)
         return;
-    // The button came up. Where the window manager holds the pointer, its move ends at this
-    // release by itself; where it does not, its move is over or it never took the pointer, and a
-    // move it starts from the request read late is cancelled right behind it. The main window
-    // places the drop, once.
+    // The button came up (`at`: as the pointer device reported it, which it does whoever holds the
+    // pointer). Where the window manager holds the pointer, its move ends at this release by
+    // itself, unless the window reads the release too (mouseReleaseEvent): then the window manager
+    // took the pointer after it. Where it does not, its move is over or it never took the pointer,
+    // and a move it starts from the request read late is cancelled right behind it. The main
+    // window places the drop, once.
     // Nothing more: what happens to the window after this is the user's, the window manager's or
     // another program's doing.
     m_bDragHandedOver = false;
-    if (!PointerHeldByAnother(*this))
+    if (at && PointerHeldByAnother(*this))
+        m_bReleaseToWindowManager = true;
+    else
         CancelWindowManagerMove(*this);
     TitleDragDropped(true, at);
 }

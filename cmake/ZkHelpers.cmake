@@ -51,9 +51,10 @@ function(zk_folder_tests label)
   cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
   math(EXPR _discovery_seconds "${ZK_TEST_DEADLINE_MS} / 1000")
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
-  # Test code is built to be run, not stepped through: optimised a little, with line tables (enough
-  # for a backtrace) rather than full debug information, which took half of a test's compile time.
-  set(options -g1 $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
+  # Test code is built to be run once, not stepped through or timed (the code under test is the
+  # libraries', optimised as the program is): unoptimised, with line tables (enough for a backtrace)
+  # rather than full debug information, which took half of a test's compile time.
+  set(options -O0 -g1)
   # What the folder's tests include most (the test libraries; Qt's headers that the user interface
   # includes) is parsed once, for all of them: that was a third of a test's compile time.
   set(headers_list <gtest/gtest.h> <gmock/gmock.h> <functional> <memory> <string> <vector>)

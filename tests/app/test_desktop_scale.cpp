@@ -997,17 +997,16 @@ public:
     QString Said() { return QString::fromUtf8(m_sway.readAllStandardError().right(2000)); }
     QProcessEnvironment Environment() const { return m_env; }
 
-    // A process as the test's user (setpriv where the test runs as root).
+    // A process as the test's user (another one where the test runs as root), which the kernel ends
+    // should the test die first (the parent-death signal, which a change of user clears, is set
+    // after it: sway and the program outlived a test killed).
     static void Start(QProcess &process, const QStringList &arguments)
     {
-        const QString program = process.program();
-        if (const auto user = test_child::TheUser()) {
-            QStringList args{QStringLiteral("--reuid=%1").arg(user->uid), QStringLiteral("--regid=%1").arg(user->gid),
-                             QStringLiteral("--clear-groups"), program};
-            process.start(QStringLiteral("setpriv"), args + arguments);
-        } else {
-            process.start(program, arguments);
-        }
+        QStringList args{QStringLiteral("--pdeathsig"), QStringLiteral("KILL")};
+        if (const auto user = test_child::TheUser())
+            args << QStringLiteral("--reuid=%1").arg(user->uid) << QStringLiteral("--regid=%1").arg(user->gid)
+                 << QStringLiteral("--clear-groups");
+        process.start(QStringLiteral("setpriv"), args << process.program() << arguments);
         process.waitForStarted(kTestDeadlineMs);
     }
 

@@ -2,8 +2,9 @@
 set(ZK_QT_HEADERS <QApplication> <QDialog> <QEvent> <QFontMetrics> <QKeyEvent> <QLineEdit> <QMenu> <QMouseEvent>
     <QPainter> <QPointer> <QPushButton> <QScreen> <QString> <QTimer> <QWidget>)
 
-# Each source folder is one static library whose sources are the folder's .cpp files, so a new
-# file needs no edit here. A folder without sources yet is an interface library. FILES narrows a
+# Each source folder is one library whose sources are the folder's .cpp files, so a new file needs
+# no edit here. Static, unless BUILD_SHARED_LIBS is on: CI's sanitizer builds make them shared, so
+# that a hundred test programs do not each carry the instrumented libraries (8.4 GB against 3.4). A folder without sources yet is an interface library. FILES narrows a
 # folder to the files matching those globs; EXCLUDE drops the files whose path matches a regex.
 function(zk_folder_library name)
   cmake_parse_arguments(ARG "QT_HEADERS" "EXCLUDE" "DIRS;FILES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
@@ -30,7 +31,7 @@ function(zk_folder_library name)
     endif()
   endforeach()
   if(has_cpp)
-    add_library(${name} STATIC ${srcs})
+    add_library(${name} ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
     # QT_HEADERS: where nothing is optimised (the sanitizer builds), parsing Qt's headers is most of

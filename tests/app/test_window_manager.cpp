@@ -1043,7 +1043,20 @@ protected:
                                            QString::fromLatin1(GetParam().name).startsWith(QLatin1String("Kwin"))
                                        ? "super"
                                        : "alt";
-            ASSERT_TRUE(x.Xdotool({"keydown", modifier}) && x.Press(grip) && x.MoveThrough(grip, to, 20));
+            // The server gives the window manager the pointer at the press once its grab for the
+            // modifier's drag is set on the window, which on a busy machine came after the window
+            // was shown (kwin on two cores): till then the press is the program's, and is made again.
+            const bool taken = Eventually([&] {
+                if (!x.Xdotool({"keydown", modifier}) || !x.Press(grip))
+                    return false;
+                if (Eventually([&] { return probe->PointerHeldElsewhere(); }, 2000))
+                    return true;
+                x.Release();
+                x.Xdotool({"keyup", modifier});
+                return false;
+            });
+            ASSERT_TRUE(taken) << what << ": the window manager does not take the drag with " << modifier;
+            ASSERT_TRUE(x.MoveThrough(grip, to, 20));
             // The window manager's move follows the pointer's motions as it gets to them: on a
             // busy machine the window comes onto the monitor seconds later.
             Eventually([&] {

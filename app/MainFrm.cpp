@@ -48,7 +48,7 @@ CMainFrame::CMainFrame(QWidget *parent) : QWidget(parent)
             OnDisplayChange();
         });
         connect(gui, &QGuiApplication::screenRemoved, this, [this](QScreen *screen) {
-            m_screens.erase(screen);
+            m_desktopRatios.erase(screen);
             OnDisplayChange();
         });
         connect(gui, &QGuiApplication::primaryScreenChanged, this, [this](QScreen *) { OnDisplayChange(); });
@@ -57,31 +57,24 @@ CMainFrame::CMainFrame(QWidget *parent) : QWidget(parent)
 
 CMainFrame::~CMainFrame() = default;
 
-namespace {
-
-QSize DevicePixelsOf(const QScreen &screen)
-{
-    const QSizeF size = QSizeF(screen.geometry().size()) * screen.devicePixelRatio();
-    return QSize(qRound(size.width()), qRound(size.height()));
-}
-
-}  // namespace
-
 void CMainFrame::WatchScreen(QScreen *screen)
 {
-    m_screens[screen] = {DevicePixelsOf(*screen), screen->devicePixelRatio()};
+    m_desktopRatios[screen] = CScreenFit::DesktopRatio(screen);
     connect(screen, &QScreen::geometryChanged, this, [this, screen](const QRect &) { OnScreenGeometryChanged(screen); });
     // A desktop DPI that changes under a factor of the program's own changes no ratio by itself.
     // Qt tells it before the screen's geometry follows (and not always with a change of geometry):
-    // the fit waits for that, and what the screen then is is its scale's doing.
+    // the fit waits for that. The desktop's ratio is the one of the change told: by the time the
+    // fit runs the desktop may be amid its next change (a Wayland output's scale comes before its
+    // size), whose geometry change is then still a change of scale.
     connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this, screen](qreal) {
         if (m_fitting)
             return;
+        const qreal told = CScreenFit::DesktopRatio(screen);
         QMetaObject::invokeMethod(
             this,
-            [this, screen] {
-                if (m_screens.count(screen))
-                    m_screens[screen] = {DevicePixelsOf(*screen), screen->devicePixelRatio()};
+            [this, screen, told] {
+                if (m_desktopRatios.count(screen))
+                    m_desktopRatios[screen] = told;
                 FitToScreens(true);
             },
             Qt::QueuedConnection);
@@ -97,10 +90,10 @@ void CMainFrame::OnScreenGeometryChanged(QScreen *screen)
 {
     if (m_fitting)
         return;  // the program's own factor, taken in by FitToScreens
-    const ScreenState now{DevicePixelsOf(*screen), screen->devicePixelRatio()};
-    const auto known = m_screens.find(screen);
-    const bool scaleChange = known != m_screens.end() && IsScaleChange(known->second.ratio, now.ratio);
-    m_screens[screen] = now;
+    const qreal now = CScreenFit::DesktopRatio(screen);
+    const auto known = m_desktopRatios.find(screen);
+    const bool scaleChange = known != m_desktopRatios.end() && IsScaleChange(known->second, now);
+    m_desktopRatios[screen] = now;
     if (!scaleChange) {
         OnDisplayChange();
         return;
@@ -114,9 +107,6 @@ void CMainFrame::FitToScreens(bool keepOnScreen)
 {
     m_fitting = true;
     const bool refitted = CScreenFit::Refit(minimumSize());
-    if (refitted)  // the program's own change, not the desktop's
-        for (auto &[screen, state] : m_screens)
-            state = {DevicePixelsOf(*screen), screen->devicePixelRatio()};
     if (refitted && windowHandle())
         GiveWindowSystemTheSize();
     m_fitting = false;
@@ -169,9 +159,7 @@ void CMainFrame::RefitNewScreens()
     // Every screen has its fitting ratio from the start or from its last change; a screen that
     // came since without a change of the display is fitted here.
     m_fitting = true;
-    if (CScreenFit::Refit(minimumSize()))
-        for (auto &[known, state] : m_screens)
-            state = {DevicePixelsOf(*known), known->devicePixelRatio()};
+    CScreenFit::Refit(minimumSize());
     m_fitting = false;
 }
 
@@ -349,9 +337,7 @@ int CMainFrame::OnDisplayChange()
     const QSize to(kDisplayChangeWidth, kDisplayChangeHeight);
     if (!m_fitting) {
         m_fitting = true;
-        if (CScreenFit::Refit(to))
-            for (auto &[screen, state] : m_screens)
-                state = {DevicePixelsOf(*screen), screen->devicePixelRatio()};
+        CScreenFit::Refit(to);
         m_fitting = false;
     }
     // In the corner, as a display change places it, in one request of size and place: the size

@@ -145,12 +145,8 @@ private:
     ViewFactory m_mainViewFactory;
     ViewFactory m_captionViewFactory;
     std::function<void()> m_onClose;
-    // Each screen's device pixels and ratio when last seen.
-    struct ScreenState {
-        QSize device;
-        qreal ratio = 1;
-    };
-    std::map<QScreen *, ScreenState> m_screens;
+    // Each screen's ratio as the desktop gave it when last seen (CScreenFit::DesktopRatio).
+    std::map<QScreen *, qreal> m_desktopRatios;
     bool m_fitting = false;  // the program's own change of Qt's factors is under way
     bool m_watchingWindowScreen = false;
     qreal m_windowRatio = 0;  // the window's ratio when its size was last given to the window system

@@ -264,13 +264,32 @@ void CScreenFit::SetMadeGlobalFactor(double factor)
     FactorsInEffect() = true;  // the making named every screen, one factor at least not 1
 }
 
+namespace {
+
+// Whether `Refit` sets Qt's factors while the program runs.
+bool RefitsWhileRunning()
+{
+    return CScreenFit::CanSetScreenFactors() && User().read && CScreenFit::MayFit() && MadeGlobal() > 0;
+}
+
+}  // namespace
+
+double CScreenFit::DesktopRatio(QScreen *screen)
+{
+#ifdef ZK_HAVE_QT_PRIVATE_HEADERS
+    if (RefitsWhileRunning() && screen->handle())
+        return UserRatio(screen, int(QGuiApplication::screens().indexOf(screen)));
+#endif
+    return screen->devicePixelRatio();  // no factor of the program's changes while it runs
+}
+
 bool CScreenFit::Refit(QSize window)
 {
 #ifndef ZK_HAVE_QT_PRIVATE_HEADERS
     Q_UNUSED(window);
     return false;
 #else
-    if (!CanSetScreenFactors() || !User().read || !MayFit() || MadeGlobal() <= 0)
+    if (!RefitsWhileRunning())
         return false;
     bool changed = false;
     const QList<QScreen *> screens = QGuiApplication::screens();

@@ -92,4 +92,7 @@ public:
     // screen): Qt's factor of each screen that does not have its fitting ratio is set anew. True
     // when a factor changed; false without `CanSetScreenFactors`.
     static bool Refit(QSize window);
+    // The ratio the desktop gives `screen` now (its scale, DPI and the user's variables), without
+    // the factors `Refit` set: it changes with the desktop's scale, never with the program's fit.
+    static double DesktopRatio(QScreen *screen);
 };

@@ -58,6 +58,7 @@
 #include <QWindow>
 #ifdef ZK_HAVE_QT_PLATFORM_HEADERS
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qwindowsysteminterface.h>
 #endif
 
 #include <gtest/gtest.h>
@@ -512,6 +513,56 @@ TEST(DesktopScale, AChangeOfTheScreensScaleKeepsTheWindowsSizeAndAChangeOfItsRes
     EXPECT_EQ(frame->size(), QSize(1254, 706));
     SetScreenConfiguration(before);
     EXPECT_TRUE(ratioIs(2)) << frame->devicePixelRatioF();
+#endif
+}
+
+// The fit that a change of DPI asks for runs once the event loop comes to it. A desktop may by then
+// be amid its next change: a Wayland output's scale comes before its size, and a screen read
+// between the two has the new ratio over the old geometry. The size that follows is still a change
+// of scale, not of the display.
+TEST(DesktopScale, AFitThatRunsAmidTheDesktopsNextChangeOfScaleLeavesThatChangeOneOfScale)
+{
+#ifndef ZK_HAVE_QT_PLATFORM_HEADERS
+    GTEST_SKIP() << "built without Qt's platform headers (qt6-base-private-dev): the window is fitted at the start only";
+#else
+    Program program;
+    CMainFrame *frame = program.app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    ShotOn(*frame, Screen("s200"));
+    CScreenFit::RememberUserScale();
+    const QJsonObject before = ScreenConfiguration();
+    ASSERT_FALSE(before.isEmpty());
+    // Each change is told before the next one comes; what it asks of the event loop waits.
+    const auto change = [](std::map<QString, int> values) {
+        values[QStringLiteral("logicalDpi")] = 96;
+        SetScreenConfiguration(WithScreen(ScreenConfiguration(), "s200", values));
+        QWindowSystemInterface::flushWindowSystemEvents();
+    };
+    const auto ratioIs = [&](double ratio) {
+        return WaitUntil([&] { return std::abs(frame->devicePixelRatioF() - ratio) < 1e-4; }, kTestDeadlineMs);
+    };
+
+    // 200 % to 100 % by DPI: the fit it asks for waits.
+    change({});
+    EXPECT_EQ(frame->devicePixelRatioF(), 1);
+    // The output's scale of 2 comes, its size not yet; the waiting fit runs. Then the size
+    // follows: 1500 x 1000 of the output's pixels over the same 3000 x 2000.
+    change({{QStringLiteral("dpr"), 2}});
+    QCoreApplication::processEvents();
+    change({{QStringLiteral("dpr"), 2}, {QStringLiteral("width"), 1500}, {QStringLiteral("height"), 1000}});
+    EXPECT_TRUE(ratioIs(2)) << frame->devicePixelRatioF();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->size(), QSize(1204, 699)) << "taken for a change of the display";
+
+    // And back as it was.
+    change({{QStringLiteral("dpr"), 1}});
+    QCoreApplication::processEvents();
+    change({{QStringLiteral("dpr"), 1}, {QStringLiteral("width"), 3000}, {QStringLiteral("height"), 2000}});
+    EXPECT_TRUE(ratioIs(1)) << frame->devicePixelRatioF();
+    SetScreenConfiguration(before);
+    EXPECT_TRUE(ratioIs(2)) << frame->devicePixelRatioF();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->size(), QSize(1204, 699)) << "taken for a change of the display";
 #endif
 }
 

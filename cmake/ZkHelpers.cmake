@@ -4,8 +4,9 @@ set(ZK_QT_HEADERS <QApplication> <QDialog> <QEvent> <QFontMetrics> <QKeyEvent> <
 
 # Each source folder is one library whose sources are the folder's .cpp files, so a new file needs
 # no edit here. Static, unless BUILD_SHARED_LIBS is on: CI's sanitizer builds make them shared, so
-# that a hundred test programs do not each carry the instrumented libraries (8.4 GB against 3.4). A folder without sources yet is an interface library. FILES narrows a
-# folder to the files matching those globs; EXCLUDE drops the files whose path matches a regex.
+# that a hundred test programs do not each carry the instrumented libraries (8.4 GB against 3.4).
+# A folder without sources yet is an interface library. FILES narrows a folder to the files
+# matching those globs; EXCLUDE drops the files whose path matches a regex.
 function(zk_folder_library name)
   cmake_parse_arguments(ARG "QT_HEADERS" "EXCLUDE" "DIRS;FILES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   set(srcs)

@@ -182,6 +182,10 @@ std::optional<NativePlace> QueryPlace(xcb_connection_t *c, xcb_window_t window)
                     place.frame = margins;
                 else
                     place.frameKnown = false;
+                // The window's place on the root from this same answer as its frame: the window
+                // manager may have changed the frame since the first question (made the frame that
+                // was a pixel square, moving the window with it).
+                place.client.moveTopLeft(QPoint(outer->x, outer->y) + client.topLeft());
             }
             break;
         }

@@ -9,6 +9,7 @@
 // Every case runs on the one X server of the process, with a window manager of its own and no
 // frame learnt yet; the server ends with the process, whichever way the process ends.
 #include "controls/DialogPlacement.h"
+#include "platform/qt/WindowPlace.h"
 
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/Deadline.h"
@@ -28,6 +29,7 @@
 
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -42,6 +44,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -540,6 +543,70 @@ bool Listened(const std::string &path)
 
 // A test process that dies (killed, crashed) takes its X server with it: no Xvfb is left holding
 // a display or its socket.
+// Where a window stands is asked of the X server in more than one round trip. A window manager
+// that changes the frame meanwhile must not make the answer one of two states: the place from
+// before with the frame from after is a window that seems to stand where it was placed although
+// it was moved (a dialog the user moved while it was still unframed would be centred again).
+TEST(WindowPlaceX11, APlaceReadWhileTheWindowManagerChangesTheFrameIsOneStateOfIt)
+{
+    const XvfbServer &server = ProcessXvfbServer(QStringLiteral("1024x768"));
+    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
+    const std::string display = server.Display().toStdString();
+    qputenv("DISPLAY", server.Display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QtTestApp();
+    QWidget window;
+    window.setGeometry(100, 100, 300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kTestDeadlineMs));
+
+    // The frame, on a connection of its own, in turn a pixel square at 100,100 with the window at
+    // its corner (a frame still being made), and made at 600,400 with the window at 5,26 in it.
+    const xcb_window_t client = xcb_window_t(window.winId());
+    std::atomic<bool> framed{false}, stop{false};
+    std::thread frames([&] {
+        xcb_connection_t *c = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(c))
+            return;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const xcb_window_t frame = xcb_generate_id(c);
+        const uint32_t overrideRedirect = 1;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, frame, root, 600, 400, 310, 231, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+        xcb_reparent_window(c, client, frame, 5, 26);
+        xcb_map_window(c, frame);
+        const auto roundTrip = [c] { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); };
+        roundTrip();
+        framed = true;
+        for (bool square = true; !stop; square = !square) {
+            const uint32_t frameAt[] = {square ? 100u : 600u, square ? 100u : 400u, square ? 1u : 310u, square ? 1u : 231u};
+            const uint32_t windowAt[] = {square ? 0u : 5u, square ? 0u : 26u};
+            xcb_configure_window(c, frame, kPlaceAndSize, frameAt);
+            xcb_configure_window(c, client, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, windowAt);
+            roundTrip();
+        }
+        xcb_disconnect(c);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return framed.load(); }, kTestDeadlineMs));
+    // A frame that holds the window is the one made at 600,400 (with the window at 5,26 in it, or
+    // at its corner for the moment between the two requests that make it).
+    int known = 0;
+    std::vector<std::string> mixed;
+    for (int i = 0; i < 2000; ++i) {
+        const WindowPlace place = ReportedPlace(window);
+        if (!place.frameKnown)
+            continue;  // the pixel square holds no window: a frame being made
+        ++known;
+        if (place.FrameRect() != QRect(600, 400, 310, 231))
+            mixed.push_back(Places({place.client.topLeft()}));
+    }
+    stop = true;
+    frames.join();
+    EXPECT_GT(known, 0);
+    EXPECT_TRUE(mixed.empty()) << mixed.size() << " of " << known << " answers with a frame made elsewhere than the"
+                               << " frame stands, the window at" << (mixed.empty() ? std::string() : mixed.front());
+}
+
 TEST(XvfbServer, EndsWithTheTestProcessThatStartedIt)
 {
     int said[2];

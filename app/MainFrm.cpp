@@ -151,7 +151,7 @@ void CMainFrame::showEvent(QShowEvent *e)
         QMetaObject::invokeMethod(this, [this] { OnWindowScreenChanged(); }, Qt::QueuedConnection);
     });
     // Under X11 the program places the window for a screen of another ratio itself.
-    KeepScreenChangesFromQt(*this, [this](bool released) { OnMovedToAnotherRatio(released); });
+    KeepScreenChangesFromQt(*this, [this](bool dragged) { OnMovedToAnotherRatio(dragged); });
 }
 
 void CMainFrame::RefitNewScreens()
@@ -210,7 +210,7 @@ void CMainFrame::OnWindowScreenChanged()
     OnMovedToAnotherRatio(false);
 }
 
-void CMainFrame::OnMovedToAnotherRatio(bool released)
+void CMainFrame::OnMovedToAnotherRatio(bool dragged)
 {
     if (!isVisible() || m_fitting)
         return;
@@ -218,14 +218,14 @@ void CMainFrame::OnMovedToAnotherRatio(bool released)
     if (m_titleDrag)
         return;  // the view's drag, placed at the drop
     if (HeldByAnother(*this))
-        return;  // under another client's hand: told again once it lets go
+        return;  // under another client's hand, as the X server says now: told again once it lets go
     // Where the program placed it for that screen's ratio since (its request may still be on its
     // way through the window manager), nothing is left to do.
     const std::optional<NativeWindowState> native = NativeStateOf(*this);
     const QScreen *on = native ? ScreenAtNative(native->client.center()) : nullptr;
     if (!on || qFuzzyCompare(on->devicePixelRatio(), m_windowRatio))
         return;
-    FitToItsMonitor(released);
+    FitToItsMonitor(dragged);
 }
 
 void CMainFrame::PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> releasedAt)

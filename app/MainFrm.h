@@ -114,9 +114,9 @@ private:
     // point under the pointer kept where the pointer is over it.
     void OnWindowScreenChanged();
     // Under X11 the window system put the window on a screen of another ratio, which Qt is not told
-    // of until the program places it there (KeepScreenChangesFromQt); `released`: told once the
-    // window manager's own move let go of the window.
-    void OnMovedToAnotherRatio(bool released);
+    // of until the program places it there (KeepScreenChangesFromQt); `dragged`: told once another
+    // client let go of the window, which it moved with the pointer (the window manager's own move).
+    void OnMovedToAnotherRatio(bool dragged);
     // The view's title drag under way, as the view told it.
     struct TitleDrag {
         QPointF press;

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -22,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -436,17 +439,22 @@ uint8_t XInputOpcode(xcb_connection_t *c)
     return opcode;
 }
 
-// Sends an XInput 2 request, laid out as the protocol has it with its minor opcode in the second
-// byte (xcb puts in the major opcode and the length); the sequence number of its reply where it
-// has one (its errors come with the reply, not as events).
+// Sends an XInput 2 request of `size` bytes, laid out as the protocol has it with its minor opcode
+// in the second byte (xcb puts in the major opcode and the length); the sequence number of its
+// reply where it has one (its errors come with the reply, not as events).
+unsigned XiSend(xcb_connection_t *c, void *request, std::size_t size, bool replied)
+{
+    iovec parts[3] = {};  // xcb's own use takes the two before the request
+    parts[2].iov_base = request;
+    parts[2].iov_len = size;
+    xcb_protocol_request_t protocol{1, nullptr, XInputOpcode(c), uint8_t(replied ? 0 : 1)};
+    return xcb_send_request(c, replied ? XCB_REQUEST_CHECKED : 0, &parts[2], &protocol);
+}
+
 template <class Request> unsigned XiRequest(xcb_connection_t *c, Request &request, bool replied)
 {
     static_assert(sizeof(Request) % 4 == 0);
-    iovec parts[3] = {};  // xcb's own use takes the two before the request
-    parts[2].iov_base = &request;
-    parts[2].iov_len = sizeof request;
-    xcb_protocol_request_t protocol{1, nullptr, XInputOpcode(c), uint8_t(replied ? 0 : 1)};
-    return xcb_send_request(c, replied ? XCB_REQUEST_CHECKED : 0, &parts[2], &protocol);
+    return XiSend(c, &request, sizeof request, replied);
 }
 
 // The reply to an XInput 2 request; null for an error.
@@ -458,45 +466,115 @@ Reply<uint8_t> XiReply(xcb_connection_t *c, unsigned sequence)
     return reply;
 }
 
-// XInput 2's event types (the mask's bits) that this file selects on the root window for every
-// device: the left button's release, and every press, release and motion of any device, as the
-// device sends it (raw events, which reach every client that selects them, whoever holds the
-// devices).
+// XInput 2's devices for a selection: every device (each event comes from the device itself and
+// again from the master device it is attached to), and every master device alone.
+constexpr uint16_t kXiAllDevices = 0, kXiAllMasterDevices = 1;
+// XInput 2's event types (the mask's bits) that this file selects on the root window: the left
+// button's release, from every device, and every press, release and motion of the master devices
+// (raw events, which reach every client that selects them, whoever holds the devices).
 constexpr uint32_t kXiButtonRelease = 1u << 5;
 constexpr uint32_t kXiRawEvents = 1u << 13 | 1u << 14 | 1u << 15 | 1u << 16 | 1u << 17;
 
-// Selects `events` on the root window for every device, or takes them back, beside what else this
-// file and Qt select there: a selection replaces the client's whole mask of the window, and Qt's
-// are a device's change, the devices' hierarchy and their properties (Qt learns of the devices
-// from them).
-void SelectOnRoot(xcb_connection_t *c, uint32_t events, bool on)
+// The application's XInput 2 selection on the root window for `device`, as the X server has it:
+// the words of its mask (none where it selects nothing there).
+std::vector<uint32_t> SelectedOnRoot(xcb_connection_t *c, xcb_window_t root, uint16_t device)
 {
-    constexpr uint32_t kQtsOwn = 1u << 1 | 1u << 11 | 1u << 12;
-    static uint32_t ours = 0;
-    const uint32_t now = on ? ours | events : ours & ~events;
-    if (now == ours || !XInputOpcode(c))
-        return;
-    ours = now;
-    constexpr uint8_t kSelectEvents = 46;
-    constexpr uint16_t kAllDevices = 0;
+    constexpr uint8_t kGetSelectedEvents = 60;
     struct {
         uint8_t major, minor;
         uint16_t length;
         uint32_t window;
-        uint16_t masks, pad;
-        uint16_t device, maskLength;
-        uint32_t mask;
-    } request{0, kSelectEvents, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 1, 0, kAllDevices, 1, kQtsOwn | ours};
-    static_assert(sizeof request == 20);
-    XiRequest(c, request, false);
+    } request{0, kGetSelectedEvents, 0, root};
+    const Reply<uint8_t> reply = XiReply(c, XiRequest(c, request, true));
+    std::vector<uint32_t> mask;
+    if (!reply)
+        return mask;
+    // The masks follow the reply's 32 bytes: a device and the mask's length in words, then its words.
+    uint32_t length = 0;
+    uint16_t count = 0;
+    std::memcpy(&length, reply.get() + 4, 4);
+    std::memcpy(&count, reply.get() + 8, 2);
+    const uint8_t *at = reply.get() + 32;
+    const uint8_t *const end = at + std::size_t(length) * 4;
+    for (uint16_t i = 0; i < count && end - at >= 4; ++i) {
+        uint16_t id = 0, words = 0;
+        std::memcpy(&id, at, 2);
+        std::memcpy(&words, at + 2, 2);
+        at += 4;
+        if (end - at < std::ptrdiff_t(words) * 4)
+            break;
+        if (id == device) {
+            mask.resize(words);
+            std::memcpy(mask.data(), at, std::size_t(words) * 4);
+        }
+        at += std::size_t(words) * 4;
+    }
+    return mask;
+}
+
+// Selects `events` on the root window for `device`, or takes them back. A selection replaces the
+// application's whole mask for that device there, and Qt keeps one of its own for every device (a
+// device's change, the devices' hierarchy and their properties, from which it learns of the
+// devices): the mask is read back from the server first, and only the bits this file added itself
+// change; a bit that was selected before stays as it was.
+void SelectOnRoot(xcb_connection_t *c, uint16_t device, uint32_t events, bool on)
+{
+    struct Ours {
+        uint32_t wanted = 0;  // what this file wants selected
+        uint32_t added = 0;   // of that, what it selected itself
+    };
+    static std::map<uint16_t, Ours> ours;
+    if (!XInputOpcode(c))
+        return;
+    Ours &own = ours[device];
+    const uint32_t wanted = on ? own.wanted | events : own.wanted & ~events;
+    if (wanted == own.wanted)
+        return;
+    own.wanted = wanted;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::vector<uint32_t> mask = SelectedOnRoot(c, root, device);
+    if (mask.empty())
+        mask.push_back(0);
+    const uint32_t was = mask[0];
+    const uint32_t dropped = own.added & ~wanted;
+    const uint32_t added = wanted & ~was;
+    own.added = (own.added & ~dropped) | added;
+    mask[0] = (was & ~dropped) | added;
+    if (mask[0] == was)
+        return;
+    // XISelectEvents with one mask: the window and the count of masks, then the device, the
+    // mask's length in words and its words.
+    constexpr uint8_t kSelectEvents = 46;
+    std::vector<uint32_t> request(4 + mask.size());
+    const uint8_t head[4] = {0, kSelectEvents, 0, 0};
+    const uint16_t counts[2] = {1, 0};
+    const uint16_t selected[2] = {device, uint16_t(mask.size())};
+    std::memcpy(&request[0], head, 4);
+    request[1] = root;
+    std::memcpy(&request[2], counts, 4);
+    std::memcpy(&request[3], selected, 4);
+    std::copy(mask.begin(), mask.end(), request.begin() + 4);
+    XiSend(c, request.data(), request.size() * 4, false);
     xcb_flush(c);
 }
 
-// Whether another client holds the pointer or the keyboard.
+// What the X server says in one answer of other clients' holds and of one window: whether another
+// client holds the pointer or the keyboard, where the pointer stands against the window and
+// whether the window has the keyboard's focus.
 struct Holds {
     bool pointer = false;
     bool keyboard = false;
+    bool over = false;     // the pointer stands over the window
+    bool focused = false;  // the window has the keyboard's focus
+    QPoint pointerAt;      // the pointer on the root window
+    QPoint windowAt;       // the window's top left corner there
     bool Any() const { return pointer || keyboard; }
+    // A hold of the window's: the pointer held where it stands over the window (a window
+    // manager's move, with the mouse or its keyboard move; a grab taken over it), or the keyboard
+    // where the window has the focus. A button held on the desktop, which a window manager's
+    // passive grab takes, or another client's grab with the pointer and the focus elsewhere, is
+    // no move of the window's.
+    bool OfTheWindow() const { return (pointer && over) || (keyboard && focused); }
 };
 
 // Asks the X server whether another client holds the pointer or the keyboard, and grabs nothing:
@@ -504,8 +582,9 @@ struct Holds {
 // holds the device, and as not viewable otherwise (the server looks at the holder first). A grab
 // of the program's own counts as another's only to a grab of the other kind (the core protocol's
 // or XInput 2's): Qt's menus hold the pointer through XInput 2 and the keyboard through the core
-// protocol, so the pointer is held by another where both kinds find it held.
-Holds HeldByOthers(xcb_connection_t *c)
+// protocol, so the pointer is held by another where both kinds find it held. In the same answer:
+// the pointer against `window`, and the keyboard's focus.
+Holds HeldByOthers(xcb_connection_t *c, xcb_window_t window)
 {
     static xcb_connection_t *of = nullptr;
     static xcb_window_t unseen = 0;
@@ -516,22 +595,27 @@ Holds HeldByOthers(xcb_connection_t *c)
         xcb_create_window(c, 0, unseen, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, -1, -1, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         clientPointer = 0;
-        if (XInputOpcode(c)) {
-            // XIGetClientPointer of this client: the master pointer its grabs take.
-            constexpr uint8_t kGetClientPointer = 45;
-            struct {
-                uint8_t major, minor;
-                uint16_t length;
-                uint32_t window;
-            } request{0, kGetClientPointer, 0, XCB_WINDOW_NONE};
-            const Reply<uint8_t> reply = XiReply(c, XiRequest(c, request, true));
-            if (reply && reply.get()[8])
-                std::memcpy(&clientPointer, reply.get() + 10, 2);
-        }
     }
     const auto pointerAsked = xcb_grab_pointer(c, 0, unseen, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
                                                XCB_CURRENT_TIME);
     const auto keyboardAsked = xcb_grab_keyboard(c, 0, unseen, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    const auto whereAsked = xcb_query_pointer(c, window);
+    const auto sizeAsked = xcb_get_geometry(c, window);
+    const auto focusAsked = xcb_get_input_focus(c);
+    if (!clientPointer && XInputOpcode(c)) {
+        // XIGetClientPointer of this client: the master pointer its grabs take. The server sets it
+        // at the client's first core request of the pointer (the grab above, where nothing did
+        // before), so it is asked after that, and again where it was not set.
+        constexpr uint8_t kGetClientPointer = 45;
+        struct {
+            uint8_t major, minor;
+            uint16_t length;
+            uint32_t window;
+        } request{0, kGetClientPointer, 0, XCB_WINDOW_NONE};
+        const Reply<uint8_t> reply = XiReply(c, XiRequest(c, request, true));
+        if (reply && reply.get()[8])
+            std::memcpy(&clientPointer, reply.get() + 10, 2);
+    }
     std::optional<unsigned> xiAsked;
     if (clientPointer) {
         // XIGrabDevice of that pointer.
@@ -551,24 +635,41 @@ Holds HeldByOthers(xcb_connection_t *c)
     }
     Reply<xcb_grab_pointer_reply_t> pointer(xcb_grab_pointer_reply(c, pointerAsked, nullptr));
     Reply<xcb_grab_keyboard_reply_t> keyboard(xcb_grab_keyboard_reply(c, keyboardAsked, nullptr));
+    Reply<xcb_query_pointer_reply_t> where(xcb_query_pointer_reply(c, whereAsked, nullptr));
+    Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(c, sizeAsked, nullptr));
+    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, focusAsked, nullptr));
     const auto held = [](uint8_t status) { return status == XCB_GRAB_STATUS_ALREADY_GRABBED || status == XCB_GRAB_STATUS_FROZEN; };
     bool xiHeld = true;
     if (xiAsked) {
         const Reply<uint8_t> reply = XiReply(c, *xiAsked);
         xiHeld = reply && held(reply.get()[8]);
     }
-    return {pointer && held(pointer->status) && xiHeld, keyboard && held(keyboard->status)};
+    Holds holds;
+    holds.pointer = pointer && held(pointer->status) && xiHeld;
+    holds.keyboard = keyboard && held(keyboard->status);
+    if (where && where->same_screen) {
+        holds.pointerAt = QPoint(where->root_x, where->root_y);
+        holds.windowAt = holds.pointerAt - QPoint(where->win_x, where->win_y);
+        holds.over = size && where->win_x >= 0 && where->win_y >= 0 && where->win_x < size->width && where->win_y < size->height;
+    }
+    holds.focused = focus && (focus->focus == window || (focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT && holds.over));
+    return holds;
 }
 
-// The ConfigureNotify events of one top-level window that Qt is not to take in, and whether
-// another client holds the pointer or the keyboard meanwhile (see KeepScreenChangesFromQt).
+// The ConfigureNotify events of one top-level window that Qt is not to take in, and the holds of
+// other clients on the window (see KeepScreenChangesFromQt).
 class ScreenChangeKeeper : public QAbstractNativeEventFilter {
 public:
     ScreenChangeKeeper(QWidget &top, xcb_connection_t *c, std::function<void(bool)> moved)
         : m_top(&top), m_c(c), m_moved(std::move(moved))
     {
+        // A hold can end with no event to the window and no input after it (the pointer no
+        // longer over the window, the focus elsewhere, a grabber killed): while one is known, the
+        // server is asked again at an interval too.
+        m_poll.setInterval(kPollMs);
+        m_poll.callOnTimeout([this] { Ask(); });
     }
-    ~ScreenChangeKeeper() override { SelectOnRoot(m_c, kXiRawEvents, false); }
+    ~ScreenChangeKeeper() override { SelectOnRoot(m_c, kXiAllMasterDevices, kXiRawEvents, false); }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
@@ -599,13 +700,14 @@ public:
         case XCB_CONFIGURE_NOTIFY:
             return Kept(*static_cast<const xcb_configure_notify_event_t *>(message), window);
         case XCB_GE_GENERIC: {
-            // A raw event of any device while a hold is known: the holder may have let go. Qt
-            // selects none of its own.
+            // A raw event of a master device while a hold is known: the holder may have let go.
+            // The server is asked once the events read with it are handled, once for them all.
+            // Qt selects none of its own.
             const auto *ge = static_cast<const xcb_ge_generic_event_t *>(message);
             if (ge->extension != XInputOpcode(m_c) || ge->event_type > 31 || !(kXiRawEvents & (1u << ge->event_type)))
                 return false;
-            if (Watching())
-                Ask();
+            if (Watching() && !std::exchange(m_askQueued, true))
+                QMetaObject::invokeMethod(m_top, [this] { m_askQueued = false; Ask(); }, Qt::QueuedConnection);
             return true;
         }
         default:
@@ -613,22 +715,41 @@ public:
         }
     }
 
-    // Asks the X server whether another client holds the pointer or the keyboard now, and looks
-    // for the end of a hold while one is known. At its end, what waited for the pointer runs;
-    // where nothing waited, `moved`.
-    Holds Ask()
+    // Asks the X server of other clients' holds, and follows a hold of the window's from the
+    // first answer that finds one to the first that finds neither device held by another. At its
+    // end, what waited for the pointer runs; where nothing waited, `moved`, `dragged` where the
+    // window went with the pointer meanwhile (its holder moved it by the pointer: a window
+    // manager's move) rather than without it (another program's move under a held pointer).
+    // Whether the window is held, or `moved` was just sent for a hold's end.
+    bool Ask()
     {
-        const Holds was = std::exchange(m_held, HeldByOthers(m_c));
-        if (m_letGo && !m_held.pointer)
+        const xcb_window_t window = m_top ? XWindowOf(*m_top) : 0;
+        if (!window)
+            return false;
+        const Holds now = HeldByOthers(m_c, window);
+        if (!m_since && now.OfTheWindow())
+            m_since = now;
+        const std::optional<Holds> ended = m_since && !now.Any() ? std::exchange(m_since, std::nullopt) : std::nullopt;
+        bool told = m_since.has_value();
+        if (m_letGo && !now.pointer) {
             QMetaObject::invokeMethod(m_top, std::exchange(m_letGo, {}), Qt::QueuedConnection);
-        else if (!m_letGo && was.Any() && !m_held.Any())
-            QMetaObject::invokeMethod(m_top, [moved = m_moved, released = was.pointer] { moved(released); }, Qt::QueuedConnection);
-        SelectOnRoot(m_c, kXiRawEvents, Watching());
-        return m_held;
+        } else if (!m_letGo && ended) {
+            // The pointer kept its place in the window, give or take a window manager's snap to
+            // an edge.
+            const QPoint went = now.windowAt - ended->windowAt;
+            const QPoint lag = now.pointerAt - ended->pointerAt - went;
+            const bool dragged = !went.isNull() && 4 * lag.manhattanLength() < went.manhattanLength();
+            QMetaObject::invokeMethod(m_top, [moved = m_moved, dragged] { moved(dragged); }, Qt::QueuedConnection);
+            told = true;
+        }
+        const bool watching = Watching();
+        SelectOnRoot(m_c, kXiAllMasterDevices, kXiRawEvents, watching);
+        if (watching && !m_poll.isActive())
+            m_poll.start();
+        else if (!watching)
+            m_poll.stop();
+        return told;
     }
-
-    // Whether another client held the pointer or the keyboard when the server was last asked.
-    Holds Known() const { return m_held; }
 
     void WhenLetGo(std::function<void()> then)
     {
@@ -637,7 +758,9 @@ public:
     }
 
 private:
-    bool Watching() const { return m_held.Any() || m_letGo; }
+    static constexpr int kPollMs = 200;
+
+    bool Watching() const { return m_since || m_letGo; }
 
     bool Kept(const xcb_configure_notify_event_t &event, xcb_window_t window)
     {
@@ -668,10 +791,11 @@ private:
     QPointer<QWidget> m_top;
     xcb_connection_t *m_c;
     std::function<void(bool)> m_moved;
-    Holds m_held;  // as the X server last said
+    std::optional<Holds> m_since;  // a hold of the window's, as the server first said it
     std::function<void()> m_letGo;  // what waits for the pointer to be let go
+    bool m_askQueued = false;       // a question waits for the events read with a raw event
+    QTimer m_poll;
 };
-
 // The keeper of each top-level window that has one.
 std::map<const QWidget *, ScreenChangeKeeper *> &Keepers()
 {
@@ -715,13 +839,14 @@ void WhenLetGo(QWidget &widget, std::function<void()> then)
 bool HeldByAnother(QWidget &widget)
 {
     ScreenChangeKeeper *keeper = KeeperOf(widget);
-    return keeper && keeper->Known().Any() && keeper->Ask().Any();
+    return keeper && keeper->Ask();
 }
 
 bool PointerHeldByAnother(const QWidget &widget)
 {
     xcb_connection_t *c = X11Connection();
-    return c && XWindowOf(widget) && HeldByOthers(c).pointer;
+    const xcb_window_t window = XWindowOf(widget);
+    return c && window && HeldByOthers(c, window).pointer;
 }
 
 std::optional<PointerPlace> ReportedPointer(const QWidget &widget)
@@ -761,7 +886,7 @@ public:
         m_released = std::move(released);
         // A release over another window (a panel that a window manager keeps the window from)
         // comes to the root, where nothing else takes it, while one is looked for.
-        SelectOnRoot(c, kXiButtonRelease, true);
+        SelectOnRoot(c, kXiAllDevices, kXiButtonRelease, true);
     }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
@@ -787,7 +912,7 @@ public:
         // behind it in one read (a busy machine) must not reach the window first, as a drop whose
         // release went elsewhere.
         if (button == XCB_BUTTON_INDEX_1 && (window == m_window || window == m_root)) {
-            SelectOnRoot(m_c, kXiButtonRelease, false);
+            SelectOnRoot(m_c, kXiAllDevices, kXiButtonRelease, false);
             std::exchange(m_released, {})(QPoint(rootX >> 16, rootY >> 16));
         }
         return false;

@@ -73,24 +73,29 @@ bool HasItsSizeOn(const QScreen &screen, QSize native, QSize logical);
 // of a move and resize the window while the user's button is held. `moved` runs instead, from the
 // event loop, and the program places the window for that screen itself when it sees fit; Qt takes
 // in the place that gives it. The screen is the one whose pixels hold the window's centre, as Qt
-// gives a window its screen. Whether another client holds the pointer or the keyboard (a window
-// manager's own move: Alt and a drag, the keyboard move; a screenshot tool, a password prompt) is
-// the X server's answer, asked where a crossing or a focus change of the window says a grab began
-// or ended, and while one is held at every press, release and motion of any device (XInput 2's raw
-// events, which reach the program whoever holds the devices): the program's own grabs (its menus)
-// are its own. When such a hold ends, `moved` runs, `released` where the pointer was held. Under
-// X11 only: elsewhere (Wayland) sizes are logical and nothing is kept from Qt.
-void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool released)> moved);
+// gives a window its screen. Whether another client holds the window (a window manager's own
+// move: Alt and a drag, the keyboard move; a screenshot tool, a password prompt) is the X
+// server's answer, asked where the program would place the window (HeldByAnother) and where a
+// crossing or a focus change of the window says a grab began or ended; while a hold is known,
+// again once the input events read together are handled (XInput 2's raw events of the master
+// devices, which reach the program whoever holds the devices) and at an interval, since a hold
+// can end with no event to the window and no input after it. The program's own grabs (its menus)
+// are its own. When such a hold ends, `moved` runs, `dragged` where the window went with the
+// pointer while it was held (its holder moved it by the pointer). Under X11 only: elsewhere
+// (Wayland) sizes are logical and nothing is kept from Qt.
+void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool dragged)> moved);
 
 // Runs `then` from the event loop once no other client holds the pointer (as the X server says; at
 // once where none does): a window manager's move ends at the button's release, and where it puts
 // the window is known once it lets go.
 void WhenLetGo(QWidget &widget, std::function<void()> then);
 
-// Whether another client holds the pointer or the keyboard over the window of `widget` now: a hold
-// that a crossing or a focus change of the window told of, which the X server still confirms (a
-// button held on the desktop, which a window manager takes, does not count). If so, the `moved` of
-// KeepScreenChangesFromQt runs once it lets go.
+// Whether another client holds the window of `widget` now, as the X server says at the moment:
+// the pointer where it stands over the window, or the keyboard where the window has the focus
+// (a button held on the desktop, which a window manager takes, and a grab with the pointer and the
+// focus elsewhere do not count); a hold found so counts until neither device is held by another.
+// If so, the `moved` of KeepScreenChangesFromQt runs once it lets go (also where this question
+// found its end).
 bool HeldByAnother(QWidget &widget);
 
 // Whether another client holds the pointer now, as the X server says (a grab of the program's own

@@ -898,11 +898,15 @@ INSTANTIATE_TEST_SUITE_P(Desktops, AtAFractionalRatio, ::testing::Values(kMetaci
 // Another client's grab, held while another program moves the window from the first monitor
 // onto the second: the program's own menu (it is the program's own: the window takes the second
 // monitor's fitted size at once, the menu still open), another client's grab of the keyboard (a
-// password prompt), of the pointer with the pointer over the window (a screenshot tool's
-// selection), and openbox's menu on the desktop (openbox's grab of both). Once the grab ends (and
-// the user's hand moves the mouse or presses a key), the window stands at that monitor's fitted
-// size where the other program put it, moved the least that keeps it wholly on the monitor. And a
-// title drop while another client holds the keyboard is placed at the release.
+// password prompt; also where its own window takes the focus meanwhile), of the pointer with the
+// pointer over the window (a screenshot tool's selection; also with the pointer put where the
+// window goes, or with the pointer elsewhere, which is no hold of the window's: it settles at
+// once), of both with the pointer over the window only once it was moved there (no crossing tells
+// the window of the grab: kwin's keyboard move; the window keeps its size while held), and
+// openbox's menu opened on the desktop where the window goes. Once the grab ends, with no input
+// after it, the window stands at that monitor's fitted size where the other program put it,
+// moved the least that keeps it wholly on the monitor. And a title drop while another client
+// holds the keyboard is placed at the release.
 class Grabber {
 public:
     explicit Grabber(const QString &display) : m_c(xcb_connect(display.toLocal8Bit().constData(), nullptr))
@@ -936,6 +940,32 @@ public:
                    return had;
                });
     }
+    // The keyboard's focus to a window of its own (override-redirect, off the screen: a prompt
+    // that no window manager frames), shown first.
+    bool TakeFocus()
+    {
+        if (!m_root)
+            return false;
+        if (!m_own) {
+            m_own = xcb_generate_id(m_c);
+            const uint32_t overrideRedirect = 1;
+            xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_own, m_root, -20, -20, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+            xcb_map_window(m_c, m_own);
+        }
+        return Eventually([&] {
+            auto *a = xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, m_own), nullptr);
+            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(a);
+            if (!viewable)
+                return false;
+            xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_POINTER_ROOT, m_own, XCB_CURRENT_TIME);
+            auto *f = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
+            const bool has = f && f->focus == m_own;
+            std::free(f);
+            return has;
+        });
+    }
     void LetGo()
     {
         xcb_ungrab_pointer(m_c, XCB_CURRENT_TIME);
@@ -946,6 +976,7 @@ public:
 private:
     xcb_connection_t *m_c;
     xcb_window_t m_root = 0;
+    xcb_window_t m_own = 0;
 };
 
 using HeldElsewhere = TwoMonitors;
@@ -958,6 +989,17 @@ TEST_P(HeldElsewhere, AnotherProgramsMoveSettlesOnceNoOtherClientHoldsTheDevices
     const auto moveOnto2 = [&] {
         return x.Xdotool({"windowmove", QString::number(main), QString::number(to.x()), QString::number(to.y())});
     };
+    // The grab's end, and no input after it: nothing tells the window of it.
+    const auto ends = [&] {
+        other.LetGo();
+        return true;
+    };
+    // On the second monitor, where the window goes (at the first monitor's size) but not where
+    // it stands; and on neither.
+    const QPoint under = to + QPoint(1000, 480);
+    const QPoint elsewhere(3800, 1060);
+    ASSERT_FALSE(start.contains(under) || start.contains(elsewhere) || QRect(to, start.size()).contains(elsewhere));
+    ASSERT_TRUE(QRect(to, start.size()).contains(under));
     const auto settlesOn2 = [&](const std::string &what) {
         const QRect expected = Expected(1, QRect(to, start.size()), to);
         QRect stands;
@@ -971,7 +1013,7 @@ TEST_P(HeldElsewhere, AnotherProgramsMoveSettlesOnceNoOtherClientHoldsTheDevices
         bool applies;
         std::function<bool()> hold;     // the grab taken before the move
         std::function<void()> whileHeld;  // what holds after the move, while it is held
-        std::function<bool()> letGo;    // the grab's end, and the hand that comes after
+        std::function<bool()> letGo;    // the grab's end
     } rows[] = {
         {"the program's own menu open", true,
          [&] {
@@ -980,19 +1022,31 @@ TEST_P(HeldElsewhere, AnotherProgramsMoveSettlesOnceNoOtherClientHoldsTheDevices
          },
          [&] { settlesOn2("the program's own menu open"); },
          [&] { return x.Key("Escape") && PointerLetGo(); }},
-        {"another client's keyboard grab", true, [&] { return other.Keyboard(); }, [] {},
-         [&] { other.LetGo(); return x.Xdotool({"key", "shift"}); }},
+        {"another client's keyboard grab", true, [&] { return other.Keyboard(); }, [] {}, ends},
         {"another client's pointer grab over the window", true,
-         [&] { return x.MouseTo(x.Geometry(main).center()) && other.Pointer(); }, [] {},
+         [&] { return x.MouseTo(x.Geometry(main).center()) && other.Pointer(); }, [] {}, ends},
+        {"another client's pointer grab over the window, the pointer put where the window goes", true,
+         [&] { return x.MouseTo(x.Geometry(main).center()) && other.Pointer() && x.MouseTo(to + QPoint(100, 100)); }, [] {},
+         ends},
+        {"another client's pointer grab with the pointer elsewhere", true,
+         [&] { return x.MouseTo(elsewhere) && other.Pointer(); }, [&] { settlesOn2("the pointer held elsewhere"); }, ends},
+        {"another client's grab of both, the pointer over the window only once it was moved there", true,
+         [&] { return x.MouseTo(under) && other.Pointer() && other.Keyboard(); },
          [&] {
-             other.LetGo();
-             // A warp moves no device: the hand does.
-             return x.Xdotool({"mousemove_relative", "--", "1", "0"});
-         }},
-        {"openbox's menu on the desktop", openbox,
+             QRect stands;
+             EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main)).topLeft() != start.topLeft(); }))
+                 << "the window does not move: it stands " << Text(stands);
+             EXPECT_EQ(stands.size(), start.size()) << "resized while held: " << Text(stands);
+             ExpectStays(stands, "held by another client", 1500);
+         },
+         ends},
+        {"another client's keyboard grab, its own window taking the focus meanwhile", true, [&] { return other.Keyboard(); },
+         [&] { EXPECT_TRUE(other.TakeFocus()) << "the other client's window does not take the focus"; }, ends},
+        {"openbox's menu opened on the desktop where the window goes", openbox,
          [&] {
              const int before = probe->Shown();
-             return x.Xdotool({"mousemove", "1950", "1000", "click", "3"}) && Eventually([&] { return probe->Shown() > before; });
+             return x.Xdotool({"mousemove", QString::number(under.x()), QString::number(under.y()), "click", "3"}) &&
+                    Eventually([&] { return probe->Shown() > before; });
          },
          [] {}, [&] { return x.Key("Escape") && PointerLetGo(); }},
     };

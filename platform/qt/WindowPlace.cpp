@@ -466,6 +466,18 @@ Reply<uint8_t> XiReply(xcb_connection_t *c, unsigned sequence)
     return reply;
 }
 
+// The reply to an XInput 2 request that names one window alone (minor opcode `minor`); null for
+// an error.
+Reply<uint8_t> XiAsk(xcb_connection_t *c, uint8_t minor, xcb_window_t window)
+{
+    struct {
+        uint8_t major, minor;
+        uint16_t length;
+        uint32_t window;
+    } request{0, minor, 0, window};
+    return XiReply(c, XiRequest(c, request, true));
+}
+
 // XInput 2's devices for a selection: every device (each event comes from the device itself and
 // again from the master device it is attached to), and every master device alone.
 constexpr uint16_t kXiAllDevices = 0, kXiAllMasterDevices = 1;
@@ -480,12 +492,7 @@ constexpr uint32_t kXiRawEvents = 1u << 13 | 1u << 14 | 1u << 15 | 1u << 16 | 1u
 std::vector<uint32_t> SelectedOnRoot(xcb_connection_t *c, xcb_window_t root, uint16_t device)
 {
     constexpr uint8_t kGetSelectedEvents = 60;
-    struct {
-        uint8_t major, minor;
-        uint16_t length;
-        uint32_t window;
-    } request{0, kGetSelectedEvents, 0, root};
-    const Reply<uint8_t> reply = XiReply(c, XiRequest(c, request, true));
+    const Reply<uint8_t> reply = XiAsk(c, kGetSelectedEvents, root);
     std::vector<uint32_t> mask;
     if (!reply)
         return mask;
@@ -607,12 +614,7 @@ Holds HeldByOthers(xcb_connection_t *c, xcb_window_t window)
         // at the client's first core request of the pointer (the grab above, where nothing did
         // before), so it is asked after that, and again where it was not set.
         constexpr uint8_t kGetClientPointer = 45;
-        struct {
-            uint8_t major, minor;
-            uint16_t length;
-            uint32_t window;
-        } request{0, kGetClientPointer, 0, XCB_WINDOW_NONE};
-        const Reply<uint8_t> reply = XiReply(c, XiRequest(c, request, true));
+        const Reply<uint8_t> reply = XiAsk(c, kGetClientPointer, XCB_WINDOW_NONE);
         if (reply && reply.get()[8])
             std::memcpy(&clientPointer, reply.get() + 10, 2);
     }

@@ -18,6 +18,7 @@
 
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHash>
 #include <QMargins>
 #include <QRect>
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <atomic>
 #include <cmath>
@@ -42,6 +44,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -605,6 +608,102 @@ TEST(WindowPlaceX11, APlaceReadWhileTheWindowManagerChangesTheFrameIsOneStateOfI
     EXPECT_GT(known, 0);
     EXPECT_TRUE(mixed.empty()) << mixed.size() << " of " << known << " answers with a frame made elsewhere than the"
                                << " frame stands, the window at" << (mixed.empty() ? std::string() : mixed.front());
+}
+
+// The application's XInput 2 mask on the root window for one device, asked on its own connection
+// (XIGetSelectedEvents answers for the client that asks); 0 where it selects nothing there.
+uint32_t SelectedOnRoot(xcb_connection_t *c, uint16_t device)
+{
+    Reply<xcb_query_extension_reply_t> xi(xcb_query_extension_reply(c, xcb_query_extension(c, 15, "XInputExtension"), nullptr),
+                                          &std::free);
+    if (!xi || !xi->present)
+        return 0;
+    struct {
+        uint8_t major, minor;
+        uint16_t length;
+        uint32_t window;
+    } request{0, 60, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root};
+    iovec parts[3] = {};
+    parts[2].iov_base = &request;
+    parts[2].iov_len = sizeof request;
+    xcb_protocol_request_t protocol{1, nullptr, xi->major_opcode, 0};
+    xcb_generic_error_t *error = nullptr;
+    Reply<uint8_t> reply(
+        static_cast<uint8_t *>(xcb_wait_for_reply(c, xcb_send_request(c, XCB_REQUEST_CHECKED, &parts[2], &protocol), &error)),
+        &std::free);
+    std::free(error);
+    if (!reply)
+        return 0;
+    uint16_t count = 0;
+    std::memcpy(&count, reply.get() + 8, 2);
+    const uint8_t *at = reply.get() + 32;
+    for (uint16_t i = 0; i < count; ++i) {
+        uint16_t id = 0, words = 0;
+        std::memcpy(&id, at, 2);
+        std::memcpy(&words, at + 2, 2);
+        uint32_t mask = 0;
+        if (words)
+            std::memcpy(&mask, at + 4, 4);
+        if (id == device)
+            return mask;
+        at += 4 + std::size_t(words) * 4;
+    }
+    return 0;
+}
+
+// Another client's grab of the pointer over the window, the pointer then taken off the window and
+// the grab ended, with no input after it: the window hears nothing of the end, and is told of it
+// all the same. What the program selects on the root window meanwhile leaves the application's
+// own selection there as it was (Qt's of every device).
+TEST(WindowPlaceX11, AHoldThatEndsWithNoEventToTheWindowIsToldAndLeavesTheRootsSelectionsAsTheyWere)
+{
+    const XvfbServer &server = ProcessXvfbServer(QStringLiteral("1024x768"));
+    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
+    qputenv("DISPLAY", server.Display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QtTestApp();
+    QWidget window;
+    window.setFixedSize(300, 200);
+    window.move(100, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kTestDeadlineMs));
+    int told = 0;
+    KeepScreenChangesFromQt(window, [&](bool) { ++told; });
+    xcb_connection_t *own = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const uint32_t allBefore = SelectedOnRoot(own, 0), mastersBefore = SelectedOnRoot(own, 1);
+    ASSERT_NE(allBefore, 0u) << "Qt selects nothing on the root window";
+
+    xcb_connection_t *other = xcb_connect(server.Display().toLocal8Bit().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    const auto roundTrip = [other] { std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr)); };
+    const QPoint over = window.geometry().center();
+    xcb_warp_pointer(other, XCB_NONE, root, 0, 0, 0, 0, int16_t(over.x()), int16_t(over.y()));
+    roundTrip();
+    QTest::qWait(100);
+    Reply<xcb_grab_pointer_reply_t> grab(
+        xcb_grab_pointer_reply(
+            other, xcb_grab_pointer(other, 0, root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+            nullptr),
+        &std::free);
+    ASSERT_TRUE(grab && grab->status == XCB_GRAB_STATUS_SUCCESS);
+    // The raw events are watched while the hold is known: for the master devices alone.
+    constexpr uint32_t kRawEvents = 1u << 13 | 1u << 14 | 1u << 15 | 1u << 16 | 1u << 17;
+    EXPECT_TRUE(WaitUntil([&] { return (SelectedOnRoot(own, 1) & kRawEvents) == kRawEvents; }, kTestDeadlineMs))
+        << "the hold is not watched";
+    EXPECT_EQ(SelectedOnRoot(own, 0), allBefore) << "the selection for every device changed while the hold is watched";
+
+    xcb_warp_pointer(other, XCB_NONE, root, 0, 0, 0, 0, 800, 600);
+    roundTrip();
+    QTest::qWait(300);
+    const int before = told;
+    xcb_ungrab_pointer(other, XCB_CURRENT_TIME);
+    roundTrip();
+    EXPECT_TRUE(WaitUntil([&] { return told > before; }, kTestDeadlineMs)) << "the hold's end is not told";
+    EXPECT_TRUE(WaitUntil([&] { return SelectedOnRoot(own, 1) == mastersBefore; }, kTestDeadlineMs))
+        << "the raw events are still selected";
+    EXPECT_EQ(SelectedOnRoot(own, 0), allBefore);
+    xcb_disconnect(other);
 }
 
 TEST(XvfbServer, EndsWithTheTestProcessThatStartedIt)

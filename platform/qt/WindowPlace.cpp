@@ -736,11 +736,12 @@ public:
         if (m_letGo && !now.pointer) {
             QMetaObject::invokeMethod(m_top, std::exchange(m_letGo, {}), Qt::QueuedConnection);
         } else if (!m_letGo && ended) {
-            // The pointer kept its place in the window, give or take a window manager's snap to
-            // an edge.
+            // The window went, and the pointer went its way (a window manager may keep the window
+            // short of the pointer at a monitor's edge); where the pointer stayed, another program
+            // moved the window under it.
             const QPoint went = now.windowAt - ended->windowAt;
             const QPoint lag = now.pointerAt - ended->pointerAt - went;
-            const bool dragged = !went.isNull() && 4 * lag.manhattanLength() < went.manhattanLength();
+            const bool dragged = !went.isNull() && lag.manhattanLength() < went.manhattanLength();
             QMetaObject::invokeMethod(m_top, [moved = m_moved, dragged] { moved(dragged); }, Qt::QueuedConnection);
             told = true;
         }

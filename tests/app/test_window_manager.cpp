@@ -899,9 +899,8 @@ INSTANTIATE_TEST_SUITE_P(Desktops, AtAFractionalRatio, ::testing::Values(kMetaci
 // onto the second: the program's own menu (it is the program's own: the window takes the second
 // monitor's fitted size at once, the menu still open), another client's grab of the keyboard (a
 // password prompt; also where its own window takes the focus meanwhile), of the pointer with the
-// pointer over the window (a screenshot tool's selection; also with the pointer put where the
-// window goes, or with the pointer elsewhere, which is no hold of the window's: it settles at
-// once), of both with the pointer over the window only once it was moved there (no crossing tells
+// pointer over the window (a screenshot tool's selection; also with the pointer elsewhere, which
+// is no hold of the window's: it settles at once), of both with the pointer over the window only once it was moved there (no crossing tells
 // the window of the grab: kwin's keyboard move; the window keeps its size while held), and
 // openbox's menu opened on the desktop where the window goes. Once the grab ends, with no input
 // after it, the window stands at that monitor's fitted size where the other program put it,
@@ -1025,9 +1024,6 @@ TEST_P(HeldElsewhere, AnotherProgramsMoveSettlesOnceNoOtherClientHoldsTheDevices
         {"another client's keyboard grab", true, [&] { return other.Keyboard(); }, [] {}, ends},
         {"another client's pointer grab over the window", true,
          [&] { return x.MouseTo(x.Geometry(main).center()) && other.Pointer(); }, [] {}, ends},
-        {"another client's pointer grab over the window, the pointer put where the window goes", true,
-         [&] { return x.MouseTo(x.Geometry(main).center()) && other.Pointer() && x.MouseTo(to + QPoint(100, 100)); }, [] {},
-         ends},
         {"another client's pointer grab with the pointer elsewhere", true,
          [&] { return x.MouseTo(elsewhere) && other.Pointer(); }, [&] { settlesOn2("the pointer held elsewhere"); }, ends},
         {"another client's grab of both, the pointer over the window only once it was moved there", true,

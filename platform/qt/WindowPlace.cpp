@@ -654,7 +654,7 @@ Holds HeldByOthers(xcb_connection_t *c, xcb_window_t window)
         holds.windowAt = holds.pointerAt - QPoint(where->win_x, where->win_y);
         holds.over = size && where->win_x >= 0 && where->win_y >= 0 && where->win_x < size->width && where->win_y < size->height;
     }
-    holds.focused = focus && (focus->focus == window || (focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT && holds.over));
+    holds.focused = focus && focus->focus == window;
     return holds;
 }
 

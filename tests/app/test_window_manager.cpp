@@ -999,6 +999,14 @@ TEST_P(HeldElsewhere, AnotherProgramsMoveSettlesOnceNoOtherClientHoldsTheDevices
     const QPoint elsewhere(3800, 1060);
     ASSERT_FALSE(start.contains(under) || start.contains(elsewhere) || QRect(to, start.size()).contains(elsewhere));
     ASSERT_TRUE(QRect(to, start.size()).contains(under));
+    // Moved, and at the size it had on the first monitor while the grab holds.
+    const auto keepsItsSize = [&] {
+        QRect stands;
+        EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main)).topLeft() != start.topLeft(); }))
+            << "the window does not move: it stands " << Text(stands);
+        EXPECT_EQ(stands.size(), start.size()) << "resized while held: " << Text(stands);
+        ExpectStays(stands, "held by another client", 1500);
+    };
     const auto settlesOn2 = [&](const std::string &what) {
         const QRect expected = Expected(1, QRect(to, start.size()), to);
         QRect stands;
@@ -1023,19 +1031,15 @@ TEST_P(HeldElsewhere, AnotherProgramsMoveSettlesOnceNoOtherClientHoldsTheDevices
          [&] { return x.Key("Escape") && PointerLetGo(); }},
         {"another client's keyboard grab", true, [&] { return other.Keyboard(); }, [] {}, ends},
         {"another client's pointer grab over the window", true,
-         [&] { return x.MouseTo(x.Geometry(main).center()) && other.Pointer(); }, [] {}, ends},
+         [&] { return x.MouseTo(x.Geometry(main).center()) && other.Pointer(); },
+         // The grab began over the window: it is the window's until it ends, though the pointer is
+         // no longer over the moved window (a window manager's move whose pointer runs ahead of it).
+         keepsItsSize, ends},
         {"another client's pointer grab with the pointer elsewhere", true,
          [&] { return x.MouseTo(elsewhere) && other.Pointer(); }, [&] { settlesOn2("the pointer held elsewhere"); }, ends},
         {"another client's grab of both, the pointer over the window only once it was moved there", true,
          [&] { return x.MouseTo(under) && other.Pointer() && other.Keyboard(); },
-         [&] {
-             QRect stands;
-             EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main)).topLeft() != start.topLeft(); }))
-                 << "the window does not move: it stands " << Text(stands);
-             EXPECT_EQ(stands.size(), start.size()) << "resized while held: " << Text(stands);
-             ExpectStays(stands, "held by another client", 1500);
-         },
-         ends},
+         keepsItsSize, ends},
         {"another client's keyboard grab, its own window taking the focus meanwhile", true, [&] { return other.Keyboard(); },
          [&] { EXPECT_TRUE(other.TakeFocus()) << "the other client's window does not take the focus"; }, ends},
         {"openbox's menu opened on the desktop where the window goes", openbox,

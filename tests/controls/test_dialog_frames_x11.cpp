@@ -309,18 +309,27 @@ std::string Places(const std::vector<QPoint> &points)
 }
 
 // The test's own desktop: the process's Xvfb, the application on it, a window manager of the
+// The application on an X server of the test process's own (Xvfb, 1024 x 768), through Qt's xcb
+// platform; the display, empty where the server did not start.
+std::string QtOnAnXServerOfItsOwn()
+{
+    const XvfbServer &server = ProcessXvfbServer(QStringLiteral("1024x768"));
+    if (server.Display().isEmpty())
+        return {};
+    qputenv("DISPLAY", server.Display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QtTestApp();
+    return server.Display().toStdString();
+}
+
 // case's own and the dialogs' placement with no frame learnt, and an owner window that window
 // manager framed.
 class DialogFrames : public testing::Test {
 protected:
     void SetUp() override
     {
-        const XvfbServer &server = ProcessXvfbServer(QStringLiteral("1024x768"));
-        ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
-        display = server.Display().toStdString();
-        qputenv("DISPLAY", server.Display().toLocal8Bit());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        QtTestApp();
+        display = QtOnAnXServerOfItsOwn();
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
         ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));
         wm = std::make_unique<TestWindowManager>(display);
         ASSERT_TRUE(wm->Runs()) << "the window manager could not take the display";
@@ -552,12 +561,8 @@ bool Listened(const std::string &path)
 // it was moved (a dialog the user moved while it was still unframed would be centred again).
 TEST(WindowPlaceX11, APlaceReadWhileTheWindowManagerChangesTheFrameIsOneStateOfIt)
 {
-    const XvfbServer &server = ProcessXvfbServer(QStringLiteral("1024x768"));
-    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
-    const std::string display = server.Display().toStdString();
-    qputenv("DISPLAY", server.Display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QtTestApp();
+    const std::string display = QtOnAnXServerOfItsOwn();
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     QWidget window;
     window.setGeometry(100, 100, 300, 200);
     window.show();
@@ -657,11 +662,8 @@ uint32_t SelectedOnRoot(xcb_connection_t *c, uint16_t device)
 // own selection there as it was (Qt's of every device).
 TEST(WindowPlaceX11, AHoldThatEndsWithNoEventToTheWindowIsToldAndLeavesTheRootsSelectionsAsTheyWere)
 {
-    const XvfbServer &server = ProcessXvfbServer(QStringLiteral("1024x768"));
-    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
-    qputenv("DISPLAY", server.Display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QtTestApp();
+    const std::string display = QtOnAnXServerOfItsOwn();
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     QWidget window;
     window.setFixedSize(300, 200);
     window.move(100, 100);
@@ -673,7 +675,7 @@ TEST(WindowPlaceX11, AHoldThatEndsWithNoEventToTheWindowIsToldAndLeavesTheRootsS
     const uint32_t allBefore = SelectedOnRoot(own, 0), mastersBefore = SelectedOnRoot(own, 1);
     ASSERT_NE(allBefore, 0u) << "Qt selects nothing on the root window";
 
-    xcb_connection_t *other = xcb_connect(server.Display().toLocal8Bit().constData(), nullptr);
+    xcb_connection_t *other = xcb_connect(display.c_str(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(other));
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
     const auto roundTrip = [other] { std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr)); };

@@ -371,12 +371,49 @@ TEST_P(AfterADrag, WhatOthersDoWithTheWindowStands)
     OtherClient other(x.Display());
     ASSERT_TRUE(other.Ok()) << "no connection to the X server";
     const QPoint by = QPoint(30, 20) * scale;
+    // The program, stopped across the release in a row that says so, goes on.
+    bool stopped = false;
+    const auto wake = [&] {
+        if (std::exchange(stopped, false))
+            ::kill(pid_t(program.Pid()), SIGCONT);
+    };
+    // The window manager's keyboard move: Alt+F7 to the window once it is the active one (the
+    // window manager moves the one with the focus), the arrows once the window manager's move
+    // holds the keyboard; where the window stands then, once still.
+    const auto keyboardMove = [&](QPoint dropped) -> std::optional<QPoint> {
+        if (!KeyTo(main, "alt+F7") || !Eventually([&] { return other.KeyboardHeldElsewhere(); }, kTestDeadlineMs))
+            return std::nullopt;
+        wake();
+        QStringList keys{"key", "--delay", "100"};
+        for (int i = 0; i < 10; ++i)
+            keys << "Right";
+        keys << "Return";
+        if (!x.Xdotool(keys))
+            return std::nullopt;
+        // Ten steps to the right, of the window manager's size, once the window is still.
+        QPoint stands = x.Geometry(main).topLeft();
+        QElapsedTimer still;
+        still.start();
+        const bool moved = Eventually([&] {
+            const QPoint now = x.Geometry(main).topLeft();
+            if (now != stands)
+                still.start();
+            stands = now;
+            return still.elapsed() >= 500 && stands.x() >= dropped.x() + 10;
+        }, kTestDeadlineMs);
+        EXPECT_TRUE(moved) << "the keyboard move took the window by " << (stands - dropped).x() << ", " << (stands - dropped).y();
+        return stands;
+    };
+    const bool keyboardMoves = wm == "Metacity" || wm == "Xfwm";
     // What happens after the drag, and where the window must stand then (the drag's end where
-    // nothing moves it); nothing when it cannot be done.
+    // nothing moves it); nothing when it cannot be done. A busy row's drag is released while the
+    // program is stopped, once the window manager holds the pointer for its move; the program
+    // goes on once what the row does is under way, and reads the release only then.
     const struct {
         const char *name;
         bool applies;
         std::function<std::optional<QPoint>(QPoint dropped)> act;
+        bool busy = false;
     } rows[] = {
         {"another program moves the window", true,
          [&](QPoint) -> std::optional<QPoint> {
@@ -398,32 +435,8 @@ TEST_P(AfterADrag, WhatOthersDoWithTheWindowStands)
              other.Move(main, to);
              return to;
          }},
-        {"the window manager's keyboard move (Alt+F7, Right x10, Return)", wm == "Metacity" || wm == "Xfwm",
-         [&](QPoint dropped) -> std::optional<QPoint> {
-             // Alt+F7 to the window once it is the active one (the window manager moves the one
-             // with the focus), the arrows once the window manager's move holds the keyboard.
-             if (!KeyTo(main, "alt+F7") || !Eventually([&] { return other.KeyboardHeldElsewhere(); }, kTestDeadlineMs))
-                 return std::nullopt;
-             QStringList keys{"key", "--delay", "100"};
-             for (int i = 0; i < 10; ++i)
-                 keys << "Right";
-             keys << "Return";
-             if (!x.Xdotool(keys))
-                 return std::nullopt;
-             // Ten steps to the right, of the window manager's size, once the window is still.
-             QPoint stands = x.Geometry(main).topLeft();
-             QElapsedTimer still;
-             still.start();
-             const bool moved = Eventually([&] {
-                 const QPoint now = x.Geometry(main).topLeft();
-                 if (now != stands)
-                     still.start();
-                 stands = now;
-                 return still.elapsed() >= 500 && stands.x() >= dropped.x() + 10;
-             }, kTestDeadlineMs);
-             EXPECT_TRUE(moved) << "the keyboard move took the window by " << (stands - dropped).x() << ", " << (stands - dropped).y();
-             return stands;
-         }},
+        {"the window manager's keyboard move (Alt+F7, Right x10, Return)", keyboardMoves, keyboardMove},
+        {"the window manager's keyboard move begun before the program read the drag's release", keyboardMoves, keyboardMove, true},
         {"openbox's menu on the desktop", wm == "Openbox",
          [&](QPoint dropped) -> std::optional<QPoint> {
              const int before = other.Shown();
@@ -443,12 +456,30 @@ TEST_P(AfterADrag, WhatOthersDoWithTheWindowStands)
             continue;
         SCOPED_TRACE(row.name);
         const QPoint from = x.Geometry(main).topLeft();
-        ASSERT_TRUE(x.HandDrag(At(EmptyTitleStripPoint()), by));
+        if (row.busy) {
+            // Released once the program handed the move over and the window manager's move
+            // brought the window under the pointer.
+            const QPoint strip = At(EmptyTitleStripPoint());
+            Probe().SentSince();
+            ASSERT_TRUE(x.Press(strip) && PressWentThrough(strip) && x.MouseTo(strip + by));
+            int moves = 0;
+            ASSERT_TRUE(Eventually([&] { return (moves += probe->SentSince().moves) > 0 && x.Geometry(main).topLeft() == from + by; }))
+                << "the window manager does not take the move";
+            QThread::msleep(150);
+            stopped = ::kill(pid_t(program.Pid()), SIGSTOP) == 0;
+            const bool released = x.Release();
+            if (!released)
+                wake();
+            ASSERT_TRUE(stopped && released) << "the release could not be made with the program stopped";
+        } else {
+            ASSERT_TRUE(x.HandDrag(At(EmptyTitleStripPoint()), by));
+        }
         QPoint stands;
         EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == from + by; }))
             << "the drag by " << by.x() << ", " << by.y() << " moved the window by " << (stands - from).x() << ", " << (stands - from).y();
         QThread::msleep(100);
         const std::optional<QPoint> to = row.act(stands);
+        wake();
         ASSERT_TRUE(to) << "could not be done";
         EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main).topLeft()) == *to; }, kTestDeadlineMs))
             << "the window stands at " << stands.x() << ", " << stands.y() << ", not " << to->x() << ", " << to->y();
@@ -656,6 +687,31 @@ TEST_P(QuickHand, AJumpOntoTheOtherMonitorReleasedAtOnceEndsWithThePressPointUnd
                               .split(QLatin1Char(' '))));
     ASSERT_TRUE(PointerLetGo()) << "the pointer stays held";
     ExpectDropped(Drop{from, from.translated(jump), grip + jump, QPointF(grip - from.topLeft()) / ratio, std::nullopt, {}}, 1, "the jump");
+}
+
+// The same hand on a program too busy to read any of it before the button is up (stopped from
+// before the press until after the release): it reads the press, the drag and the release
+// together, and the window goes to the other monitor in one change, at that monitor's fitted
+// size, with no move at the old size before it.
+TEST_P(QuickHand, ReadAllAtOnceTheDragMovesTheWindowOnceAtTheDrop)
+{
+    const QRect from = x.Geometry(main);
+    const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
+    const QPoint grip = from.topLeft() + (QPointF(EmptyTitleStripPoint()) * ratio).toPoint();
+    const QPoint jump(1700, 200);
+    const auto text = [](QPoint p) { return QString::number(p.x()) + QLatin1Char(' ') + QString::number(p.y()); };
+    probe->PlacesSince();
+    probe->SizesSince();
+    ASSERT_TRUE(::kill(pid_t(program.Pid()), SIGSTOP) == 0);
+    const bool dragged = x.Xdotool(QStringLiteral("mousemove %1 mousedown 1 mousemove %2 mousemove %3 mouseup 1")
+                                       .arg(text(grip), text(grip + QPoint(10, 0)), text(grip + jump))
+                                       .split(QLatin1Char(' ')));
+    ::kill(pid_t(program.Pid()), SIGCONT);
+    ASSERT_TRUE(dragged);
+    ASSERT_TRUE(PointerLetGo()) << "the pointer stays held";
+    const QRect stands = ExpectDropped(
+        Drop{from, from.translated(jump), grip + jump, QPointF(grip - from.topLeft()) / ratio, std::nullopt, {}}, 1, "the jump read at once", 3000);
+    ExpectPlacedOnce(from, stands, "the jump read at once");
 }
 
 const Desktop kOpenboxSideBySide15{"OpenboxSideBySide1point5and1", {"openbox", "--sm-disable"}, 1, {3840, 1080}, false, true, nullptr, kSideBySide, "1.5;1"};

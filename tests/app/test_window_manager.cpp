@@ -282,7 +282,13 @@ private:
 // process stopped from the press until the program handed the move over and, at the release,
 // cancelled it): the release then reaches the program before the window manager takes the
 // pointer, the program cancels the move right behind its request and places the window at the
-// drag's end, and the window stands there by the drag's distance, under every one of them. A window manager that starts the move it reads
+// drag's end, and the window stands there by the drag's distance, under every one of them. And
+// so when the program too is held up, from its hand-over until the window manager, going on once
+// the button is up, took the pointer for the move it read late: the program reads the release
+// with the window manager holding the pointer, and, as the release reached its own window, still
+// cancels the move, and places the window once the window manager let go (openbox puts a window
+// back where a cancelled move began, and xfwm4 where its move stood at its end: a place asked
+// before that would be undone). A window manager that starts the move it reads
 // late and keeps it on (xfwm4 waits for a button's release, the window staying put) would take
 // the next drag's press and release for its move's end: that drag would move the window by
 // nothing, and after the last one the close button's click would not arrive. On a screen too small
@@ -291,18 +297,22 @@ private:
 using QuickDrags = WindowManager;
 TEST_P(QuickDrags, MoveTheWindowByTheirDistanceOnABusyMachine)
 {
-    enum class Drag { Quick, Paused, Stalled };
+    enum class Drag { Quick, Paused, Stalled, TakenLate };
     const auto dragOnce = [&](int i, Drag drag) {
-        const char *const kind = drag == Drag::Quick ? "quick" : drag == Drag::Paused ? "paused" : "stalled";
+        const char *const kind = drag == Drag::Quick ? "quick" : drag == Drag::Paused ? "paused" : drag == Drag::Stalled ? "stalled" : "late";
         const QPoint from = x.Geometry(main).topLeft();
-        // A stalled drag goes sideways: the pointer stays over the window, where the release
-        // reaches the program.
-        const QPoint by = QPoint(i % 2 ? -30 : 30, drag == Drag::Stalled ? 0 : i % 2 ? -20 : 20);
+        // A stalled drag, and one taken late, go sideways: the pointer stays over the window,
+        // where the release reaches the program.
+        const bool sideways = drag == Drag::Stalled || drag == Drag::TakenLate;
+        const QPoint by = QPoint(i % 2 ? -30 : 30, sideways ? 0 : i % 2 ? -20 : 20);
         const QPoint strip = At(EmptyTitleStripPoint());
-        if (drag == Drag::Stalled) {
+        if (sideways) {
             // The window manager goes on once the program handed the move over with the button
             // held and, the button up, cancelled it: both sent to the root window, where the
-            // stopped window manager reads them only then.
+            // stopped window manager reads them only then. Or, taken late, once the button is up
+            // with the program stopped right after its hand-over; the program goes on once the
+            // window manager took the pointer for the move it read after the release, and reads
+            // the release (on its own window) only then.
             const pid_t wm = x.WindowManagerPid();
             Probe().SentSince();
             ASSERT_TRUE(x.Press(strip) && PressWentThrough(strip)) << "the press of " << kind << " drag " << i << " does not go through";
@@ -317,11 +327,23 @@ TEST_P(QuickDrags, MoveTheWindowByTheirDistanceOnABusyMachine)
                 });
             };
             const bool handedOver = x.MouseTo(strip + by) && seen(&OtherClient::Sent::moves);
-            const bool released = x.Release();
-            const bool cancelled = handedOver && released && seen(&OtherClient::Sent::cancels);
-            ::kill(wm, SIGCONT);
-            ASSERT_TRUE(handedOver) << "the program does not hand " << kind << " drag " << i << " over";
-            ASSERT_TRUE(cancelled) << "the program does not cancel " << kind << " drag " << i << " at the release";
+            if (drag == Drag::Stalled) {
+                const bool released = x.Release();
+                const bool cancelled = handedOver && released && seen(&OtherClient::Sent::cancels);
+                ::kill(wm, SIGCONT);
+                ASSERT_TRUE(handedOver) << "the program does not hand " << kind << " drag " << i << " over";
+                ASSERT_TRUE(cancelled) << "the program does not cancel " << kind << " drag " << i << " at the release";
+            } else {
+                const bool stopped = handedOver && ::kill(pid_t(program.Pid()), SIGSTOP) == 0;
+                const bool released = stopped && x.Release();
+                ::kill(wm, SIGCONT);
+                const bool taken = released && Eventually([&] { return probe->PointerHeldElsewhere(); });
+                if (stopped)
+                    ::kill(pid_t(program.Pid()), SIGCONT);
+                ASSERT_TRUE(handedOver) << "the program does not hand " << kind << " drag " << i << " over";
+                ASSERT_TRUE(released) << "the release of " << kind << " drag " << i << " could not be made with the program stopped";
+                ASSERT_TRUE(taken) << "the window manager does not take the move of " << kind << " drag " << i << " after the release";
+            }
         } else if (drag == Drag::Paused) {
             ASSERT_TRUE(x.HandDrag(strip, by));
         } else {
@@ -352,6 +374,8 @@ TEST_P(QuickDrags, MoveTheWindowByTheirDistanceOnABusyMachine)
         dragOnce(i, Drag::Paused);
     for (int i = 0; i < 4; ++i)
         dragOnce(i, Drag::Stalled);
+    for (int i = 0; i < 2; ++i)
+        dragOnce(i, Drag::TakenLate);
     // The close button's click reaches the program: no window manager kept the pointer.
     ASSERT_TRUE(OpenExitQuestion()) << "the click on the close button did not reach the program";
     EXPECT_TRUE(EscapeClosesIt());
@@ -377,20 +401,21 @@ TEST_P(AfterADrag, WhatOthersDoWithTheWindowStands)
         if (std::exchange(stopped, false))
             ::kill(pid_t(program.Pid()), SIGCONT);
     };
-    // The window manager's keyboard move: Alt+F7 to the window once it is the active one (the
-    // window manager moves the one with the focus), the arrows once the window manager's move
-    // holds the keyboard; where the window stands then, once still.
-    const auto keyboardMove = [&](QPoint dropped) -> std::optional<QPoint> {
+    // The window manager's keyboard move, ten steps to the right or back to the left: Alt+F7 to
+    // the window once it is the active one (the window manager moves the one with the focus), the
+    // arrows once the window manager's move holds the keyboard; where the window stands then, once
+    // still.
+    const auto keyboardMove = [&](QPoint dropped, bool right) -> std::optional<QPoint> {
         if (!KeyTo(main, "alt+F7") || !Eventually([&] { return other.KeyboardHeldElsewhere(); }, kTestDeadlineMs))
             return std::nullopt;
         wake();
         QStringList keys{"key", "--delay", "100"};
         for (int i = 0; i < 10; ++i)
-            keys << "Right";
+            keys << (right ? "Right" : "Left");
         keys << "Return";
         if (!x.Xdotool(keys))
             return std::nullopt;
-        // Ten steps to the right, of the window manager's size, once the window is still.
+        // Ten steps, of the window manager's size, once the window is still.
         QPoint stands = x.Geometry(main).topLeft();
         QElapsedTimer still;
         still.start();
@@ -399,7 +424,7 @@ TEST_P(AfterADrag, WhatOthersDoWithTheWindowStands)
             if (now != stands)
                 still.start();
             stands = now;
-            return still.elapsed() >= 500 && stands.x() >= dropped.x() + 10;
+            return still.elapsed() >= 500 && (right ? stands.x() >= dropped.x() + 10 : stands.x() <= dropped.x() - 10);
         }, kTestDeadlineMs);
         EXPECT_TRUE(moved) << "the keyboard move took the window by " << (stands - dropped).x() << ", " << (stands - dropped).y();
         return stands;
@@ -435,8 +460,10 @@ TEST_P(AfterADrag, WhatOthersDoWithTheWindowStands)
              other.Move(main, to);
              return to;
          }},
-        {"the window manager's keyboard move (Alt+F7, Right x10, Return)", keyboardMoves, keyboardMove},
-        {"the window manager's keyboard move begun before the program read the drag's release", keyboardMoves, keyboardMove, true},
+        {"the window manager's keyboard move (Alt+F7, Right x10, Return)", keyboardMoves,
+         [&](QPoint dropped) { return keyboardMove(dropped, true); }},
+        {"the window manager's keyboard move (Alt+F7, Left x10, Return) begun before the program read the drag's release", keyboardMoves,
+         [&](QPoint dropped) { return keyboardMove(dropped, false); }, true},
         {"openbox's menu on the desktop", wm == "Openbox",
          [&](QPoint dropped) -> std::optional<QPoint> {
              const int before = other.Shown();
@@ -674,44 +701,48 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ThereAndBack, ::testing::Values(kMetacitySide
 // A quick hand: the press, one step of 10 pixels and a jump onto the other monitor, released at
 // once. The window ends at that monitor's fitted size, wholly on it, the press point under the
 // pointer.
-using QuickHand = TwoMonitors;
+class QuickHand : public TwoMonitors {
+protected:
+    // The jump, read by the program as it comes, or all at once where the program is `busy`
+    // (stopped from before the press until after the release); the drop, once the pointer is let go.
+    std::optional<Drop> Jump(bool busy)
+    {
+        const QRect from = x.Geometry(main);
+        const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
+        const QPoint grip = from.topLeft() + (QPointF(EmptyTitleStripPoint()) * ratio).toPoint();
+        const QPoint jump(1700, 200);
+        const auto text = [](QPoint p) { return QString::number(p.x()) + QLatin1Char(' ') + QString::number(p.y()); };
+        if (busy && ::kill(pid_t(program.Pid()), SIGSTOP) != 0)
+            return std::nullopt;
+        const bool jumped = x.Xdotool(QStringLiteral("mousemove %1 mousedown 1 mousemove %2 mousemove %3 mouseup 1")
+                                          .arg(text(grip), text(grip + QPoint(10, 0)), text(grip + jump))
+                                          .split(QLatin1Char(' ')));
+        if (busy)
+            ::kill(pid_t(program.Pid()), SIGCONT);
+        if (!jumped || !PointerLetGo())
+            return std::nullopt;
+        return Drop{from, from.translated(jump), grip + jump, QPointF(grip - from.topLeft()) / ratio, std::nullopt, {}};
+    }
+};
+
 TEST_P(QuickHand, AJumpOntoTheOtherMonitorReleasedAtOnceEndsWithThePressPointUnderThePointer)
 {
-    const QRect from = x.Geometry(main);
-    const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
-    const QPoint grip = from.topLeft() + (QPointF(EmptyTitleStripPoint()) * ratio).toPoint();
-    const QPoint jump(1700, 200);
-    const auto text = [](QPoint p) { return QString::number(p.x()) + QLatin1Char(' ') + QString::number(p.y()); };
-    ASSERT_TRUE(x.Xdotool(QStringLiteral("mousemove %1 mousedown 1 mousemove %2 mousemove %3 mouseup 1")
-                              .arg(text(grip), text(grip + QPoint(10, 0)), text(grip + jump))
-                              .split(QLatin1Char(' '))));
-    ASSERT_TRUE(PointerLetGo()) << "the pointer stays held";
-    ExpectDropped(Drop{from, from.translated(jump), grip + jump, QPointF(grip - from.topLeft()) / ratio, std::nullopt, {}}, 1, "the jump");
+    const std::optional<Drop> drop = Jump(false);
+    ASSERT_TRUE(drop) << "the jump could not be made, or the pointer stays held";
+    ExpectDropped(*drop, 1, "the jump");
 }
 
-// The same hand on a program too busy to read any of it before the button is up (stopped from
-// before the press until after the release): it reads the press, the drag and the release
-// together, and the window goes to the other monitor in one change, at that monitor's fitted
-// size, with no move at the old size before it.
+// The same hand on a program too busy to read any of it before the button is up: it reads the
+// press, the drag and the release together, and the window goes to the other monitor in one
+// change, at that monitor's fitted size, with no move at the old size before it.
 TEST_P(QuickHand, ReadAllAtOnceTheDragMovesTheWindowOnceAtTheDrop)
 {
-    const QRect from = x.Geometry(main);
-    const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
-    const QPoint grip = from.topLeft() + (QPointF(EmptyTitleStripPoint()) * ratio).toPoint();
-    const QPoint jump(1700, 200);
-    const auto text = [](QPoint p) { return QString::number(p.x()) + QLatin1Char(' ') + QString::number(p.y()); };
     probe->PlacesSince();
     probe->SizesSince();
-    ASSERT_TRUE(::kill(pid_t(program.Pid()), SIGSTOP) == 0);
-    const bool dragged = x.Xdotool(QStringLiteral("mousemove %1 mousedown 1 mousemove %2 mousemove %3 mouseup 1")
-                                       .arg(text(grip), text(grip + QPoint(10, 0)), text(grip + jump))
-                                       .split(QLatin1Char(' ')));
-    ::kill(pid_t(program.Pid()), SIGCONT);
-    ASSERT_TRUE(dragged);
-    ASSERT_TRUE(PointerLetGo()) << "the pointer stays held";
-    const QRect stands = ExpectDropped(
-        Drop{from, from.translated(jump), grip + jump, QPointF(grip - from.topLeft()) / ratio, std::nullopt, {}}, 1, "the jump read at once", 3000);
-    ExpectPlacedOnce(from, stands, "the jump read at once");
+    const std::optional<Drop> drop = Jump(true);
+    ASSERT_TRUE(drop) << "the jump could not be made, or the pointer stays held";
+    const QRect stands = ExpectDropped(*drop, 1, "the jump read at once", 3000);
+    ExpectPlacedOnce(drop->from, stands, "the jump read at once");
 }
 
 const Desktop kOpenboxSideBySide15{"OpenboxSideBySide1point5and1", {"openbox", "--sm-disable"}, 1, {3840, 1080}, false, true, nullptr, kSideBySide, "1.5;1"};

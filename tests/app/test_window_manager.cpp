@@ -484,15 +484,16 @@ TEST_P(AfterADrag, WhatOthersDoWithTheWindowStands)
         SCOPED_TRACE(row.name);
         const QPoint from = x.Geometry(main).topLeft();
         if (row.busy) {
-            // Released once the program handed the move over and the window manager's move
-            // brought the window under the pointer.
+            // Released once the program handed the move over, the window stands under the
+            // pointer and the window manager holds the pointer for its move (the program let go
+            // of it at the hand-over).
             const QPoint strip = At(EmptyTitleStripPoint());
             Probe().SentSince();
             ASSERT_TRUE(x.Press(strip) && PressWentThrough(strip) && x.MouseTo(strip + by));
             int moves = 0;
-            ASSERT_TRUE(Eventually([&] { return (moves += probe->SentSince().moves) > 0 && x.Geometry(main).topLeft() == from + by; }))
-                << "the window manager does not take the move";
-            QThread::msleep(150);
+            ASSERT_TRUE(Eventually([&] {
+                return (moves += probe->SentSince().moves) > 0 && x.Geometry(main).topLeft() == from + by && other.PointerHeldElsewhere();
+            })) << "the window manager does not take the move";
             stopped = ::kill(pid_t(program.Pid()), SIGSTOP) == 0;
             const bool released = x.Release();
             if (!released)

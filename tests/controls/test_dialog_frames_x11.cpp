@@ -308,7 +308,6 @@ std::string Places(const std::vector<QPoint> &points)
     return s.empty() ? " none" : s;
 }
 
-// The test's own desktop: the process's Xvfb, the application on it, a window manager of the
 // The application on an X server of the test process's own (Xvfb, 1024 x 768), through Qt's xcb
 // platform; the display, empty where the server did not start.
 std::string QtOnAnXServerOfItsOwn()
@@ -322,6 +321,7 @@ std::string QtOnAnXServerOfItsOwn()
     return server.Display().toStdString();
 }
 
+// The test's own desktop: the process's Xvfb, the application on it, a window manager of the
 // case's own and the dialogs' placement with no frame learnt, and an owner window that window
 // manager framed.
 class DialogFrames : public testing::Test {

@@ -5,6 +5,7 @@
 #include "platform/qt/Language.h"
 #include "platform/qt/ScreenFit.h"
 #include "platform/qt/WindowMessages.h"
+#include "platform/qt/WindowHolds.h"
 #include "platform/qt/WindowPlace.h"
 #include "res/Skins.h"
 

@@ -29,6 +29,8 @@
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/WindowMessages.h"
+#include "platform/qt/WindowHolds.h"
+#include "platform/qt/WindowMove.h"
 #include "platform/qt/WindowPlace.h"
 #include "res/Skins.h"
 

@@ -9,6 +9,7 @@
 // Every case runs on the one X server of the process, with a window manager of its own and no
 // frame learnt yet; the server ends with the process, whichever way the process ends.
 #include "controls/DialogPlacement.h"
+#include "platform/qt/WindowHolds.h"
 #include "platform/qt/WindowPlace.h"
 
 #include "tests/platform/qt/QtTestApp.h"

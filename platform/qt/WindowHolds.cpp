@@ -1,0 +1,213 @@
+#include "platform/qt/WindowHolds.h"
+
+#include "platform/qt/HoldQuestion.h"
+#include "platform/qt/WindowPlace.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <map>
+#include <optional>
+#include <utility>
+
+using namespace xserver;
+
+namespace {
+
+// The ConfigureNotify events of one top-level window that Qt is not to take in, and the holds of
+// other clients on the window (see KeepScreenChangesFromQt).
+class ScreenChangeKeeper : public QAbstractNativeEventFilter {
+public:
+    ScreenChangeKeeper(QWidget &top, xcb_connection_t *c, std::function<void(bool)> moved)
+        : m_top(&top), m_c(c), m_moved(std::move(moved))
+    {
+        // A hold can end with no event to the window and no input after it (the pointer no
+        // longer over the window, the focus elsewhere, a grabber killed): while one is known, the
+        // server is asked again at an interval too.
+        m_poll.setInterval(kPollMs);
+        m_poll.callOnTimeout([this] { Ask(); });
+    }
+    ~ScreenChangeKeeper() override { SelectOnRoot(m_c, kXiAllMasterDevices, kXiRawEvents, false); }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (!m_top || type != "xcb_generic_event_t")
+            return false;
+        const xcb_window_t window = WindowOf(*m_top);
+        if (!window)
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_ENTER_NOTIFY:
+        case XCB_LEAVE_NOTIFY: {
+            // A grab that begins or ends where the pointer is over the window tells it so (mode
+            // Grab or Ungrab).
+            const auto *crossing = static_cast<const xcb_enter_notify_event_t *>(message);
+            if (crossing->event == window && (crossing->mode != XCB_NOTIFY_MODE_NORMAL || Watching()))
+                Ask();
+            return false;
+        }
+        case XCB_FOCUS_IN:
+        case XCB_FOCUS_OUT: {
+            // So does one of the keyboard where the window has the focus.
+            const auto *focus = static_cast<const xcb_focus_in_event_t *>(message);
+            if (focus->event == window && (focus->mode != XCB_NOTIFY_MODE_NORMAL || Watching()))
+                Ask();
+            return false;
+        }
+        case XCB_CONFIGURE_NOTIFY:
+            return Kept(*static_cast<const xcb_configure_notify_event_t *>(message), window);
+        case XCB_GE_GENERIC: {
+            // A raw event of a master device while a hold is known: the holder may have let go.
+            // The server is asked once the events read with it are handled, once for them all.
+            // Qt selects none of its own.
+            const auto *ge = static_cast<const xcb_ge_generic_event_t *>(message);
+            if (ge->extension != XInputOpcode(m_c) || ge->event_type > 31 || !(kXiRawEvents & (1u << ge->event_type)))
+                return false;
+            if (Watching() && !std::exchange(m_askQueued, true))
+                QMetaObject::invokeMethod(m_top, [this] { m_askQueued = false; Ask(); }, Qt::QueuedConnection);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // Asks the X server of other clients' holds, and follows a hold of the window's from the
+    // first answer that finds one to the first that finds neither device held by another. At its
+    // end, what waited for the pointer runs; where nothing waited, `moved`, `dragged` where the
+    // window went with the pointer meanwhile (its holder moved it by the pointer: a window
+    // manager's move) rather than without it (another program's move under a held pointer).
+    // Whether the window is held, or `moved` was just sent for a hold's end.
+    bool Ask()
+    {
+        const xcb_window_t window = m_top ? WindowOf(*m_top) : 0;
+        if (!window)
+            return false;
+        const Holds now = HeldByOthers(m_c, window);
+        if (!m_since && now.OfTheWindow())
+            m_since = now;
+        const std::optional<Holds> ended = m_since && !now.Any() ? std::exchange(m_since, std::nullopt) : std::nullopt;
+        bool told = m_since.has_value();
+        if (m_letGo && !now.pointer) {
+            QMetaObject::invokeMethod(m_top, std::exchange(m_letGo, {}), Qt::QueuedConnection);
+        } else if (!m_letGo && ended) {
+            // The window went, and the pointer went its way (a window manager may keep the window
+            // short of the pointer at a monitor's edge); where the pointer stayed, another program
+            // moved the window under it.
+            const QPoint went = now.windowAt - ended->windowAt;
+            const QPoint lag = now.pointerAt - ended->pointerAt - went;
+            const bool dragged = !went.isNull() && lag.manhattanLength() < went.manhattanLength();
+            QMetaObject::invokeMethod(m_top, [moved = m_moved, dragged] { moved(dragged); }, Qt::QueuedConnection);
+            told = true;
+        }
+        const bool watching = Watching();
+        SelectOnRoot(m_c, kXiAllMasterDevices, kXiRawEvents, watching);
+        if (watching && !m_poll.isActive())
+            m_poll.start();
+        else if (!watching)
+            m_poll.stop();
+        return told;
+    }
+
+    void WhenLetGo(std::function<void()> then)
+    {
+        m_letGo = std::move(then);
+        Ask();
+    }
+
+private:
+    static constexpr int kPollMs = 200;
+
+    bool Watching() const { return m_since || m_letGo; }
+
+    bool Kept(const xcb_configure_notify_event_t &event, xcb_window_t window)
+    {
+        const QSize fixed = m_top->minimumSize();
+        if (event.window != window || fixed.isEmpty())
+            return false;
+        // Where the window stands on the root: a window manager's own notice says so, the X
+        // server's gives the place in the window's parent (its frame), which is asked.
+        QPoint at(event.x, event.y);
+        if (!(event.response_type & 0x80)) {
+            Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr));
+            Reply<xcb_translate_coordinates_reply_t> origin(
+                geometry ? xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, geometry->root, 0, 0), nullptr)
+                         : nullptr);
+            if (!origin)
+                return false;
+            at = QPoint(origin->dst_x, origin->dst_y);
+        }
+        // At its size on the screen that holds it, Qt's hints for that screen are the ones it has.
+        const QRect native(at, QSize(event.width, event.height));
+        const QScreen *to = ScreenAtNative(native.center());
+        if (!to || HasItsSizeOn(*to, native.size(), fixed))
+            return false;
+        QMetaObject::invokeMethod(m_top, [moved = m_moved] { moved(false); }, Qt::QueuedConnection);
+        return true;
+    }
+
+    QPointer<QWidget> m_top;
+    xcb_connection_t *m_c;
+    std::function<void(bool)> m_moved;
+    std::optional<Holds> m_since;  // a hold of the window's, as the server first said it
+    std::function<void()> m_letGo;  // what waits for the pointer to be let go
+    bool m_askQueued = false;       // a question waits for the events read with a raw event
+    QTimer m_poll;
+};
+// The keeper of each top-level window that has one.
+std::map<const QWidget *, ScreenChangeKeeper *> &Keepers()
+{
+    static std::map<const QWidget *, ScreenChangeKeeper *> keepers;
+    return keepers;
+}
+
+ScreenChangeKeeper *KeeperOf(const QWidget &widget)
+{
+    const auto keeper = Keepers().find(widget.window());
+    return keeper != Keepers().end() ? keeper->second : nullptr;
+}
+
+}  // namespace
+
+void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool released)> moved)
+{
+    xcb_connection_t *c = Connection();
+    if (!c)
+        return;
+    // One for the window's life, with the application's.
+    const QWidget *top = widget.window();
+    auto *keeper = new ScreenChangeKeeper(*widget.window(), c, std::move(moved));
+    Keepers()[top] = keeper;
+    QCoreApplication::instance()->installNativeEventFilter(keeper);
+    QObject::connect(widget.window(), &QObject::destroyed, QCoreApplication::instance(), [keeper, top] {
+        QCoreApplication::instance()->removeNativeEventFilter(keeper);
+        Keepers().erase(top);
+        delete keeper;
+    });
+}
+
+void WhenLetGo(QWidget &widget, std::function<void()> then)
+{
+    if (ScreenChangeKeeper *keeper = KeeperOf(widget))
+        keeper->WhenLetGo(std::move(then));
+    else
+        QMetaObject::invokeMethod(widget.window(), std::move(then), Qt::QueuedConnection);
+}
+
+bool HeldByAnother(QWidget &widget)
+{
+    ScreenChangeKeeper *keeper = KeeperOf(widget);
+    return keeper && keeper->Ask();
+}
+
+bool PointerHeldByAnother(const QWidget &widget)
+{
+    xcb_connection_t *c = Connection();
+    const xcb_window_t window = WindowOf(widget);
+    return c && window && HeldByOthers(c, window).pointer;
+}

@@ -174,6 +174,8 @@ void CMainFrame::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releas
 {
     if (!isVisible() || !releaseSeen || !m_titleDrag) {
         m_titleDrag.reset();
+        // The user's own drop, told by a press or a motion the view read: no other client holds
+        // the pointer, and nothing is asked.
         if (isVisible())
             FitToItsMonitor(false);
         return;
@@ -273,8 +275,7 @@ void CMainFrame::FitToItsMonitor(bool aroundPointer)
     if (HasItsSizeOn(*target, native->client.size(), minimumSize()) &&
         NativeRectOf(*target, target->geometry()).contains(native->client.center()))
         return;
-    const bool grabbed = aroundPointer && native->client.contains(native->pointer);
-    Settle(*target, native->client, native->client, grabbed ? native->pointer : native->client.topLeft());
+    Settle(*target, native->client, native->client, aroundPointer ? native->pointer : native->client.topLeft());
 }
 
 void CMainFrame::Settle(const QScreen &target, const QRect &stands, const QRect &before, QPoint anchor)

@@ -126,8 +126,8 @@ private:
     // The drop of the view's title drag whose release the view saw (see TitleDragDropped).
     void PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> releasedAt);
     // The window as it stands takes the fitted size of the monitor that holds its centre (the
-    // nearest where none does), its top left corner where it is (the point under the pointer,
-    // `aroundPointer`, where the pointer is over it: the point a window manager's move grabbed),
+    // nearest where none does), its top left corner where it is (`aroundPointer`: the point under
+    // the pointer, the one a window manager's move grabbed, which the keeper of holds judged),
     // moved the least that keeps it wholly on that monitor's available area; nothing where it has
     // that size and stands there.
     void FitToItsMonitor(bool aroundPointer);

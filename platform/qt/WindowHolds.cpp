@@ -19,15 +19,18 @@ using namespace xserver;
 namespace {
 
 // The ConfigureNotify events of one top-level window that Qt is not to take in, and the holds of
-// other clients on the window (see KeepScreenChangesFromQt).
+// other clients on the window (see KeepScreenChangesFromQt). The X server is asked once for the
+// events read together, by whoever needs its answer first (a placing, a wait for the pointer's
+// let-go, the crossings, focus changes and raw events that may tell of a hold's start or end), and
+// its answer stands until the next event is read; while a hold is known or a let-go awaited, it is
+// asked again 200 ms after its last answer, since a hold can end with no event to the window and no
+// input after it (the pointer no longer over the window, the focus elsewhere, a grabber killed).
 class ScreenChangeKeeper : public QAbstractNativeEventFilter {
 public:
     ScreenChangeKeeper(QWidget &top, xcb_connection_t *c, std::function<void(bool)> moved)
         : m_top(&top), m_c(c), m_moved(std::move(moved))
     {
-        // A hold can end with no event to the window and no input after it (the pointer no
-        // longer over the window, the focus elsewhere, a grabber killed): while one is known, the
-        // server is asked again at an interval too.
+        m_poll.setSingleShot(true);
         m_poll.setInterval(kPollMs);
         m_poll.callOnTimeout([this] { Ask(); });
     }
@@ -37,6 +40,7 @@ public:
     {
         if (!m_top || type != "xcb_generic_event_t")
             return false;
+        m_answered = false;  // what the server said came before this event
         const xcb_window_t window = WindowOf(*m_top);
         if (!window)
             return false;
@@ -44,11 +48,18 @@ public:
         switch (event->response_type & 0x7f) {
         case XCB_ENTER_NOTIFY:
         case XCB_LEAVE_NOTIFY: {
-            // A grab that begins or ends where the pointer is over the window tells it so (mode
-            // Grab or Ungrab).
+            // A grab that begins or ends while the pointer is in the window tells it so (mode Grab
+            // or Ungrab): a hold that began over the window (a window manager's move by the mouse,
+            // also the one it takes over from the view's title drag; a grab taken over it).
             const auto *crossing = static_cast<const xcb_enter_notify_event_t *>(message);
-            if (crossing->event == window && (crossing->mode != XCB_NOTIFY_MODE_NORMAL || Watching()))
-                Ask();
+            if (crossing->event != window)
+                return false;
+            if (crossing->mode == XCB_NOTIFY_MODE_GRAB)
+                m_grabbedOver = true;
+            else if (crossing->mode == XCB_NOTIFY_MODE_UNGRAB)
+                m_grabbedOver = false;
+            if (crossing->mode != XCB_NOTIFY_MODE_NORMAL || Watching())
+                AskOnceRead();
             return false;
         }
         case XCB_FOCUS_IN:
@@ -56,20 +67,19 @@ public:
             // So does one of the keyboard where the window has the focus.
             const auto *focus = static_cast<const xcb_focus_in_event_t *>(message);
             if (focus->event == window && (focus->mode != XCB_NOTIFY_MODE_NORMAL || Watching()))
-                Ask();
+                AskOnceRead();
             return false;
         }
         case XCB_CONFIGURE_NOTIFY:
             return Kept(*static_cast<const xcb_configure_notify_event_t *>(message), window);
         case XCB_GE_GENERIC: {
             // A raw event of a master device while a hold is known: the holder may have let go.
-            // The server is asked once the events read with it are handled, once for them all.
             // Qt selects none of its own.
             const auto *ge = static_cast<const xcb_ge_generic_event_t *>(message);
             if (ge->extension != XInputOpcode(m_c) || ge->event_type > 31 || !(kXiRawEvents & (1u << ge->event_type)))
                 return false;
-            if (Watching() && !std::exchange(m_askQueued, true))
-                QMetaObject::invokeMethod(m_top, [this] { m_askQueued = false; Ask(); }, Qt::QueuedConnection);
+            if (Watching())
+                AskOnceRead();
             return true;
         }
         default:
@@ -77,22 +87,79 @@ public:
         }
     }
 
+    // Whether the window is held by another client, or `moved` is on its way for a hold's end.
+    bool Held()
+    {
+        if (!m_answered)
+            Ask();
+        return m_since || m_endTold;
+    }
+
+    void WhenLetGo(std::function<void()> then)
+    {
+        m_letGo = std::move(then);
+        if (!m_answered)
+            Ask();
+        else
+            Follow(m_last, false);
+    }
+
+private:
+    static constexpr int kPollMs = 200;
+
+    bool Watching() const { return m_since || m_letGo; }
+
+    // One question once the events read with this one are handled, unless one is answered by then.
+    void AskOnceRead()
+    {
+        if (!std::exchange(m_askQueued, true))
+            QMetaObject::invokeMethod(m_top, [this] {
+                m_askQueued = false;
+                if (!m_answered)
+                    Ask();
+            }, Qt::QueuedConnection);
+    }
+
     // Asks the X server of other clients' holds, and follows a hold of the window's from the
-    // first answer that finds one to the first that finds neither device held by another. At its
-    // end, what waited for the pointer runs; where nothing waited, `moved`, `dragged` where the
-    // window went with the pointer meanwhile (its holder moved it by the pointer: a window
-    // manager's move) rather than without it (another program's move under a held pointer).
-    // Whether the window is held, or `moved` was just sent for a hold's end.
-    bool Ask()
+    // first answer that finds one to the first that finds neither device held by another.
+    void Ask()
     {
         const xcb_window_t window = m_top ? WindowOf(*m_top) : 0;
-        if (!window)
-            return false;
-        const Holds now = HeldByOthers(m_c, window);
-        if (!m_since && now.OfTheWindow())
+        if (!window) {
+            // Its window is gone: nothing of it is held, and nothing waits.
+            m_since.reset();
+            m_grabbedOver = false;
+            if (std::function<void()> then = std::exchange(m_letGo, {}); then && m_top)
+                QMetaObject::invokeMethod(m_top, std::move(then), Qt::QueuedConnection);
+            Watch(true);
+            return;
+        }
+        const Holds now = HeldByOthers(m_c, window, !m_since);
+        if (!now.pointer)
+            m_grabbedOver = false;
+        // A hold of the window's: the keyboard held where the window has the focus (a window
+        // manager's keyboard move, a prompt over the window), or the pointer held where the window
+        // is the one under it and the hold began over it (a crossing told of its grab) or holds no
+        // button (a window manager's keyboard move or the move from its window menu, which tell
+        // the window nothing). A button held elsewhere (on the desktop, which a window manager's
+        // passive grab takes) is not, though the window is moved under it; nor a grab whose own
+        // window is under the pointer (another program's menu over the window) or with the
+        // pointer and the focus elsewhere.
+        if (!m_since && ((now.keyboard && now.focused) ||
+                         (now.pointer && (m_grabbedOver || !now.button) && UnderThePointer(m_c, window))))
             m_since = now;
+        m_last = now;
+        m_answered = true;
+        Follow(now, true);
+    }
+
+    // Takes in an answer: at a hold's end, what waited for the pointer runs; where nothing
+    // waited, `moved`, `dragged` where the window went with the pointer meanwhile (its holder
+    // moved it by the pointer: a window manager's move) rather than without it (another program's
+    // move under a held pointer).
+    void Follow(const Holds &now, bool answered)
+    {
         const std::optional<Holds> ended = m_since && !now.Any() ? std::exchange(m_since, std::nullopt) : std::nullopt;
-        bool told = m_since.has_value();
         if (m_letGo && !now.pointer) {
             QMetaObject::invokeMethod(m_top, std::exchange(m_letGo, {}), Qt::QueuedConnection);
         } else if (!m_letGo && ended) {
@@ -102,28 +169,26 @@ public:
             const QPoint went = now.windowAt - ended->windowAt;
             const QPoint lag = now.pointerAt - ended->pointerAt - went;
             const bool dragged = !went.isNull() && lag.manhattanLength() < went.manhattanLength();
-            QMetaObject::invokeMethod(m_top, [moved = m_moved, dragged] { moved(dragged); }, Qt::QueuedConnection);
-            told = true;
+            m_endTold = true;
+            QMetaObject::invokeMethod(m_top, [this, dragged] {
+                m_endTold = false;
+                m_moved(dragged);
+            }, Qt::QueuedConnection);
         }
+        Watch(answered);
+    }
+
+    // While a hold is known or a let-go awaited: the raw events, and the question again 200 ms
+    // after the last answer.
+    void Watch(bool answered)
+    {
         const bool watching = Watching();
         SelectOnRoot(m_c, kXiAllMasterDevices, kXiRawEvents, watching);
-        if (watching && !m_poll.isActive())
-            m_poll.start();
-        else if (!watching)
+        if (!watching)
             m_poll.stop();
-        return told;
+        else if (answered || !m_poll.isActive())
+            m_poll.start();
     }
-
-    void WhenLetGo(std::function<void()> then)
-    {
-        m_letGo = std::move(then);
-        Ask();
-    }
-
-private:
-    static constexpr int kPollMs = 200;
-
-    bool Watching() const { return m_since || m_letGo; }
 
     bool Kept(const xcb_configure_notify_event_t &event, xcb_window_t window)
     {
@@ -156,7 +221,11 @@ private:
     std::function<void(bool)> m_moved;
     std::optional<Holds> m_since;  // a hold of the window's, as the server first said it
     std::function<void()> m_letGo;  // what waits for the pointer to be let go
-    bool m_askQueued = false;       // a question waits for the events read with a raw event
+    Holds m_last;                   // the server's last answer
+    bool m_answered = false;        // and no event was read since
+    bool m_grabbedOver = false;     // a grab began while the pointer was in the window, and holds
+    bool m_endTold = false;         // `moved` is on its way for a hold's end
+    bool m_askQueued = false;       // a question waits for the events read together
     QTimer m_poll;
 };
 // The keeper of each top-level window that has one.
@@ -174,7 +243,7 @@ ScreenChangeKeeper *KeeperOf(const QWidget &widget)
 
 }  // namespace
 
-void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool released)> moved)
+void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool dragged)> moved)
 {
     xcb_connection_t *c = Connection();
     if (!c)
@@ -202,12 +271,11 @@ void WhenLetGo(QWidget &widget, std::function<void()> then)
 bool HeldByAnother(QWidget &widget)
 {
     ScreenChangeKeeper *keeper = KeeperOf(widget);
-    return keeper && keeper->Ask();
+    return keeper && keeper->Held();
 }
 
 bool PointerHeldByAnother(const QWidget &widget)
 {
     xcb_connection_t *c = Connection();
-    const xcb_window_t window = WindowOf(widget);
-    return c && window && HeldByOthers(c, window).pointer;
+    return c && WindowOf(widget) && PointerHeldByOthers(c);
 }

@@ -17,15 +17,16 @@ class QWidget;
 // event loop, and the program places the window for that screen itself when it sees fit; Qt takes
 // in the place that gives it. The screen is the one whose pixels hold the window's centre, as Qt
 // gives a window its screen. Whether another client holds the window (a window manager's own
-// move: Alt and a drag, the keyboard move; a screenshot tool, a password prompt) is the X
-// server's answer, asked where the program would place the window (HeldByAnother) and where a
-// crossing or a focus change of the window says a grab began or ended; while a hold is known,
-// again once the input events read together are handled (XInput 2's raw events of the master
-// devices, which reach the program whoever holds the devices) and at an interval, since a hold
-// can end with no event to the window and no input after it. The program's own grabs (its menus)
-// are its own. When such a hold ends, `moved` runs, `dragged` where the window went with the
-// pointer while it was held (its holder moved it by the pointer). Under X11 only: elsewhere
-// (Wayland) sizes are logical and nothing is kept from Qt.
+// move: Alt and a drag, the keyboard move, the move from its window menu; a screenshot tool, a
+// password prompt) is the X server's answer, asked once for the events read together where the
+// program would place the window (HeldByAnother) or a crossing or a focus change of the window
+// says a grab began or ended; while a hold is known, also once the input events read together
+// are handled (XInput 2's raw events of the master devices, which reach the program whoever holds
+// the devices) and 200 ms after the last answer, since a hold can end with no event to the window
+// and no input after it. The program's own grabs (its menus) are its own. When such a hold ends,
+// `moved` runs, `dragged` where the window went with the pointer while it was held (its holder
+// moved it by the pointer: the point under the pointer is the one it grabbed). Under X11 only:
+// elsewhere (Wayland) sizes are logical and nothing is kept from Qt.
 void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool dragged)> moved);
 
 // Runs `then` from the event loop once no other client holds the pointer (as the X server says; at
@@ -33,12 +34,15 @@ void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool dragged)> 
 // the window is known once it lets go.
 void WhenLetGo(QWidget &widget, std::function<void()> then);
 
-// Whether another client holds the window of `widget` now, as the X server says at the moment:
-// the pointer where it stands over the window, or the keyboard where the window has the focus
-// (a button held on the desktop, which a window manager takes, and a grab with the pointer and the
-// focus elsewhere do not count); a hold found so counts until neither device is held by another.
-// If so, the `moved` of KeepScreenChangesFromQt runs once it lets go (also where this question
-// found its end).
+// Whether another client holds the window of `widget`, as the X server says for the events read
+// so far (asked where no answer came since the last of them): the keyboard where the window has
+// the focus, or the pointer where the window is the one under it (the server's answer, not the
+// rectangle the window covers) and the hold began over it or holds no button (a keyboard move).
+// A button held on the desktop, which a window manager takes, does not count though the window is
+// moved under it, nor a grab whose own window is shown under the pointer (another program's menu)
+// or with the pointer and the focus elsewhere; a hold found so counts until neither device is
+// held by another. If so, the `moved` of KeepScreenChangesFromQt runs once it lets go (true too
+// where this question found its end, `moved` on its way).
 bool HeldByAnother(QWidget &widget);
 
 // Whether another client holds the pointer now, as the X server says (a grab of the program's own

@@ -749,32 +749,57 @@ TEST_P(QuickHand, ReadAllAtOnceTheDragMovesTheWindowOnceAtTheDrop)
 const Desktop kOpenboxSideBySide15{"OpenboxSideBySide1point5and1", {"openbox", "--sm-disable"}, 1, {3840, 1080}, false, true, nullptr, kSideBySide, "1.5;1"};
 INSTANTIATE_TEST_SUITE_P(Desktops, QuickHand, ::testing::Values(kNoneSideBySide, kOpenboxSideBySide15), MonitorsName);
 
-// The user holds a mouse button on the desktop, away from the window, while another program
-// moves the window onto the other monitor: the window takes that monitor's fitted size at once,
-// the button still held, its top left corner where it was put, moved the least that keeps it
-// wholly on the monitor; and it stays so after the release.
+// The user holds a mouse button on the desktop while another program moves the window onto the
+// other monitor, away from the button or so that the window comes under the held button (a hold
+// that began elsewhere: the window manager that takes the press holds the pointer, and the window
+// is the one under it): the window takes that monitor's fitted size at once, the button still
+// held, its top left corner where it was put, moved the least that keeps it wholly on the
+// monitor; and it stays so after the release.
 using ButtonHeldElsewhere = TwoMonitors;
 TEST_P(ButtonHeldElsewhere, AnotherProgramsMoveOntoTheOtherMonitorSettlesWhileTheButtonIsHeld)
 {
     const QRect m2 = GetParam().monitors[1];
     const QRect from = x.Geometry(main);
-    const QPoint to = m2.topLeft() + QPoint(80, 100);
-    // The monitor's bottom right corner: neither where the window stands nor where it goes.
-    const QPoint desktop = m2.bottomRight() - QPoint(20, 20);
-    ASSERT_FALSE(from.contains(desktop) || QRect(to, Fitted(1)).contains(desktop));
-    ASSERT_TRUE(x.Press(desktop) && PressWentThrough(desktop)) << "the press on the desktop does not go through";
-    ASSERT_TRUE(x.Xdotool({"windowmove", QString::number(main), QString::number(to.x()), QString::number(to.y())}));
-    const QRect expected = Expected(1, QRect(to, from.size()), to);
-    QRect stands;
-    EXPECT_TRUE(Eventually([&] {
-        stands = x.Geometry(main);
-        return Near(stands.size(), expected.size(), 1) && Near(stands.topLeft(), expected.topLeft(), 3);
-    })) << "with the button held on the desktop the window stands " << Text(stands) << ", not " << Text(expected);
-    ASSERT_TRUE(x.Release());
-    ExpectStays(x.Geometry(main), "after the release", 10000);
+    // Wholly on the screen at its size, where every window manager puts it as asked.
+    const QPoint to = m2.topLeft() + QPoint(80, std::min(100, GetParam().screen.height() - from.height()));
+    const struct {
+        const char *name;
+        QPoint desktop;
+        bool under;  // the window, moved at its size, comes under the button
+    } rows[] = {
+        // The monitor's bottom right corner: neither where the window stands nor where it goes.
+        {"the button held away from the window", m2.bottomRight() - QPoint(20, 20), false},
+        // Where the window goes at its size, but not at its size there.
+        {"the button held where the window goes", to + QPoint(from.width() * 5 / 6, from.height() / 2), true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QRect start = x.Geometry(main);
+        ASSERT_FALSE(start.contains(row.desktop) || QRect(to, Fitted(1)).contains(row.desktop));
+        ASSERT_EQ(QRect(to, from.size()).contains(row.desktop), row.under);
+        ASSERT_TRUE(x.Press(row.desktop) && PressWentThrough(row.desktop)) << "the press on the desktop does not go through";
+        ASSERT_TRUE(x.Xdotool({"windowmove", QString::number(main), QString::number(to.x()), QString::number(to.y())}));
+        const QRect expected = Expected(1, QRect(to, from.size()), to);
+        QRect stands;
+        EXPECT_TRUE(Eventually([&] {
+            stands = x.Geometry(main);
+            return Near(stands.size(), expected.size(), 1) && Near(stands.topLeft(), expected.topLeft(), 3);
+        })) << "with the button held on the desktop the window stands " << Text(stands) << ", not " << Text(expected);
+        ASSERT_TRUE(x.Release());
+        ExpectStays(x.Geometry(main), "after the release", 10000);
+        // Back onto the first monitor at its size there, with nothing held.
+        ASSERT_TRUE(x.Xdotool({"windowmove", QString::number(main), QString::number(start.x()), QString::number(start.y())}));
+        QRect back;
+        EXPECT_TRUE(Eventually([&] { return (back = x.Geometry(main)).size() == start.size() && MonitorOf(back) == 0; }))
+            << row.name << ", back onto M1: the window stands " << Text(back);
+        ExpectStays(back, std::string(row.name) + ", back onto M1");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, ButtonHeldElsewhere, ::testing::Values(kNoneSideBySide, kOpenboxSideBySide15), MonitorsName);
+const Desktop kIcewmSideBySide15{"IcewmSideBySide1point5and1", {"icewm"}, 1, {3840, 1080}, true, true, nullptr, kSideBySide, "1.5;1"};
+const Desktop kFluxboxSideBySide15{"FluxboxSideBySide1point5and1", {"fluxbox"}, 1, {3840, 1080}, false, true, nullptr, kSideBySide, "1.5;1"};
+INSTANTIATE_TEST_SUITE_P(Desktops, ButtonHeldElsewhere,
+                         ::testing::Values(kNoneSideBySide, kOpenboxSideBySide15, kIcewmSideBySide15, kFluxboxSideBySide15), MonitorsName);
 
 // Monitors that do not line up (the second 360 pixels lower), so that part of the screen is on
 // no monitor. A window dropped with its centre there, below the first monitor, ends wholly on the
@@ -988,8 +1013,12 @@ INSTANTIATE_TEST_SUITE_P(Desktops, AtAFractionalRatio, ::testing::Values(kMetaci
 // monitor's fitted size at once, the menu still open), another client's grab of the keyboard (a
 // password prompt; also where its own window takes the focus meanwhile), of the pointer with the
 // pointer over the window (a screenshot tool's selection; also with the pointer elsewhere, which
-// is no hold of the window's: it settles at once), of both with the pointer over the window only once it was moved there (no crossing tells
-// the window of the grab: kwin's keyboard move; the window keeps its size while held), and
+// is no hold of the window's: it settles at once), of the pointer alone or of both with the
+// pointer over the window only once it was moved there (no crossing tells the window of the
+// grab, and no focus change of the pointer's grab alone; held with no button, it is the window's:
+// the window keeps its size while held), of the pointer on a window of input alone over the
+// screen (kwin's moves: the window keeps its size), another client's menu open where the window
+// goes, the pointer on it (the menu is under the pointer: the window settles at once), and
 // openbox's menu opened on the desktop where the window goes. Once the grab ends, with no input
 // after it, the window stands at that monitor's fitted size where the other program put it,
 // moved the least that keeps it wholly on the monitor. And a title drop while another client
@@ -1053,17 +1082,61 @@ public:
             return has;
         });
     }
+    // A menu of its own (override-redirect) shown at `r`, holding the pointer as a menu does.
+    bool Menu(const QRect &r) { return Show(r, XCB_WINDOW_CLASS_INPUT_OUTPUT) && PointerOn(m_shown); }
+    // A window of input alone over the whole screen, raised, and the pointer held on it, as kwin
+    // holds it for its keyboard move and the move from its window menu.
+    bool Cover()
+    {
+        auto *geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, m_root), nullptr);
+        const QRect screen = geometry ? QRect(0, 0, geometry->width, geometry->height) : QRect();
+        std::free(geometry);
+        return screen.isValid() && Show(screen, XCB_WINDOW_CLASS_INPUT_ONLY) && PointerOn(m_shown);
+    }
     void LetGo()
     {
         xcb_ungrab_pointer(m_c, XCB_CURRENT_TIME);
         xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
+        if (m_shown)
+            xcb_destroy_window(m_c, std::exchange(m_shown, 0));
         std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
     }
 
 private:
+    bool Show(const QRect &r, uint16_t windowClass)
+    {
+        if (!m_root || m_shown)
+            return false;
+        m_shown = xcb_generate_id(m_c);
+        const uint32_t overrideRedirect = 1;
+        xcb_create_window(m_c, windowClass == XCB_WINDOW_CLASS_INPUT_ONLY ? 0 : XCB_COPY_FROM_PARENT, m_shown, m_root, int16_t(r.x()),
+                          int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height()), 0, windowClass, XCB_COPY_FROM_PARENT,
+                          XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+        xcb_map_window(m_c, m_shown);
+        return Eventually([&] {
+            auto *a = xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, m_shown), nullptr);
+            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(a);
+            return viewable;
+        });
+    }
+    bool PointerOn(xcb_window_t window)
+    {
+        return Eventually([&] {
+            auto *r = xcb_grab_pointer_reply(m_c,
+                                             xcb_grab_pointer(m_c, 0, window, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                                                              XCB_NONE, XCB_CURRENT_TIME),
+                                             nullptr);
+            const bool had = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+            std::free(r);
+            return had;
+        });
+    }
+
     xcb_connection_t *m_c;
     xcb_window_t m_root = 0;
     xcb_window_t m_own = 0;
+    xcb_window_t m_shown = 0;  // its menu or cover, while shown
 };
 
 using HeldElsewhere = TwoMonitors;
@@ -1128,6 +1201,16 @@ TEST_P(HeldElsewhere, AnotherProgramsMoveSettlesOnceNoOtherClientHoldsTheDevices
         {"another client's grab of both, the pointer over the window only once it was moved there", true,
          [&] { return x.MouseTo(under) && other.Pointer() && other.Keyboard(); },
          keepsItsSize, ends},
+        // No crossing and no focus change tells the window of this grab: the question asked where
+        // the window is placed finds it, a hold with no button that the window came under.
+        {"another client's pointer grab, the pointer over the window only once it was moved there", true,
+         [&] { return x.MouseTo(under) && other.Pointer(); }, keepsItsSize, ends},
+        {"another client's pointer grab on a window of input alone over the screen (kwin's keyboard and menu moves)", true,
+         [&] { return x.MouseTo(under) && other.Cover(); }, keepsItsSize, ends},
+        // The menu is the window under the pointer, not the program's window beneath it.
+        {"another client's menu open where the window goes, the pointer on it", true,
+         [&] { return x.MouseTo(under) && other.Menu(QRect(under - QPoint(100, 60), QSize(240, 180))); },
+         [&] { settlesOn2("another client's menu open over it"); }, ends},
         {"another client's keyboard grab, its own window taking the focus meanwhile", true, [&] { return other.Keyboard(); },
          [&] { EXPECT_TRUE(other.TakeFocus()) << "the other client's window does not take the focus"; }, ends},
         {"openbox's menu opened on the desktop where the window goes", openbox,
@@ -1170,7 +1253,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, HeldElsewhere, ::testing::Values(kNoneSideByS
 // wholly on it, the grabbed point as near the pointer as that allows, in one change.
 class WindowManagersOwnMove : public TwoMonitors {
 protected:
-    enum class By { Modifier, Keyboard };
+    enum class By { Modifier, Keyboard, Menu };
     void MoveOnto(int monitor, By by, const std::string &what)
     {
         const QRect from = x.Geometry(main);
@@ -1212,6 +1295,30 @@ protected:
             sizes = probe->SizesSince();
             probe->PlacesSince();
             ASSERT_TRUE(x.Release() && x.Xdotool({"keyup", modifier}) && PointerLetGo());
+        } else if (by == By::Menu) {
+            // kwin's window menu (Alt+F3) and its Move: kwin holds the pointer alone, with no
+            // button, on a window of input alone over the whole screen, and puts the pointer on the
+            // window's centre. The pointer waits off the window first, so that the move is seen
+            // to start.
+            const QRect on = GetParam().monitors[std::size_t(MonitorOf(from))];
+            const QPoint corners[] = {on.topLeft() + QPoint(2, 2), on.topRight() + QPoint(-2, 2), on.bottomLeft() + QPoint(2, -2),
+                                      on.bottomRight() - QPoint(2, 2)};
+            const QPoint *off = std::find_if(std::begin(corners), std::end(corners), [&](QPoint p) { return !from.contains(p); });
+            ASSERT_NE(off, std::end(corners)) << what << ": the window covers its monitor";
+            ASSERT_TRUE(x.MouseTo(*off));
+            // kwin takes its shortcut at the first press or at a later one.
+            ASSERT_TRUE(Eventually([&] { return KeyTo(main, "alt+F3") && Eventually([&] { return probe->PointerHeldElsewhere(); }, 2000); }))
+                << what << ": the window menu does not open";
+            ASSERT_TRUE(x.Key("m") && x.Key("Return"));
+            std::optional<QPoint> at;
+            ASSERT_TRUE(Eventually([&] { return (at = probe->PointerAt()) && from.contains(*at) && probe->PointerHeldElsewhere(); }))
+                << what << ": the move does not start";
+            ASSERT_FALSE(probe->KeyboardHeldElsewhere()) << what << ": kwin holds the keyboard for the move";
+            ASSERT_TRUE(x.MoveThrough(*at, *at + (to - grip), 20));
+            held = HoldStill(*at + (to - grip), &looked);
+            sizes = probe->SizesSince();
+            probe->PlacesSince();
+            ASSERT_TRUE(x.Key("Return") && PointerLetGo());
         } else {
             ASSERT_TRUE(KeyTo(main, "alt+F7") && Eventually([&] { return probe->KeyboardHeldElsewhere(); }))
                 << what << ": the keyboard move does not start";
@@ -1263,6 +1370,16 @@ TEST_P(KeyboardMove, TheWindowTakesTheSizeOfTheMonitorItIsLeftOnOnceTheMoveEnds)
 
 const Desktop kMetacityStacked12{"MetacityStacked1and2", {"metacity", "--sm-disable", "--no-composite"}, 1, {1920, 2160}, false, true, nullptr, kStacked, "1;2"};
 INSTANTIATE_TEST_SUITE_P(Desktops, KeyboardMove, ::testing::Values(kMetacitySideBySide, kMetacityStacked12), MonitorsName);
+
+// kwin's move from its window menu, which holds the pointer alone on a window of input alone.
+using MenuMove = WindowManagersOwnMove;
+TEST_P(MenuMove, TheWindowTakesTheSizeOfTheMonitorItIsLeftOnOnceTheMoveEnds)
+{
+    MoveOnto(1, By::Menu, "moved from the window menu onto M2");
+    MoveOnto(0, By::Menu, "moved from the window menu back onto M1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, MenuMove, ::testing::Values(kKwinSide15), MonitorsName);
 
 // A program too busy to read the release at once (stopped once the window manager moved the
 // window onto the other monitor, and going on once the user let go and moved the mouse on with

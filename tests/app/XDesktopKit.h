@@ -206,34 +206,24 @@ protected:
     }
     std::optional<Drop> DragBy(QPoint by, int step = 20) { return DragThrough({by}, step); }
     // The mouse, its button held, stays at `at` until the window has been still for a second (a
-    // window manager's move follows the pointer's motions: the mouse stirs by a pixel) and then for
-    // a moment with the mouse still (a window manager may take in the stir's last motion only after
-    // the look: kwin's window was seen a pixel aside, where the stir's first motion put it, at every
-    // look of a second); the window as it stands then. `seen` gets each size the window was seen at
-    // meanwhile.
+    // window manager's move follows the pointer's motions: the mouse stirs by a pixel); the window
+    // as it stands then. `seen` gets each size the window was seen at meanwhile.
     QRect HoldStill(QPoint at, std::vector<QSize> *seen = nullptr)
     {
         QRect held = x.Geometry(main);
         QElapsedTimer still;
         still.start();
-        bool stirring = true;
         Eventually([&] {
-            if (stirring) {
-                x.MouseTo(at + QPoint(1, 0));
-                x.MouseTo(at);
-            }
+            x.MouseTo(at + QPoint(1, 0));
+            x.MouseTo(at);
             const QRect now = x.Geometry(main);
             if (seen)
                 seen->push_back(now.size());
             if (now != held) {
                 held = now;
                 still.start();
-                stirring = true;
-            } else if (stirring && still.elapsed() >= 1000) {
-                stirring = false;
-                still.start();
             }
-            return !stirring && still.elapsed() >= 300;
+            return still.elapsed() >= 1000;
         });
         return held;
     }

@@ -902,12 +902,27 @@ protected:
         const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
         const QPoint grip = from.topLeft() + QPoint(int(inWindow.x() * ratio), int(inWindow.y() * ratio));
         QRect dropped;
+        QRect held;
         if (heldStill) {
             probe->SizesSince();
             ASSERT_TRUE(x.Press(grip) && x.MoveThrough(grip, grip + by, 20)) << what;
-            dropped = HoldStill(grip + by);
+            held = HoldStill(grip + by);
             probe->PlacesSince();
             ASSERT_TRUE(x.Release() && PointerLetGo()) << what;
+            // Where the window manager's move left it: kwin may keep the pointer's last motion (the
+            // stir back by a pixel) until the release, and take it in as it lets go.
+            dropped = x.Geometry(main);
+            QElapsedTimer still;
+            still.start();
+            Eventually([&] {
+                if (const QRect now = x.Geometry(main); now != dropped) {
+                    dropped = now;
+                    still.start();
+                }
+                return still.elapsed() >= 500;
+            });
+            EXPECT_TRUE(Near(dropped.topLeft(), held.topLeft(), 1) && dropped.size() == held.size())
+                << what << ": held at " << Text(held) << ", let go at " << Text(dropped);
         } else {
             probe->PlacesSince();
             ASSERT_TRUE(x.Press(grip) && x.MoveThrough(grip, grip + by, 20) && x.Release() && PointerLetGo()) << what;
@@ -918,7 +933,7 @@ protected:
         const int screen = GetParam().screen.width();
         EXPECT_TRUE(right ? dropped.right() > screen - 1 : dropped.left() < 0) << what << ": the window manager kept it inside, at " << Text(dropped);
         if (heldStill)
-            ExpectPlacedOnce(dropped, dropped, what);
+            ExpectPlacedOnce(held, dropped, what);
         ExpectStays(dropped, what);
     }
 };

@@ -657,56 +657,102 @@ uint32_t SelectedOnRoot(xcb_connection_t *c, uint16_t device)
     return 0;
 }
 
-// Another client's grab of the pointer over the window, the pointer then taken off the window and
-// the grab ended, with no input after it: the window hears nothing of the end, and is told of it
-// all the same. What the program selects on the root window meanwhile leaves the application's
-// own selection there as it was (Qt's of every device).
-TEST(WindowPlaceX11, AHoldThatEndsWithNoEventToTheWindowIsToldAndLeavesTheRootsSelectionsAsTheyWere)
-{
-    const std::string display = QtOnAnXServerOfItsOwn();
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-    QWidget window;
-    window.setFixedSize(300, 200);
-    window.move(100, 100);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kTestDeadlineMs));
+// A window of the program's kept from Qt's screen changes, on an X server of the test's own, and
+// another client that holds the pointer over it: a hold of the window's, watched (the raw events
+// of the master devices selected on the root window) until it ends.
+class WindowHeldX11 : public testing::Test {
+protected:
+    // destroy() takes the native window away and leaves the widget.
+    struct Window : QWidget {
+        using QWidget::destroy;
+    };
+    static constexpr uint32_t kRawEvents = 1u << 13 | 1u << 14 | 1u << 15 | 1u << 16 | 1u << 17;
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(QtOnAnXServerOfItsOwn().empty()) << "Xvfb did not start";
+        window = std::make_unique<Window>();
+        window->setFixedSize(300, 200);
+        window->move(100, 100);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kTestDeadlineMs));
+        KeepScreenChangesFromQt(*window, [&](bool) { ++told; });
+        own = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        allBefore = SelectedOnRoot(own, 0);
+        mastersBefore = SelectedOnRoot(own, 1);
+        ASSERT_NE(allBefore, 0u) << "Qt selects nothing on the root window";
+        other = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(other));
+        root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    }
+    void TearDown() override
+    {
+        if (other)
+            xcb_disconnect(other);
+        window.reset();
+    }
+
+    void RoundTrip() const { std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr)); }
+    void PointerTo(QPoint at) const
+    {
+        xcb_warp_pointer(other, XCB_NONE, root, 0, 0, 0, 0, int16_t(at.x()), int16_t(at.y()));
+        RoundTrip();
+    }
+    // The other client's grab of the pointer over the window, once the program watches it as the
+    // window's.
+    void HoldOverTheWindow()
+    {
+        PointerTo(window->geometry().center());
+        QTest::qWait(100);
+        Reply<xcb_grab_pointer_reply_t> grab(
+            xcb_grab_pointer_reply(other,
+                                   xcb_grab_pointer(other, 0, root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                                                    XCB_CURRENT_TIME),
+                                   nullptr),
+            &std::free);
+        ASSERT_TRUE(grab && grab->status == XCB_GRAB_STATUS_SUCCESS);
+        // The raw events are watched while the hold is known: for the master devices alone.
+        EXPECT_TRUE(WaitUntil([&] { return (SelectedOnRoot(own, 1) & kRawEvents) == kRawEvents; }, kTestDeadlineMs))
+            << "the hold is not watched";
+        EXPECT_EQ(SelectedOnRoot(own, 0), allBefore) << "the selection for every device changed while the hold is watched";
+    }
+
+    std::unique_ptr<Window> window;
     int told = 0;
-    KeepScreenChangesFromQt(window, [&](bool) { ++told; });
-    xcb_connection_t *own = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    const uint32_t allBefore = SelectedOnRoot(own, 0), mastersBefore = SelectedOnRoot(own, 1);
-    ASSERT_NE(allBefore, 0u) << "Qt selects nothing on the root window";
+    xcb_connection_t *own = nullptr;
+    uint32_t allBefore = 0, mastersBefore = 0;
+    xcb_connection_t *other = nullptr;
+    xcb_window_t root = 0;
+};
 
-    xcb_connection_t *other = xcb_connect(display.c_str(), nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(other));
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
-    const auto roundTrip = [other] { std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr)); };
-    const QPoint over = window.geometry().center();
-    xcb_warp_pointer(other, XCB_NONE, root, 0, 0, 0, 0, int16_t(over.x()), int16_t(over.y()));
-    roundTrip();
-    QTest::qWait(100);
-    Reply<xcb_grab_pointer_reply_t> grab(
-        xcb_grab_pointer_reply(
-            other, xcb_grab_pointer(other, 0, root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-            nullptr),
-        &std::free);
-    ASSERT_TRUE(grab && grab->status == XCB_GRAB_STATUS_SUCCESS);
-    // The raw events are watched while the hold is known: for the master devices alone.
-    constexpr uint32_t kRawEvents = 1u << 13 | 1u << 14 | 1u << 15 | 1u << 16 | 1u << 17;
-    EXPECT_TRUE(WaitUntil([&] { return (SelectedOnRoot(own, 1) & kRawEvents) == kRawEvents; }, kTestDeadlineMs))
-        << "the hold is not watched";
-    EXPECT_EQ(SelectedOnRoot(own, 0), allBefore) << "the selection for every device changed while the hold is watched";
-
-    xcb_warp_pointer(other, XCB_NONE, root, 0, 0, 0, 0, 800, 600);
-    roundTrip();
+// The pointer then taken off the window and the grab ended, with no input after it: the window
+// hears nothing of the end, and is told of it all the same. What the program selects on the root
+// window meanwhile leaves the application's own selection there as it was (Qt's of every device).
+TEST_F(WindowHeldX11, AHoldThatEndsWithNoEventToTheWindowIsToldAndLeavesTheRootsSelectionsAsTheyWere)
+{
+    ASSERT_NO_FATAL_FAILURE(HoldOverTheWindow());
+    PointerTo(QPoint(800, 600));
     QTest::qWait(300);
     const int before = told;
     xcb_ungrab_pointer(other, XCB_CURRENT_TIME);
-    roundTrip();
+    RoundTrip();
     EXPECT_TRUE(WaitUntil([&] { return told > before; }, kTestDeadlineMs)) << "the hold's end is not told";
     EXPECT_TRUE(WaitUntil([&] { return SelectedOnRoot(own, 1) == mastersBefore; }, kTestDeadlineMs))
         << "the raw events are still selected";
     EXPECT_EQ(SelectedOnRoot(own, 0), allBefore);
-    xcb_disconnect(other);
+}
+
+// The window's native window gone while the hold lasts: nothing of it is held any more, and
+// nothing is watched (before, the question stopped short of that and asked again every 200 ms).
+TEST_F(WindowHeldX11, AHoldOfAWindowWhoseNativeWindowIsGoneIsWatchedNoMore)
+{
+    ASSERT_NO_FATAL_FAILURE(HoldOverTheWindow());
+    window->destroy();
+    EXPECT_TRUE(WaitUntil([&] { return SelectedOnRoot(own, 1) == mastersBefore; }, kTestDeadlineMs))
+        << "the raw events are still selected";
+    EXPECT_EQ(SelectedOnRoot(own, 0), allBefore);
+    xcb_ungrab_pointer(other, XCB_CURRENT_TIME);
+    RoundTrip();
 }
 
 TEST(XvfbServer, EndsWithTheTestProcessThatStartedIt)

@@ -108,6 +108,13 @@ protected:
         QRect stands;
         EXPECT_TRUE(Eventually([&] { return (stands = x.Geometry(main)) != before || Near(stands.topLeft(), to, 40); }))
             << what << ": the window does not move to " << to.x() << "," << to.y() << ": it stands " << Text(stands);
+        return StillFrom(stands);
+    }
+
+    // The window as it stands once it has stood still for half a second, from where it stood at
+    // `stands` on.
+    QRect StillFrom(QRect stands)
+    {
         QElapsedTimer still;
         still.start();
         Eventually([&] {

@@ -911,16 +911,7 @@ protected:
             ASSERT_TRUE(x.Release() && PointerLetGo()) << what;
             // Where the window manager's move left it: kwin may keep the pointer's last motion (the
             // stir back by a pixel) until the release, and take it in as it lets go.
-            dropped = x.Geometry(main);
-            QElapsedTimer still;
-            still.start();
-            Eventually([&] {
-                if (const QRect now = x.Geometry(main); now != dropped) {
-                    dropped = now;
-                    still.start();
-                }
-                return still.elapsed() >= 500;
-            });
+            dropped = StillFrom(x.Geometry(main));
             EXPECT_TRUE(Near(dropped.topLeft(), held.topLeft(), 1) && dropped.size() == held.size())
                 << what << ": held at " << Text(held) << ", let go at " << Text(dropped);
         } else {

@@ -951,17 +951,29 @@ public:
     // The main window's top left corner comes to `to` (its left edge only, with `leftOnly`)
     // while the mouse, button held, goes to `mouse`. A window manager's move follows the
     // pointer's next motion: a hand never holds quite still, and here the mouse stirs by a pixel
-    // and comes back until the window is there.
+    // and comes back until the window is there, each time once the window has stood still a
+    // while. (metacity does not move the window for a motion back onto the point its move began
+    // at: a stir before the move handed over at `mouse` has shown would leave the window a pixel
+    // off for good, on a busy machine.)
     bool MainFollows(QPoint mouse, QPoint to, QPoint &stands, bool leftOnly = false) const
     {
         if (!x.MouseTo(mouse))
             return false;
+        QElapsedTimer still;
+        still.start();
+        stands = x.Geometry(main).topLeft();
         return Eventually([&] {
-            stands = x.Geometry(main).topLeft();
+            if (const QPoint now = x.Geometry(main).topLeft(); now != stands) {
+                stands = now;
+                still.start();
+            }
             if (leftOnly ? std::abs(stands.x() - to.x()) < scale : (stands - to).manhattanLength() < scale)
                 return true;
-            x.MouseTo(mouse + QPoint(1, 0));
-            x.MouseTo(mouse);
+            if (still.elapsed() >= 300) {
+                x.MouseTo(mouse + QPoint(1, 0));
+                x.MouseTo(mouse);
+                still.start();
+            }
             return false;
         });
     }

@@ -1277,17 +1277,28 @@ protected:
             // The server gives the window manager the pointer at the press once its grab for the
             // modifier's drag is set on the window, which on a busy machine came after the window
             // was shown (kwin on two cores): till then the press is the program's, and is made again.
+            // The program's press holds the pointer too (its button's own grab), so the drag is
+            // the window manager's once the window follows its first step.
+            const QPoint first = grip + QPoint(to.x() > grip.x() ? 40 : to.x() < grip.x() ? -40 : 0,
+                                               to.y() > grip.y() ? 40 : to.y() < grip.y() ? -40 : 0);
             const bool taken = Eventually([&] {
+                const QPoint stood = x.Geometry(main).topLeft();
                 if (!x.Xdotool({"keydown", modifier}) || !x.Press(grip))
                     return false;
-                if (Eventually([&] { return probe->PointerHeldElsewhere(); }, 2000))
+                if (Eventually([&] { return probe->PointerHeldElsewhere(); }, 2000) && x.MouseTo(first) &&
+                    Eventually([&] {
+                        x.MouseTo(first + QPoint(1, 0));
+                        x.MouseTo(first);
+                        return x.Geometry(main).topLeft() != stood;
+                    }, 10000))
                     return true;
                 x.Release();
                 x.Xdotool({"keyup", modifier});
+                x.MouseTo(grip);
                 return false;
             });
             ASSERT_TRUE(taken) << what << ": the window manager does not take the drag with " << modifier;
-            ASSERT_TRUE(x.MoveThrough(grip, to, 20));
+            ASSERT_TRUE(x.MoveThrough(first, to, 20));
             // The window manager's move follows the pointer's motions as it gets to them: on a
             // busy machine the window comes onto the monitor seconds later.
             Eventually([&] {

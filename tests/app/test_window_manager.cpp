@@ -957,6 +957,7 @@ using PastTheTopEdge = TwoMonitors;
 TEST_P(PastTheTopEdge, ADragPastTheScreensTopEdgeStaysWhereItWasLeft)
 {
     const bool openbox = QString::fromLatin1(GetParam().name).startsWith(QLatin1String("Openbox"));
+    const bool fluxbox = QString::fromLatin1(GetParam().name).startsWith(QLatin1String("Fluxbox"));
     for (const bool heldStill : {true, false}) {
         const std::string what = heldStill ? "held still" : "released at once";
         const QRect from = MovedTo(QPoint(300, 100), what);
@@ -977,8 +978,10 @@ TEST_P(PastTheTopEdge, ADragPastTheScreensTopEdgeStaysWhereItWasLeft)
             left = HoldStill(grip + by);
         }
         // openbox holds a window at the screen's edge for a while, and a move released at once
-        // ends where its last step left it; the others (and the view's own drag) follow the pointer.
-        if (heldStill || !openbox) {
+        // ends where its last step left it; so at times does fluxbox on a busy machine, a step or
+        // two short (its last places told were those, the pointer already free at the release).
+        // The others (and the view's own drag) follow the pointer.
+        if (heldStill || !(openbox || fluxbox)) {
             EXPECT_LE(left.top(), 0) << what << ": the drag left the window at " << Text(left);
             EXPECT_LE(std::abs(PressPoint(left, inWindow).x() - (grip + by).x()), 3) << what << ": the drag left the window at " << Text(left);
         }

@@ -1277,23 +1277,23 @@ protected:
                                            QString::fromLatin1(GetParam().name).startsWith(QLatin1String("Kwin"))
                                        ? "super"
                                        : "alt";
-            // The server gives the window manager the pointer at the press once its grab for the
-            // modifier's drag is set on the window, which on a busy machine came after the window
-            // was shown (kwin on two cores): till then the press is the program's, and is made again.
-            // The program's press holds the pointer too (its button's own grab), so the drag is
-            // the window manager's once the window follows its first step.
+            // The window manager takes the press and moves the window from the drag's first step.
+            // kwin on a busy machine at times let the pointer go again with the button still down
+            // and moved nothing: the drag is then made again.
             const QPoint first = grip + QPoint(to.x() > grip.x() ? 40 : to.x() < grip.x() ? -40 : 0,
                                                to.y() > grip.y() ? 40 : to.y() < grip.y() ? -40 : 0);
             const bool taken = Eventually([&] {
                 const QPoint stood = x.Geometry(main).topLeft();
-                if (!x.Xdotool({"keydown", modifier}) || !x.Press(grip))
+                if (!x.Xdotool({"keydown", modifier}) || !x.Press(grip) || !x.MouseTo(first))
                     return false;
-                if (Eventually([&] { return probe->PointerHeldElsewhere(); }, 2000) && x.MouseTo(first) &&
-                    Eventually([&] {
-                        x.MouseTo(first + QPoint(1, 0));
-                        x.MouseTo(first);
-                        return x.Geometry(main).topLeft() != stood;
-                    }, 10000))
+                bool moved = false;
+                Eventually([&] {
+                    x.MouseTo(first + QPoint(1, 0));
+                    x.MouseTo(first);
+                    return (moved = x.Geometry(main).topLeft() != stood) ||
+                           (probe->PointerAt() == first && !probe->PointerHeldElsewhere());
+                });
+                if (moved)
                     return true;
                 x.Release();
                 x.Xdotool({"keyup", modifier});

@@ -252,7 +252,8 @@ void CMainFrame::PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> relea
         // view moved it, it stays, past an edge too (the user put it there, and the pointer, which
         // cannot leave the screen, is over its title strip), and at the size the window manager
         // keeps it at (icewm keeps it below its task bar). Only where it still stands where the
-        // drag began (a window manager that took the pointer late saw none of the drag's motions)
+        // drag or the handed-over move began (a window manager that took the pointer late saw none
+        // of the drag's motions)
         // does the press point go under the pointer (within a pixel: the ratio's rounding).
         const bool stands = drag.startedAt && (native->client.topLeft() - *drag.startedAt).manhattanLength() <= 1;
         if (stands && HasItsSizeOn(*target, native->client.size(), fixed) &&

@@ -53,19 +53,21 @@ public:
     static bool IsScaleChange(qreal ratioBefore, qreal ratioAfter);
 
     // The main view's title drag tells the frame of itself, which it alone knows: it is under way
-    // from its first move to its drop. `press` is where it was pressed, in the window's logical
-    // pixels. While it is under way (the window manager moves the window, or the view does where
-    // none takes the move), a screen it comes to changes nothing: the window keeps its size under
-    // the user's hand. The drop is the frame's alone, placed once the window manager let go of the
-    // pointer (where its move put the window is known then), one request of size and place at most:
-    // on a monitor of the ratio the drag began at, the window stays where the drag left it, past
-    // the screen's edges too, unless it still stands where the drag began (a window manager that
-    // saw none of the drag's motions), where the press point goes under the pointer; elsewhere the window takes
-    // the fitted size of the monitor that holds the centre of the window as pressed with its press
-    // point under the pointer (the nearest monitor where none does), its press point under the
-    // pointer as near as standing wholly on that monitor allows. The pointer is where the button
-    // came up (`releasedAt`, in the window system's pixels) where the view was told, else where it
-    // is. A drop whose release the view did not see takes the window as it stands.
+    // from its first move to its drop (told again where the view, having followed the pointer
+    // itself, hands the move to the window manager: the move begins there). `press` is where it was
+    // pressed, in the window's logical pixels. While it is under way (the window manager moves the
+    // window, or the view does where none takes the move), a screen it comes to changes nothing:
+    // the window keeps its size under the user's hand. The drop is the frame's alone, placed once
+    // the window manager let go of the pointer (where its move put the window is known then), one
+    // request of size and place at most: on a monitor of the ratio the drag began at, the window
+    // stays where the drag left it, past the screen's edges too, unless it still stands where the
+    // drag or the window manager's move began (a window manager that saw none of the drag's
+    // motions), where the press point goes under the pointer; elsewhere the window takes the fitted
+    // size of the monitor that holds the centre of the window as pressed with its press point under
+    // the pointer (the nearest monitor where none does), its press point under the pointer as near
+    // as standing wholly on that monitor allows. The pointer is where the button came up
+    // (`releasedAt`, in the window system's pixels) where the view was told, else where it is. A
+    // drop whose release the view did not see takes the window as it stands.
     void TitleDragMoves(QPointF press);
     void TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt = std::nullopt);
 
@@ -121,7 +123,8 @@ private:
     struct TitleDrag {
         QPointF press;
         qreal ratio = 0;  // the ratio its size was given at when the drag began
-        std::optional<QPoint> startedAt;  // the window's top left then, in the window system's pixels
+        // The window's top left then (or at the view's hand-over), in the window system's pixels.
+        std::optional<QPoint> startedAt;
     };
     // The drop of the view's title drag whose release the view saw (see TitleDragDropped).
     void PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> releasedAt);

@@ -551,7 +551,10 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
                 m_bDragFollowing = false;
                 releaseMouse();
                 // The press point where the window brought it is the grip: the window manager's
-                // first step puts it under the pointer.
+                // first step puts it under the pointer. The window manager's move begins where the
+                // window stands now: one that takes the pointer too late for the drag's motions
+                // leaves it here, and the drop puts the press point under the pointer.
+                TitleDragUnderWay();
                 if (HandTitleDragOver(false))
                     return;
                 // None takes it after all: the view moves the window to the drop.

@@ -957,7 +957,6 @@ using PastTheTopEdge = TwoMonitors;
 TEST_P(PastTheTopEdge, ADragPastTheScreensTopEdgeStaysWhereItWasLeft)
 {
     const bool openbox = QString::fromLatin1(GetParam().name).startsWith(QLatin1String("Openbox"));
-    const bool fluxbox = QString::fromLatin1(GetParam().name).startsWith(QLatin1String("Fluxbox"));
     for (const bool heldStill : {true, false}) {
         const std::string what = heldStill ? "held still" : "released at once";
         const QRect from = MovedTo(QPoint(300, 100), what);
@@ -978,10 +977,8 @@ TEST_P(PastTheTopEdge, ADragPastTheScreensTopEdgeStaysWhereItWasLeft)
             left = HoldStill(grip + by);
         }
         // openbox holds a window at the screen's edge for a while, and a move released at once
-        // ends where its last step left it; so at times does fluxbox on a busy machine, a step or
-        // two short (its last places told were those, the pointer already free at the release).
-        // The others (and the view's own drag) follow the pointer.
-        if (heldStill || !(openbox || fluxbox)) {
+        // ends where its last step left it; the others (and the view's own drag) follow the pointer.
+        if (heldStill || !openbox) {
             EXPECT_LE(left.top(), 0) << what << ": the drag left the window at " << Text(left);
             EXPECT_LE(std::abs(PressPoint(left, inWindow).x() - (grip + by).x()), 3) << what << ": the drag left the window at " << Text(left);
         }
@@ -999,6 +996,55 @@ const Desktop kOpenboxOne2{"OpenboxAt2", {"openbox", "--sm-disable"}, 1, {1920, 
 const Desktop kTwmOne{"Twm", {"twm"}, 1, {1920, 1080}, false, false, nullptr, kOneMonitor, "1"};
 const Desktop kFluxboxOne{"Fluxbox", {"fluxbox"}, 1, {1920, 1080}, false, true, nullptr, kOneMonitor, "1"};
 INSTANTIATE_TEST_SUITE_P(Desktops, PastTheTopEdge, ::testing::Values(kNoneOne, kNoneOne2, kOpenboxOne, kOpenboxOne2, kTwmOne, kFluxboxOne),
+                         MonitorsName);
+
+// One monitor: a title drag whose first step leaves the window upward, past its frame, so that the
+// view moves the window after the pointer itself; then, the window manager held up (its process
+// stopped) from when the window stands there, a step back over the window, where the view hands
+// the move over, a step on and the release. The window manager took the pointer too late for the
+// steps (as a busy one does): the program finds it free at the release and cancels the move, and
+// the drop puts the press point under the pointer, as where the window manager saw none of a
+// drag's motions from its start. (The window stayed where the view had handed the move over.)
+using HandedOverLate = TwoMonitors;
+TEST_P(HandedOverLate, AMoveHandedOverAfterTheViewFollowedThePointerEndsWithThePressPointUnderIt)
+{
+    const QRect from = MovedTo(QPoint(300, 300), "placed");
+    const QPointF inWindow = EmptyTitleStripPoint();
+    const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
+    const QPoint grip = from.topLeft() + QPoint(int(inWindow.x() * ratio), int(inWindow.y() * ratio));
+    // 60 pixels above the window, past any window manager's title bar.
+    const QPoint off(grip.x() + 10, from.top() - 60);
+    ASSERT_TRUE(x.Press(grip) && PressWentThrough(grip));
+    ASSERT_TRUE(x.MouseTo(off));
+    QRect stands;
+    ASSERT_TRUE(Eventually([&] { return Near(PressPoint(stands = x.Geometry(main), inWindow), off, 1); }))
+        << "the window does not follow the pointer off it: it stands " << Text(stands);
+    const pid_t wm = x.WindowManagerPid();
+    probe->SentSince();
+    ::kill(wm, SIGSTOP);
+    OtherClient::Sent sent;
+    const auto seen = [&](int OtherClient::Sent::*what) {
+        return Eventually([&] {
+            const OtherClient::Sent more = probe->SentSince();
+            sent.moves += more.moves;
+            sent.cancels += more.cancels;
+            return sent.*what > 0;
+        });
+    };
+    const QPoint released = off + QPoint(50, 30);
+    const bool handedOver = x.MouseTo(off + QPoint(10, 10)) && seen(&OtherClient::Sent::moves);
+    const bool cancelled = handedOver && x.MouseTo(released) && x.Release() && seen(&OtherClient::Sent::cancels);
+    ::kill(wm, SIGCONT);
+    ASSERT_TRUE(handedOver) << "the view does not hand the move over once the pointer is over the window";
+    ASSERT_TRUE(cancelled) << "the program does not cancel the move at the release";
+    ASSERT_TRUE(PointerLetGo());
+    EXPECT_TRUE(Eventually([&] { return Near(PressPoint(stands = x.Geometry(main), inWindow), released, 1); }))
+        << "the drop left the window at " << Text(stands) << ", its press point not under the pointer at " << released.x() << ","
+        << released.y();
+    ExpectStays(x.Geometry(main), "dropped");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, HandedOverLate, ::testing::Values(kOpenboxOne, kFluxboxOne, kMetacityOne, kKwinOne, kXfwmOne, kIcewmOne),
                          MonitorsName);
 
 // Monitors one above the other, the first at 1.5, where the window's fitted height is odd (1049):

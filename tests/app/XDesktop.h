@@ -983,6 +983,17 @@ public:
     // pointer's position when the window manager lets go, to any program. A hand's next move
     // comes after that, and so does the test's.
     bool PointerLetGo() { return Probe().Ok() && Eventually([&] { return !probe->PointerHeldElsewhere(); }); }
+    // The program's requests to the window manager sent to the root window, added up into `sent`
+    // as they come, until there is one of `what` (a move handed over, a move cancelled).
+    bool SeenSent(OtherClient::Sent &sent, int OtherClient::Sent::*what)
+    {
+        return Eventually([&] {
+            const OtherClient::Sent more = probe->SentSince();
+            sent.moves += more.moves;
+            sent.cancels += more.cancels;
+            return sent.*what > 0;
+        });
+    }
     // Once a press at `at` went through to the program: a window manager that looks at each press
     // first (openbox, to focus and raise the window) keeps the pointer frozen until it lets the
     // press through, and the X server takes no motion meanwhile. The mouse stirs by a pixel (a

@@ -318,18 +318,10 @@ TEST_P(QuickDrags, MoveTheWindowByTheirDistanceOnABusyMachine)
             ASSERT_TRUE(x.Press(strip) && PressWentThrough(strip)) << "the press of " << kind << " drag " << i << " does not go through";
             ::kill(wm, SIGSTOP);
             OtherClient::Sent sent;
-            const auto seen = [&](int OtherClient::Sent::*what) {
-                return Eventually([&] {
-                    const OtherClient::Sent more = probe->SentSince();
-                    sent.moves += more.moves;
-                    sent.cancels += more.cancels;
-                    return sent.*what > 0;
-                });
-            };
-            const bool handedOver = x.MouseTo(strip + by) && seen(&OtherClient::Sent::moves);
+            const bool handedOver = x.MouseTo(strip + by) && SeenSent(sent, &OtherClient::Sent::moves);
             if (drag == Drag::Stalled) {
                 const bool released = x.Release();
-                const bool cancelled = handedOver && released && seen(&OtherClient::Sent::cancels);
+                const bool cancelled = handedOver && released && SeenSent(sent, &OtherClient::Sent::cancels);
                 ::kill(wm, SIGCONT);
                 ASSERT_TRUE(handedOver) << "the program does not hand " << kind << " drag " << i << " over";
                 ASSERT_TRUE(cancelled) << "the program does not cancel " << kind << " drag " << i << " at the release";
@@ -1023,17 +1015,9 @@ TEST_P(HandedOverLate, AMoveHandedOverAfterTheViewFollowedThePointerEndsWithTheP
     probe->SentSince();
     ::kill(wm, SIGSTOP);
     OtherClient::Sent sent;
-    const auto seen = [&](int OtherClient::Sent::*what) {
-        return Eventually([&] {
-            const OtherClient::Sent more = probe->SentSince();
-            sent.moves += more.moves;
-            sent.cancels += more.cancels;
-            return sent.*what > 0;
-        });
-    };
     const QPoint released = off + QPoint(50, 30);
-    const bool handedOver = x.MouseTo(off + QPoint(10, 10)) && seen(&OtherClient::Sent::moves);
-    const bool cancelled = handedOver && x.MouseTo(released) && x.Release() && seen(&OtherClient::Sent::cancels);
+    const bool handedOver = x.MouseTo(off + QPoint(10, 10)) && SeenSent(sent, &OtherClient::Sent::moves);
+    const bool cancelled = handedOver && x.MouseTo(released) && x.Release() && SeenSent(sent, &OtherClient::Sent::cancels);
     ::kill(wm, SIGCONT);
     ASSERT_TRUE(handedOver) << "the view does not hand the move over once the pointer is over the window";
     ASSERT_TRUE(cancelled) << "the program does not cancel the move at the release";

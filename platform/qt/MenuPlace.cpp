@@ -1,5 +1,9 @@
 #include "platform/qt/MenuPlace.h"
 
+#include "platform/qt/XServer.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -55,9 +59,60 @@ private:
     QPoint m_at;
 };
 
+// Keeps the program's menus open where the window manager gives the focus to the window under the
+// pointer (twm, whose focus follows the pointer) and a menu opened under it: the pointer leaves the
+// program's window for the menu, and the window manager sets the focus to PointerRoot. The window
+// that had it gets a FocusOut, and the menu's FocusIn says only that the pointer is on it, which Qt
+// passes over; with no FocusIn of its windows within 100 ms Qt takes the application for
+// deactivated and closes every popup. Such a FocusOut does not reach Qt while a popup of the
+// program's is open, the server says the focus follows the pointer, and the window under the
+// pointer is one of the program's popups: the keys still come to the program (the popup holds the
+// keyboard), and the focus changed because the popup showed. A focus given to another window, or
+// a pointer elsewhere, goes through, and once the popup is gone the server's next focus events
+// tell Qt where the focus is. X11 only; installed with the first menu opened.
+class PopupFocusKeeper final : public QAbstractNativeEventFilter {
+public:
+    static void Install()
+    {
+        static PopupFocusKeeper *keeper = nullptr;
+        if (keeper)
+            return;
+        if (xcb_connection_t *c = xserver::Connection()) {
+            keeper = new PopupFocusKeeper(c);
+            QCoreApplication::instance()->installNativeEventFilter(keeper);
+        }
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t" || (static_cast<const xcb_generic_event_t *>(message)->response_type & 0x7f) != XCB_FOCUS_OUT)
+            return false;
+        // A change of the focus itself (not a grab's start or end, which a FocusIn follows); Qt
+        // passes over one that the pointer alone brings (detail Pointer) itself.
+        const auto *out = static_cast<const xcb_focus_out_event_t *>(message);
+        if ((out->mode != XCB_NOTIFY_MODE_NORMAL && out->mode != XCB_NOTIFY_MODE_WHILE_GRABBED) ||
+            out->detail == XCB_NOTIFY_DETAIL_POINTER || !QApplication::activePopupWidget())
+            return false;
+        const auto focusAsked = xcb_get_input_focus(m_c);
+        const auto pointerAsked = xcb_query_pointer(m_c, xserver::RootOf(m_c));
+        const xserver::Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(m_c, focusAsked, nullptr));
+        const xserver::Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(m_c, pointerAsked, nullptr));
+        if (!focus || !pointer || focus->focus != XCB_INPUT_FOCUS_POINTER_ROOT || pointer->child == XCB_NONE)
+            return false;
+        const QWidget *under = QWidget::find(pointer->child);
+        return under && under->windowType() == Qt::Popup;
+    }
+
+private:
+    explicit PopupFocusKeeper(xcb_connection_t *c) : m_c(c) {}
+
+    xcb_connection_t *m_c;
+};
+
 // The global point of `at` in `owner`, with a keeper for the menu's opening there.
 QPoint Keep(QMenu *menu, const QWidget *owner, QPoint at)
 {
+    PopupFocusKeeper::Install();
     const QPoint global = owner->mapToGlobal(at);
     const QWindow *window = owner->window()->windowHandle();
     new MenuScreenKeeper(menu, window ? window->screen() : nullptr, global);

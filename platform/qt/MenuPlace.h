@@ -1,6 +1,7 @@
 #pragma once
 // Where the program's popup menus open: every one opens through these calls, under its button or at
-// its click, on the screen of the window it belongs to, at every opening.
+// its click, on the screen of the window it belongs to, at every opening, and stays open until the
+// user closes it.
 //
 // QMenu places a menu within the screen whose area holds the point, the first of them where
 // screens overlap in Qt's coordinates: a screen whose factor is below 1 (the program's fitting of
@@ -10,7 +11,11 @@
 // screen than the window's, the menu is put on the window's screen at the point, within that
 // screen's available area, before the window system is asked to show it, at every opening (a menu
 // shown once keeps the screen it was put on, and QMenu places it again within the other); elsewhere
-// QMenu's own placing stands. UI thread only.
+// QMenu's own placing stands.
+//
+// A menu opened under the pointer stays open where the window manager's focus follows the pointer
+// (twm): the focus it gives to the window under the pointer, the menu, as the menu shows does not
+// deactivate the application, which would close every popup (PopupFocusKeeper, MenuPlace.cpp). UI thread only.
 
 #include <QPoint>
 

@@ -618,6 +618,18 @@ public:
                                           nullptr);
         });
     }
+    // The windows of their own on the root window that no window manager frames (menus, tool tips)
+    // mapped since the last look, and those unmapped, in the order the X server told of them.
+    struct Mapping {
+        xcb_window_t window;
+        bool mapped;
+    };
+    std::vector<Mapping> UnframedSince()
+    {
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));  // all that came before
+        Drain();
+        return std::exchange(m_unframed, {});
+    }
     // The windows on the screen, a window manager's menus among them: their number.
     int Shown()
     {
@@ -700,6 +712,14 @@ private:
                 if (sent || m_onRoot)
                     m_places.emplace_back(c->x, c->y, c->width, c->height);
             }
+        } else if (type == XCB_MAP_NOTIFY && !sent) {
+            const auto *m = reinterpret_cast<const xcb_map_notify_event_t *>(e);
+            if (m->event == m_root && m->override_redirect)
+                m_unframed.push_back({m->window, true});
+        } else if (type == XCB_UNMAP_NOTIFY && !sent) {
+            const auto *u = reinterpret_cast<const xcb_unmap_notify_event_t *>(e);
+            if (u->event == m_root)
+                m_unframed.push_back({u->window, false});
         } else if (type == XCB_REPARENT_NOTIFY) {
             const auto *r = reinterpret_cast<const xcb_reparent_notify_event_t *>(e);
             if (r->window == m_watched && r->event == m_watched)
@@ -714,6 +734,7 @@ private:
     bool m_ok = false;
     Sent m_sent;
     std::vector<xcb_window_t> m_withdrawn;
+    std::vector<Mapping> m_unframed;  // unframed windows mapped and unmapped (UnframedSince)
     xcb_window_t m_watched = XCB_NONE;
     std::vector<QSize> m_sizes;
     std::vector<QRect> m_told;

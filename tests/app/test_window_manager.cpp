@@ -557,6 +557,48 @@ TEST_P(ExactDrags, KeepThePressPointUnderThePointer)
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ExactDrags, ::testing::Values(kTwm1, kTwm2, kIcewm1, kMetacity1, kXfwm1), DesktopName);
 
+// Under twm, whose focus follows the pointer, a number edit's menu stays open until the user closes
+// it, at every opening: the menu opens with its corner under the pointer, which leaves the window
+// for it, and twm then gives the focus to whatever is under the pointer. A right click on band 1's
+// gain edit, ten times, 1 s or more apart: the menu (the window that the X server maps on the root
+// after the click, unframed: nothing else shows one here) is not unmapped for a second, as the
+// server tells, and Escape closes it.
+using FocusFollowsThePointer = WindowManager;
+TEST_P(FocusFollowsThePointer, ANumberEditsMenuStaysOpenUntilClosed)
+{
+    const QPoint edit = At(QPoint(202, 480));
+    ASSERT_TRUE(Probe().Ok());
+    for (int opening = 1; opening <= 10; ++opening) {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        probe->UnframedSince();
+        ASSERT_TRUE(x.Xdotool({"mousemove", QString::number(edit.x()), QString::number(edit.y()), "click", "3"}));
+        // The menu, once the server mapped it; whether it was unmapped since.
+        std::optional<xcb_window_t> menu;
+        bool closed = false;
+        const auto follow = [&] {
+            for (const OtherClient::Mapping &m : probe->UnframedSince()) {
+                if (!menu && m.mapped)
+                    menu = m.window;
+                else if (menu && !m.mapped && m.window == *menu)
+                    closed = true;
+            }
+        };
+        ASSERT_TRUE(Eventually([&] { return follow(), menu.has_value(); })) << "no menu opens";
+        QElapsedTimer open;
+        open.start();
+        while (open.elapsed() < 1000) {
+            QThread::msleep(20);
+            follow();
+        }
+        EXPECT_FALSE(closed) << "the menu closed by itself";
+        if (!closed) {
+            ASSERT_TRUE(x.Key("Escape") && Eventually([&] { return follow(), closed; })) << "Escape does not close the menu";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, FocusFollowsThePointer, ::testing::Values(kTwm1), DesktopName);
+
 // Two monitors of one X screen, side by side or one above the other (xrandr's monitors), each at
 // the user's own scale (QT_SCREEN_SCALE_FACTORS), under a window manager or none. The user drags
 // the window by its title strip, in steps with the button held, onto the other monitor and back,

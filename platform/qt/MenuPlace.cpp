@@ -85,13 +85,8 @@ public:
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
-        if (type != "xcb_generic_event_t" || (static_cast<const xcb_generic_event_t *>(message)->response_type & 0x7f) != XCB_FOCUS_OUT)
-            return false;
-        // A change of the focus itself (not a grab's start or end, which a FocusIn follows); Qt
-        // passes over one that the pointer alone brings (detail Pointer) itself.
-        const auto *out = static_cast<const xcb_focus_out_event_t *>(message);
-        if ((out->mode != XCB_NOTIFY_MODE_NORMAL && out->mode != XCB_NOTIFY_MODE_WHILE_GRABBED) ||
-            out->detail == XCB_NOTIFY_DETAIL_POINTER || !QApplication::activePopupWidget())
+        if (type != "xcb_generic_event_t" || (static_cast<const xcb_generic_event_t *>(message)->response_type & 0x7f) != XCB_FOCUS_OUT ||
+            !QApplication::activePopupWidget())
             return false;
         const auto focusAsked = xcb_get_input_focus(m_c);
         const auto pointerAsked = xcb_query_pointer(m_c, xserver::RootOf(m_c));

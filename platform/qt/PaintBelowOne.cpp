@@ -68,10 +68,13 @@ private:
         // The paint event Qt sends is the one rendered: not a repaint within a repaint.
         const bool inPaint = w->testAttribute(Qt::WA_WState_InPaintEvent);
         w->setAttribute(Qt::WA_WState_InPaintEvent, false);
-        // A window's own background is drawn with it; a child's only where it fills its
-        // background itself, else what its parent drew shows through.
+        // A window's own background is drawn with it, and all it was asked to paint, as Qt paints
+        // it, within its mask too (the main window's margin, outside its mask, is all it paints of
+        // its own: its paint event, which the first frame waits for, would else never come). A
+        // child's background is drawn only where it fills it itself, else what its parent drew
+        // shows through.
         w->render(&p, region.boundingRect().topLeft(), region,
-                  w->isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+                  w->isWindow() ? QWidget::DrawWindowBackground | QWidget::IgnoreMask : QWidget::RenderFlags());
         w->setAttribute(Qt::WA_WState_InPaintEvent, inPaint);
         m_rendering = false;
         return true;

@@ -155,7 +155,8 @@ double CScreenFit::Settle(QSize window, double ratio, double platform)
     const auto keeps = [](int size, double factor) { return qRound(qRound(size * factor) / factor) == size; };
     const auto whole = [&](double r) { return keeps(window.width(), r / platform) && keeps(window.height(), r / platform); };
     double settled = ratio;
-    while (settled - kStep >= kLeastRatio && !whole(settled))
+    const double least = ratio < 1 ? kLeastRatio : 1;  // a window that fits at 1 is not made smaller
+    while (settled - kStep >= least && !whole(settled))
         settled -= kStep;
     return whole(settled) ? settled : ratio;
 }

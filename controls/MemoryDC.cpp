@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPaintDevice>
 
+#include <algorithm>
+
 namespace {
 
 // The device's size in the painter's pixels: images and pixmaps count device pixels.
@@ -31,7 +33,7 @@ CMemoryDC::CMemoryDC(QPainter *target, QRect rect, bool copyBackground) : m_pTar
         m_pPainter = target;
         return;
     }
-    const qreal dpr = dev->devicePixelRatioF();
+    const qreal dpr = std::max<qreal>(1, dev->devicePixelRatioF());  // Qt's painter draws no picture below 1
     m_surface = QPixmap(rect.size() * dpr);
     m_surface.setDevicePixelRatio(dpr);
     bool copied = false;

@@ -2,7 +2,8 @@
 // The gallery: every control, page and dialog drawn in both languages to PNG files, for a person
 // to look at (`make gallery` writes build/gallery/<name>-<zh|en>.png; CI runs it headless).
 //
-// `zk470-gallery --scale 2` draws the same pictures at 200 % as <name>@2x-<zh|en>.png.
+// `zk470-gallery --scale 2` draws the same pictures at 200 % as <name>@2x-<zh|en>.png; a whole run
+// also draws the main window at 2x and at 0.75x (main_window@0.75x-<zh|en>.png).
 //
 // Adding a picture is one registration in any file of this folder:
 //

@@ -2,7 +2,7 @@
 // <out>/<name>-<zh|en>.png. Usage: zk470-gallery [--out DIR] [--scale R] [NAME...] (names select
 // entries). --scale draws at device pixel ratio R (Qt's QT_SCALE_FACTOR on the offscreen screen)
 // into <name>@<R>x-<zh|en>.png. A run of every entry at 1x also draws the main window and the
-// mixer at 2x, in a second process.
+// mixer at 2x and the main window at 0.75x, each in a process of its own.
 #include "gallery/Gallery.h"
 
 #include "controls/ConsoleStyle.h"
@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace Gallery {
 
@@ -137,13 +138,20 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    // A whole run draws the main window and the mixer at 2x as well, in a process of that scale.
-    QProcess scaled;
-    if (only.isEmpty() && scale.isEmpty()) {
-        scaled.setProcessChannelMode(QProcess::ForwardedChannels);
-        scaled.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--out"), out, QStringLiteral("--scale"), QStringLiteral("2"),
-                      QStringLiteral("main_window"), QStringLiteral("mixer_dialog")});
+    // A whole run draws the main window and the mixer at 2x and the main window at 0.75x as well,
+    // each in a process of that scale.
+    struct Scaled {
+        const char *scale;
+        QStringList names;
+    };
+    const Scaled runs[] = {{"2", {QStringLiteral("main_window"), QStringLiteral("mixer_dialog")}},
+                           {"0.75", {QStringLiteral("main_window")}}};
+    QProcess scaled[std::size(runs)];
+    for (std::size_t i = 0; i < std::size(runs) && only.isEmpty() && scale.isEmpty(); ++i) {
+        scaled[i].setProcessChannelMode(QProcess::ForwardedChannels);
+        scaled[i].start(QCoreApplication::applicationFilePath(),
+                        QStringList{QStringLiteral("--out"), out, QStringLiteral("--scale"), QLatin1String(runs[i].scale)} +
+                            runs[i].names);
     }
     const QString suffix = scale.isEmpty() ? QString() : QStringLiteral("@%1x").arg(scale);
     int written = 0, failed = 0;
@@ -166,12 +174,12 @@ int main(int argc, char *argv[])
     }
     g_bChinese = 0;
     std::printf("zk470-gallery: %d pictures%s in %s\n", written, qPrintable(suffix), qPrintable(out));
-    if (only.isEmpty() && scale.isEmpty()) {
-        if (scaled.state() != QProcess::NotRunning)
-            scaled.waitForFinished(-1);
-        if (scaled.error() == QProcess::FailedToStart || scaled.exitStatus() != QProcess::NormalExit ||
-            scaled.exitCode() != 0) {
-            std::fprintf(stderr, "zk470-gallery: the pictures at 2x were not drawn\n");
+    for (std::size_t i = 0; i < std::size(runs) && only.isEmpty() && scale.isEmpty(); ++i) {
+        if (scaled[i].state() != QProcess::NotRunning)
+            scaled[i].waitForFinished(-1);
+        if (scaled[i].error() == QProcess::FailedToStart || scaled[i].exitStatus() != QProcess::NormalExit ||
+            scaled[i].exitCode() != 0) {
+            std::fprintf(stderr, "zk470-gallery: the pictures at %sx were not drawn\n", runs[i].scale);
             ++failed;
         }
     }

@@ -335,7 +335,7 @@ void CCFStatic::DrawFrame(QPainter &p)
 void CCFStatic::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
-    const qreal dpr = devicePixelRatioF();
+    const qreal dpr = std::max<qreal>(1, devicePixelRatioF());  // Qt's painter draws no picture below 1
     const QRect plot = ToQ(m_layout.plot);
     // The frame (ground and axis labels) is cheap to draw and is drawn straight into the window,
     // only where the plot does not cover it.
@@ -382,6 +382,7 @@ void CCFStatic::paintEvent(QPaintEvent *e)
         m_painted = std::move(now);
         m_bPlotDirty = false;
     }
+    p.setRenderHint(QPainter::SmoothPixmapTransform, p.deviceTransform().m11() < dpr);  // drawn smaller below 1
     p.drawImage(plot.topLeft(), m_plot);
 }
 

@@ -46,7 +46,7 @@ qreal DeviceRatio(const QPainter &p)
         if (invertible) {
             const QTransform rest = world * p.deviceTransform();
             if (rest.type() <= QTransform::TxScale && rest.m11() > 0)
-                return std::round(rest.m11() * 1000) / 1000;  // steady from paint to paint
+                return std::max<qreal>(1, std::round(rest.m11() * 1000) / 1000);  // steady from paint to paint
         }
     }
     const QPaintDevice *d = p.device();
@@ -152,11 +152,18 @@ void DrawDevicePixmap(QPainter &p, QPoint at, const QPixmap &pm, const QRect &pa
     const QTransform device = p.deviceTransform();
     if (device.type() > QTransform::TxScale || std::abs(device.m11() - ratio) > 1e-6 ||
         std::abs(device.m22() - ratio) > 1e-6) {
+        // Below a ratio of 1 the picture, made at 1, is drawn smaller: smoothly, so that its
+        // words stay whole.
+        const bool smaller = device.type() <= QTransform::TxScale && device.m11() < ratio;
+        const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+        if (smaller)
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
         if (part.isNull())
             p.drawPixmap(at, pm);
         else
             p.drawPixmap(QRectF(logical.translated(at)), pm,
                          QRectF(logical.x() * ratio, logical.y() * ratio, logical.width() * ratio, logical.height() * ratio));
+        p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
         return;
     }
     const Snap snap(device);

@@ -16,7 +16,9 @@
 class QPainter;
 
 // Device pixels per logical pixel of what the painter draws on: the device's ratio, or the ratio
-// of the image a widget is rendered into. The painter's own world transform is not counted.
+// of the image a widget is rendered into. The painter's own world transform is not counted. Never
+// below 1: Qt's painter draws no picture at a ratio below 1, so pictures are made at 1 there and
+// drawn smaller.
 qreal DeviceRatio(const QPainter &p);
 
 // Device pixels of a line one logical pixel wide at a ratio: the nearest whole number, halves

@@ -15,6 +15,8 @@ QPixmap HandCursorPixmap(qreal ratio)
     QPixmap pm = DevicePixmap(QSize(32, 32), ratio);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
+    if (ratio < 1)
+        p.scale(ratio, ratio);  // Qt's painter does not scale a picture below 1 by itself
     p.setRenderHint(QPainter::Antialiasing);
     // Index finger up, three folded fingers and the thumb, in the classic link-hand pose.
     QPainterPath hand;

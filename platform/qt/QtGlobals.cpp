@@ -1,6 +1,7 @@
 #include "platform/qt/QtGlobals.h"
 
 #include "platform/qt/Fonts.h"
+#include "platform/qt/PaintBelowOne.h"
 
 #include <QGuiApplication>
 
@@ -37,6 +38,7 @@ void PrepareUiEnvironment()
 
 void InitQtGlobals()
 {
+    InstallPaintBelowOne();  // once per application object
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterFontSubstitutions();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -117,15 +118,32 @@ double CScreenFit::FittingRatio(QSize window, QSize available, double wanted)
         return std::ceil(window.width() * ratio - 1e-6) <= available.width() &&
                std::ceil(window.height() * ratio - 1e-6) <= available.height();
     };
-    if (wanted <= 1 || fits(wanted))
+    if (wanted < kLeastRatio + 1e-6)
+        return kLeastRatio;
+    if (fits(wanted))
         return wanted;
     const double largest =
         std::min(double(available.width()) / window.width(), double(available.height()) / window.height());
     double ratio = std::min(wanted, std::floor(largest * 96 + 1e-6) / 96);
-    while (ratio > 1 && !fits(ratio))
+    while (ratio > kLeastRatio && !fits(ratio))
         ratio -= kStep;
-    return std::max(1.0, ratio);
+    return std::max(kLeastRatio, ratio);
 }
+
+namespace {
+
+// A ratio below the least is said once on stderr: the user asked for it and gets another.
+void SayWhereTooSmall(double wanted)
+{
+    static bool said = false;
+    if (said || wanted >= CScreenFit::kLeastRatio - 1e-6)
+        return;
+    said = true;
+    std::fprintf(stderr, "zk470: a scale of %g is too small to read the window's words; it is drawn at %g\n", wanted,
+                 CScreenFit::kLeastRatio);
+}
+
+}  // namespace
 
 // Qt rounds a window's size to whole pixels of the platform and back: with the platform's own
 // ratio beneath Qt's factor that can lose a pixel of the window, so the ratio steps down until the
@@ -137,7 +155,8 @@ double CScreenFit::Settle(QSize window, double ratio, double platform)
     const auto keeps = [](int size, double factor) { return qRound(qRound(size * factor) / factor) == size; };
     const auto whole = [&](double r) { return keeps(window.width(), r / platform) && keeps(window.height(), r / platform); };
     double settled = ratio;
-    while (settled - kStep >= 1 && !whole(settled))
+    const double least = ratio < 1 ? kLeastRatio : 1;  // a window that fits at 1 is not made smaller
+    while (settled - kStep >= least && !whole(settled))
         settled -= kStep;
     return whole(settled) ? settled : ratio;
 }
@@ -159,6 +178,7 @@ CScreenFit::Environment CScreenFit::Plan(QSize window, const std::vector<Screen>
     std::vector<double> ratios;
     bool change = false;
     for (const Screen &screen : screens) {
+        SayWhereTooSmall(screen.ratio);
         double ratio = FittingRatio(window, screen.available, screen.ratio);
         if (!Same(ratio, screen.ratio))
             ratio = Settle(window, ratio, screen.platform);
@@ -301,6 +321,7 @@ bool CScreenFit::Refit(QSize window)
         const double platformRatio = platform->devicePixelRatio();
         const QSizeF available = QSizeF(platform->availableGeometry().size()) * platformRatio;
         const double wanted = UserRatio(screen, i);
+        SayWhereTooSmall(wanted);
         const double ratio = Settle(window, FittingRatio(window, available.toSize(), wanted), platformRatio);
         if (std::abs(ratio - screen->devicePixelRatio()) < 1e-3)
             continue;

@@ -2,7 +2,8 @@
 // Which ratio each screen gives the main window. The user's own setting (the desktop's scale,
 // Xft.dpi, QT_FONT_DPI, QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS, Wayland's output scale) says how
 // big they want things; the window takes the largest ratio at or below that one that fits the
-// screen's available area, in steps of 1/96, never below 1.
+// screen's available area, in steps of 1/96, never below `kLeastRatio` (a smaller wanted ratio is
+// said once on stderr and gives that one).
 //
 // Qt's ratio for a screen is the global factor (QT_SCALE_FACTOR) times the screen's factor (its
 // entry in QT_SCREEN_SCALE_FACTORS, else the logical DPI over 96, QT_FONT_DPI or Xft.dpi) times the
@@ -32,6 +33,10 @@ class QScreen;
 
 class CScreenFit {
 public:
+    // The least ratio the window is drawn at: its smallest words, 12 logical pixels, are 9 device
+    // pixels there (Chinese is not read at 6, as at 0.5).
+    static constexpr double kLeastRatio = 0.75;
+
     struct Screen {
         QString name;
         QSize available;      // the available area in device pixels
@@ -54,7 +59,8 @@ public:
 
     // The ratio at which a window of `window` logical pixels fits an area of `available` device
     // pixels when the user's ratio is `wanted`: that ratio where the window fits, else the largest
-    // one that fits in steps of 1/96 (a dot per inch of the desktop's setting), never below 1.
+    // one that fits in steps of 1/96 (a dot per inch of the desktop's setting), never below
+    // kLeastRatio (nor is a wanted ratio below it kept).
     static double FittingRatio(QSize window, QSize available, double wanted);
 
     // `ratio`, or a step or more lower where the window's size would not come back whole through

@@ -667,8 +667,11 @@ TEST(DesktopScale, OnAScreenTooSmallForTheWindowTheProgramOpensAtTheLargestRatio
         {"a 2256 x 1504 output at a platform scale of 2", screen("eDP-1", 1128, 752, 96, 2), {}, 178.0 / 96, true},
         {"a 3840 x 2160 screen at 200 %", screen("DP-1", 3840, 2160, 192), {}, 2, true},
         {"a 1920 x 1080 screen at 150 %", screen("DP-1", 1920, 1080, 144), {}, 1.5, true},
-        // Never below 1: the top left of the window stays on the screen.
-        {"a 1024 x 600 screen at 200 %", screen("LVDS-1", 1024, 600, 192), {}, 1, false},
+        // Below 1 where the screen is smaller than the window: 1024 / 1204 = 0.85.
+        {"a 1024 x 600 screen at 200 %", screen("LVDS-1", 1024, 600, 192), {}, 81.0 / 96, true},
+        {"a 1024 x 600 screen at 100 %", screen("LVDS-1", 1024, 600, 96), {}, 81.0 / 96, true},
+        // Never below 0.75: the top left of the window stays on the screen.
+        {"a 640 x 400 screen at 100 %", screen("LVDS-1", 640, 400, 96), {}, 0.75, false},
         // The user's own Qt scale is how big they want things, brought down to fit as the
         // desktop's: a factor, or a DPI for every screen (192 over a base of 96), kept where it fits.
         {"a 2256 x 1504 laptop with QT_SCALE_FACTOR=2", screen("eDP-1", 2256, 1504, 96), "QT_SCALE_FACTOR=2",
@@ -678,7 +681,11 @@ TEST(DesktopScale, OnAScreenTooSmallForTheWindowTheProgramOpensAtTheLargestRatio
         {"a 1366 x 768 screen with QT_FONT_DPI=1000", screen("DP-1", 1366, 768, 96), "QT_FONT_DPI=1000", 105.0 / 96,
          true},
         {"a 3840 x 2160 screen with QT_FONT_DPI=192", screen("DP-1", 3840, 2160, 96), "QT_FONT_DPI=192", 2, true},
-        {"a 1024 x 600 screen with QT_FONT_DPI=192", screen("LVDS-1", 1024, 600, 96), "QT_FONT_DPI=192", 1, false},
+        {"a 1024 x 600 screen with QT_FONT_DPI=192", screen("LVDS-1", 1024, 600, 96), "QT_FONT_DPI=192", 81.0 / 96,
+         true},
+        // A factor too small to read the window's words is raised to the least one.
+        {"a 1920 x 1080 screen with QT_SCALE_FACTOR=0.5", screen("DP-1", 1920, 1080, 96), "QT_SCALE_FACTOR=0.5", 0.75,
+         true},
         // A DPI Qt does not take is no choice: the desktop's 200 % is brought down to fit.
         {"a 2256 x 1504 laptop at 200 % with QT_FONT_DPI=0", screen("eDP-1", 2256, 1504, 192), "QT_FONT_DPI=0",
          179.0 / 96, true},
@@ -710,7 +717,7 @@ TEST(DesktopScale, OnAScreenTooSmallForTheWindowTheProgramOpensAtTheLargestRatio
     // Two screens: the small one is brought down, the large one keeps the desktop's ratio.
     Placement two = StartOn(screen("LVDS-1", 1024, 600, 192) + "," +
                                   screen("HDMI-1", 3840, 2160, 144).replace(R"("x": 0)", R"("x": 1024)"));
-    EXPECT_NEAR(two.screens["LVDS-1"], 1, 1e-4);
+    EXPECT_NEAR(two.screens["LVDS-1"], 81.0 / 96, 1e-4);
     EXPECT_NEAR(two.screens["HDMI-1"], 1.5, 1e-4);
 }
 
@@ -722,12 +729,15 @@ TEST(DesktopScale, OnAnX11ScreenTheUsersQtScaleIsBroughtDownToFitAndTheWindowOpe
         qreal ratio;
     };
     // 1280 x 720: 720 / 699 = 1.030; 1366 x 768: 768 / 699 = 1.099; 1920 x 1080: 1080 / 699 = 1.545;
-    // 2560 x 1440: 1440 / 699 = 2.060. A scale that fits is kept.
+    // 2560 x 1440: 1440 / 699 = 2.060; 1024 x 600: 1024 / 1204 = 0.850. A scale that fits is kept,
+    // down to 0.75.
     const Case cases[] = {
         {"1280x720", "QT_FONT_DPI=192", 98.0 / 96},   {"1280x720", "QT_SCALE_FACTOR=1.5", 98.0 / 96},
         {"1366x768", "QT_FONT_DPI=120", 105.0 / 96},  {"1366x768", "QT_SCALE_FACTOR=2", 105.0 / 96},
         {"1920x1080", "QT_FONT_DPI=192", 148.0 / 96}, {"1920x1080", "QT_FONT_DPI=144", 1.5},
         {"2560x1440", "QT_FONT_DPI=1000", 197.0 / 96}, {"2560x1440", "QT_FONT_DPI=192", 2},
+        {"1024x600", "QT_SCALE_FACTOR=1", 81.0 / 96},  {"1920x1080", "QT_SCALE_FACTOR=0.9", 0.9},
+        {"1920x1080", "QT_SCALE_FACTOR=0.5", 0.75},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.screen) + " with " + c.variable);

@@ -50,7 +50,7 @@ std::vector<CScreenFit::Screen> QtScreens(const std::vector<FakeScreen> &fakes, 
     return screens;
 }
 
-TEST(ScreenFit, EachScreenEndsAtTheLargestRatioAtOrBelowTheUsersThatFitsTheWindowNeverBelowOne)
+TEST(ScreenFit, EachScreenEndsAtTheLargestRatioAtOrBelowTheUsersThatFitsTheWindowNeverBelowTheLeast)
 {
     struct Case {
         const char *what;
@@ -71,18 +71,24 @@ TEST(ScreenFit, EachScreenEndsAtTheLargestRatioAtOrBelowTheUsersThatFitsTheWindo
         // QT_FONT_DPI=192 is a DPI factor of 2: 768 / 699 = 1.0987.
         {"1366 x 768 with QT_FONT_DPI=192", 1, {{"screen", {1366, 768}, 1, 2}}, {105.0 / 96}, true},
         {"1920 x 1080 with QT_FONT_DPI=1000", 1, {{"screen", {1920, 1080}, 1, 1000.0 / 96}}, {148.0 / 96}, true},
-        // Never below 1. A factor of 1 for every screen is no factor to Qt: the global factor
-        // carries the half.
-        {"1024 x 600 at 200 %", 1, {{"LVDS-1", {1024, 600}, 1, 2}}, {1}, true},
+        // Below 1 where the screen is smaller than the window: 1024 / 1204 = 0.8505.
+        {"1024 x 600 at 200 %", 1, {{"LVDS-1", {1024, 600}, 1, 2}}, {81.0 / 96}, true},
+        {"1024 x 600 at 100 %", 1, {{"LVDS-1", {1024, 600}, 1, 1}}, {81.0 / 96}, true},
+        // A factor of 1 for every screen is no factor to Qt: the global factor carries the half.
         {"a small screen beside a large one",
          1,
          {{"LVDS-1", {1024, 600}, 1, 2}, {"HDMI-1", {3840, 2160}, 1, 1.5}, {"DP-1", {1920, 1080}, 1, 1}},
-         {1, 1.5, 1},
+         {81.0 / 96, 1.5, 1},
          true},
+        // Never below the least ratio, where the words are still read: a smaller one is raised to it.
+        {"640 x 400", 1, {{"screen", {640, 400}, 1, 1}}, {CScreenFit::kLeastRatio}, true},
+        {"QT_SCALE_FACTOR=0.9: it fits", 0.9, {{"screen", {1920, 1080}, 1, 1}}, {0.9}, false},
+        {"QT_SCALE_FACTOR=0.5", 0.5, {{"screen", {1920, 1080}, 1, 1}}, {CScreenFit::kLeastRatio}, true},
+        {"QT_SCALE_FACTOR=0.5 over a platform scale of 2", 0.5, {{"HEADLESS-1", {1920, 1080}, 2, 1}}, {1}, false},
         // The user's QT_SCALE_FACTOR stays the global factor; the screens' factors bring it down.
         {"1366 x 768 with QT_SCALE_FACTOR=2", 2, {{"screen", {1366, 768}, 1, 1}}, {105.0 / 96}, true},
         {"1280 x 720 with QT_SCALE_FACTOR=1.5", 1.5, {{"screen", {1280, 720}, 1, 1}}, {98.0 / 96}, true},
-        {"1024 x 600 with QT_SCALE_FACTOR=2", 2, {{"screen", {1024, 600}, 1, 1}}, {1}, true},
+        {"1024 x 600 with QT_SCALE_FACTOR=2", 2, {{"screen", {1024, 600}, 1, 1}}, {81.0 / 96}, true},
         {"3840 x 2160 with QT_SCALE_FACTOR=1.5 at 125 %", 1.5, {{"DP-1", {3840, 2160}, 1, 1.25}}, {1.875}, false},
         // The compositor's scale of 2 beneath Qt: one step lower, where the window's 1204 x 699
         // come back whole through the platform's pixels.
@@ -95,7 +101,7 @@ TEST(ScreenFit, EachScreenEndsAtTheLargestRatioAtOrBelowTheUsersThatFitsTheWindo
         {"a screen named with '=' after a large one",
          1,
          {{"DP-1", {3840, 2160}, 1, 2}, {"a=b", {1024, 600}, 1, 2}},
-         {2, 1},
+         {2, 81.0 / 96},
          true},
     };
     for (const Case &c : cases) {
@@ -110,7 +116,7 @@ TEST(ScreenFit, EachScreenEndsAtTheLargestRatioAtOrBelowTheUsersThatFitsTheWindo
             EXPECT_NEAR(screens[i].ratio, c.ratios[i], 1e-9)
                 << screens[i].name.toStdString() << " with " << env.screenFactors.toStdString() << " under "
                 << global;
-            if (c.ratios[i] > 1) {
+            if (c.ratios[i] > CScreenFit::kLeastRatio) {
                 EXPECT_LE(std::ceil(kWindow.width() * screens[i].ratio - 1e-6), screens[i].available.width());
                 EXPECT_LE(std::ceil(kWindow.height() * screens[i].ratio - 1e-6), screens[i].available.height());
             }

@@ -4,6 +4,7 @@
 #include "platform/GlobalData.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/ScreenFit.h"
+#include "platform/qt/SurfaceOutputs.h"
 #include "platform/qt/WindowMessages.h"
 #include "platform/qt/WindowHolds.h"
 #include "platform/qt/WindowPlace.h"
@@ -141,6 +142,15 @@ void CMainFrame::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     QWindow *window = windowHandle();
+    // The outputs the surface stands on, once it is made (the window's first showing, and each one
+    // after a hide: a new surface).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (QWindow *shown = windowHandle())
+                WatchSurfaceOutputs(*shown, this, [this] { FollowTheOutputEnteredLast(); });
+        },
+        Qt::QueuedConnection);
     if (!window || m_watchingWindowScreen)
         return;
     m_watchingWindowScreen = true;
@@ -196,6 +206,13 @@ void CMainFrame::OnWindowScreenChanged()
     // The window system keeps the visible region in its own pixels: at another ratio it is given
     // again, else the part past the old ratio's region takes no clicks (Qt gives it again only at
     // a change of the window's size).
+    // On Wayland the surface's next commit shows its last picture at the new scale until a new one
+    // comes (at 2 after 1 half its size, and sway sizes the window so): it is painted anew first,
+    // as Qt paints a window whose screen changed. Qt does so itself where the screen changed, not
+    // where the output's scale beneath the same screen did (FollowTheOutputEnteredLast).
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+        !qFuzzyCompare(window->devicePixelRatio(), m_windowRatio))
+        emit window->screenChanged(window->screen());
     clearMask();
     setMask(QRegion(VisibleRect(size())));
     RefitNewScreens();
@@ -211,6 +228,20 @@ void CMainFrame::OnWindowScreenChanged()
         return;
     }
     OnMovedToAnotherRatio(false);
+}
+
+void CMainFrame::FollowTheOutputEnteredLast()
+{
+    QWindow *window = windowHandle();
+    if (!window || m_fitting)
+        return;
+    if (QScreen *entered = OutputEnteredLast(*window); entered && entered != window->screen()) {
+        window->setScreen(entered);  // told by screenChanged: the window is fitted there
+        return;
+    }
+    // Qt took the output's scale once the surface left the output it entered first.
+    if (!qFuzzyCompare(window->devicePixelRatio(), m_windowRatio))
+        OnWindowScreenChanged();
 }
 
 void CMainFrame::OnMovedToAnotherRatio(bool dragged)

@@ -119,6 +119,10 @@ private:
     // of until the program places it there (KeepScreenChangesFromQt); `dragged`: told once another
     // client let go of the window, which it moved with the pointer (the window manager's own move).
     void OnMovedToAnotherRatio(bool dragged);
+    // Under Wayland the window stands on the output its surface entered last, where the compositor
+    // put it (Qt keeps the one entered first while the surface overlaps it: SurfaceOutputs.h), and
+    // takes that output's ratio once Qt takes the output's scale (when the surface leaves the first).
+    void FollowTheOutputEnteredLast();
     // The view's title drag under way, as the view told it.
     struct TitleDrag {
         QPointF press;

@@ -1305,6 +1305,78 @@ TEST(DesktopScale, AWindowMovedToAWaylandOutputOfAnotherScaleTakesItsFittingRati
     }
 }
 
+// The same two outputs: the window moved back and forth, 1 -> 2 -> 1 -> 2 and so on, 8 moves, is
+// fitted on each output it comes to. Sway centres a window moved to another output at the size it
+// has, and the window of 1204 x 699 centred on the output of 960 x 540 still overlaps the other one:
+// Qt keeps the output its surface entered first. There the window keeps the corner sway centred it
+// at (a window cannot place itself on Wayland), its middle on that output. Moved as soon as it
+// shows and each time as soon as it is fitted, and once idle with each move after it stood still.
+TEST(DesktopScale, AWindowMovedBackAndForthBetweenWaylandOutputsOfTwoScalesIsFittedOnEachEveryTime)
+{
+#ifndef ZK_HAVE_QT_PLATFORM_HEADERS
+    GTEST_SKIP() << "built without Qt's platform headers (qt6-base-private-dev): the window keeps the output entered first";
+#endif
+    for (const bool atOnce : {true, false}) {
+        SCOPED_TRACE(atOnce ? "moved at once" : "moved once settled");
+        test_child::ReachableFolder folder;
+        Sway sway(folder.Path(),
+                  "output HEADLESS-1 resolution 1920x1080 position 0 0 scale 2\n"
+                  "output HEADLESS-2 resolution 1920x1080 position 960 0 scale 1\n",
+                  2);
+        ASSERT_TRUE(sway.Running()) << "sway does not start (make deps installs it): " << sway.Said().toStdString();
+        SwayProgram app(folder, sway);
+        const qint64 pid = app.Pid();
+        QRect window;
+        const auto said = [&] {
+            return std::to_string(window.width()) + "x" + std::to_string(window.height()) + " at " + std::to_string(window.x()) +
+                   "," + std::to_string(window.y()) + "; " + app.Said();
+        };
+        // At 2: 148/96, 928 x 539 of sway's pixels; at 1 its own size.
+        const auto fitted = [&](const char *output) {
+            const QSize size = QByteArray(output) == "HEADLESS-1" ? QSize(928, 539) : QSize(1204, 699);
+            return WaitUntil([&] { return (window = sway.WindowOf(pid)).size() == size && sway.Output(output).contains(window.center()); },
+                             kTestDeadlineMs);
+        };
+        // Standing still for a second: the program took the move in.
+        const auto still = [&] {
+            QRect before = sway.WindowOf(pid);
+            QElapsedTimer quiet;
+            quiet.start();
+            return WaitUntil(
+                [&] {
+                    if (const QRect now = sway.WindowOf(pid); now != before) {
+                        before = now;
+                        quiet.restart();
+                    }
+                    return quiet.elapsed() >= 1000;
+                },
+                kTestDeadlineMs);
+        };
+        ASSERT_TRUE(fitted("HEADLESS-1")) << said();
+        if (!atOnce) {
+            ASSERT_TRUE(Settled([&] { return std::size_t(sway.WindowsOf(pid)); })) << said();
+        }
+        for (int move = 1; move <= 8; ++move) {
+            const char *to = move % 2 ? "HEADLESS-2" : "HEADLESS-1";
+            SCOPED_TRACE("move " + std::to_string(move) + " to " + to);
+            if (!atOnce) {
+                ASSERT_TRUE(still()) << said();
+            }
+            sway.Message({QStringLiteral("[pid=%1]").arg(pid), QStringLiteral("move"), QStringLiteral("container"), QStringLiteral("to"),
+                          QStringLiteral("output"), QString::fromLatin1(to)});
+            EXPECT_TRUE(fitted(to)) << said();
+            // Wholly on the output of 1920 x 1080, as sway centred it there.
+            if (QByteArray(to) == "HEADLESS-2") {
+                EXPECT_TRUE(sway.Output(to).contains(window)) << said();
+            }
+        }
+        // And it stays so.
+        EXPECT_TRUE(still()) << said();
+        EXPECT_EQ(sway.WindowOf(pid).size(), QSize(928, 539)) << said();
+        EXPECT_TRUE(app.Running()) << said();
+    }
+}
+
 // A global factor below 1 (QT_SCALE_FACTOR=0.75, the user's wish for smaller things) under sway:
 // the program keeps running when the pointer enters its window and crosses its controls.
 TEST(DesktopScale, OnWaylandAGlobalFactorBelowOneKeepsTheProgramRunningWhenThePointerEntersItsWindow)

@@ -1,12 +1,10 @@
 #include "platform/qt/WindowHolds.h"
 
 #include "platform/qt/HoldQuestion.h"
-#include "platform/qt/WindowPlace.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -18,23 +16,22 @@ using namespace xserver;
 
 namespace {
 
-// The ConfigureNotify events of one top-level window that Qt is not to take in, and the holds of
-// other clients on the window (see KeepScreenChangesFromQt). The X server is asked once for the
+// Other clients' holds of one top-level window (see FollowHolds). The X server is asked once for the
 // events read together, by whoever needs its answer first (a placing, a wait for the pointer's
 // let-go, the crossings, focus changes and raw events that may tell of a hold's start or end), and
 // its answer stands until the next event is read; while a hold is known or a let-go awaited, it is
 // asked again 200 ms after its last answer, since a hold can end with no event to the window and no
 // input after it (the pointer no longer over the window, the focus elsewhere, a grabber killed).
-class ScreenChangeKeeper : public QAbstractNativeEventFilter {
+class HoldKeeper : public QAbstractNativeEventFilter {
 public:
-    ScreenChangeKeeper(QWidget &top, xcb_connection_t *c, std::function<void(bool)> moved)
+    HoldKeeper(QWidget &top, xcb_connection_t *c, std::function<void(bool)> moved)
         : m_top(&top), m_c(c), m_moved(std::move(moved))
     {
         m_poll.setSingleShot(true);
         m_poll.setInterval(kPollMs);
         m_poll.callOnTimeout([this] { Ask(); });
     }
-    ~ScreenChangeKeeper() override { SelectOnRoot(m_c, kXiAllMasterDevices, kXiRawEvents, false); }
+    ~HoldKeeper() override { SelectOnRoot(m_c, kXiAllMasterDevices, kXiRawEvents, false); }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
@@ -70,8 +67,6 @@ public:
                 AskOnceRead();
             return false;
         }
-        case XCB_CONFIGURE_NOTIFY:
-            return Kept(*static_cast<const xcb_configure_notify_event_t *>(message), window);
         case XCB_GE_GENERIC: {
             // A raw event of a master device while a hold is known: the holder may have let go.
             // Qt selects none of its own.
@@ -190,32 +185,6 @@ private:
             m_poll.start();
     }
 
-    bool Kept(const xcb_configure_notify_event_t &event, xcb_window_t window)
-    {
-        const QSize fixed = m_top->minimumSize();
-        if (event.window != window || fixed.isEmpty())
-            return false;
-        // Where the window stands on the root: a window manager's own notice says so, the X
-        // server's gives the place in the window's parent (its frame), which is asked.
-        QPoint at(event.x, event.y);
-        if (!(event.response_type & 0x80)) {
-            Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr));
-            Reply<xcb_translate_coordinates_reply_t> origin(
-                geometry ? xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, geometry->root, 0, 0), nullptr)
-                         : nullptr);
-            if (!origin)
-                return false;
-            at = QPoint(origin->dst_x, origin->dst_y);
-        }
-        // At its size on the screen that holds it, Qt's hints for that screen are the ones it has.
-        const QRect native(at, QSize(event.width, event.height));
-        const QScreen *to = ScreenAtNative(native.center());
-        if (!to || HasItsSizeOn(*to, native.size(), fixed))
-            return false;
-        QMetaObject::invokeMethod(m_top, [moved = m_moved] { moved(false); }, Qt::QueuedConnection);
-        return true;
-    }
-
     QPointer<QWidget> m_top;
     xcb_connection_t *m_c;
     std::function<void(bool)> m_moved;
@@ -229,13 +198,13 @@ private:
     QTimer m_poll;
 };
 // The keeper of each top-level window that has one.
-std::map<const QWidget *, ScreenChangeKeeper *> &Keepers()
+std::map<const QWidget *, HoldKeeper *> &Keepers()
 {
-    static std::map<const QWidget *, ScreenChangeKeeper *> keepers;
+    static std::map<const QWidget *, HoldKeeper *> keepers;
     return keepers;
 }
 
-ScreenChangeKeeper *KeeperOf(const QWidget &widget)
+HoldKeeper *KeeperOf(const QWidget &widget)
 {
     const auto keeper = Keepers().find(widget.window());
     return keeper != Keepers().end() ? keeper->second : nullptr;
@@ -243,14 +212,14 @@ ScreenChangeKeeper *KeeperOf(const QWidget &widget)
 
 }  // namespace
 
-void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool dragged)> moved)
+void FollowHolds(QWidget &widget, std::function<void(bool dragged)> moved)
 {
     xcb_connection_t *c = Connection();
     if (!c)
         return;
     // One for the window's life, with the application's.
     const QWidget *top = widget.window();
-    auto *keeper = new ScreenChangeKeeper(*widget.window(), c, std::move(moved));
+    auto *keeper = new HoldKeeper(*widget.window(), c, std::move(moved));
     Keepers()[top] = keeper;
     QCoreApplication::instance()->installNativeEventFilter(keeper);
     QObject::connect(widget.window(), &QObject::destroyed, QCoreApplication::instance(), [keeper, top] {
@@ -262,7 +231,7 @@ void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool dragged)> 
 
 void WhenLetGo(QWidget &widget, std::function<void()> then)
 {
-    if (ScreenChangeKeeper *keeper = KeeperOf(widget))
+    if (HoldKeeper *keeper = KeeperOf(widget))
         keeper->WhenLetGo(std::move(then));
     else
         QMetaObject::invokeMethod(widget.window(), std::move(then), Qt::QueuedConnection);
@@ -270,7 +239,7 @@ void WhenLetGo(QWidget &widget, std::function<void()> then)
 
 bool HeldByAnother(QWidget &widget)
 {
-    ScreenChangeKeeper *keeper = KeeperOf(widget);
+    HoldKeeper *keeper = KeeperOf(widget);
     return keeper && keeper->Held();
 }
 

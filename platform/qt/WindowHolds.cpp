@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <utility>
@@ -101,6 +102,9 @@ public:
 
 private:
     static constexpr int kPollMs = 200;
+    // Within a window manager's snap to an edge, or a motion it had not followed yet when asked,
+    // in the server's pixels.
+    static constexpr int kSnap = 32;
 
     bool Watching() const { return m_since || m_letGo; }
 
@@ -146,24 +150,19 @@ private:
         m_last = now;
         m_answered = true;
         Follow(now, true);
+        if (m_since)
+            m_held = now;
     }
 
     // Takes in an answer: at a hold's end, what waited for the pointer runs; where nothing
-    // waited, `moved`, `dragged` where the window went with the pointer meanwhile (its holder
-    // moved it by the pointer: a window manager's move) rather than without it (another program's
-    // move under a held pointer).
+    // waited, `moved`, `dragged` where its holder moved the window by the pointer.
     void Follow(const Holds &now, bool answered)
     {
         const std::optional<Holds> ended = m_since && !now.Any() ? std::exchange(m_since, std::nullopt) : std::nullopt;
         if (m_letGo && !now.pointer) {
             QMetaObject::invokeMethod(m_top, std::exchange(m_letGo, {}), Qt::QueuedConnection);
         } else if (!m_letGo && ended) {
-            // The window went, and the pointer went its way (a window manager may keep the window
-            // short of the pointer at a monitor's edge); where the pointer stayed, another program
-            // moved the window under it.
-            const QPoint went = now.windowAt - ended->windowAt;
-            const QPoint lag = now.pointerAt - ended->pointerAt - went;
-            const bool dragged = !went.isNull() && lag.manhattanLength() < went.manhattanLength();
+            const bool dragged = MovedByThePointer(*ended, m_held, now);
             m_endTold = true;
             QMetaObject::invokeMethod(m_top, [this, dragged] {
                 m_endTold = false;
@@ -171,6 +170,26 @@ private:
             }, Qt::QueuedConnection);
         }
         Watch(answered);
+    }
+
+    // Whether the holder moved the window by the pointer, from the hold's first answer, its last
+    // one before its end and the one that found its end: the window went, and the pointer went
+    // its way (a window manager may keep the window short of the pointer at a monitor's edge:
+    // xfwm4 by 347 pixels), and at the end the pointer is over the window (the window under the
+    // pointer, as the server says) at about the point the last answer found under it. A pointer
+    // that stayed while the window was moved under it, or was taken off the moved window or put
+    // on another point of it as the hold ended, did not move it: another program did, under a
+    // held pointer.
+    bool MovedByThePointer(const Holds &first, const Holds &last, const Holds &end) const
+    {
+        const QPoint went = end.windowAt - first.windowAt;
+        const QPoint lag = end.pointerAt - first.pointerAt - went;
+        const QPoint slip = (end.pointerAt - end.windowAt) - (last.pointerAt - last.windowAt);
+        if (went.isNull() || lag.manhattanLength() >= went.manhattanLength() || std::abs(slip.x()) > kSnap ||
+            std::abs(slip.y()) > kSnap)
+            return false;
+        const xcb_window_t window = m_top ? WindowOf(*m_top) : 0;
+        return window && UnderThePointer(m_c, window);
     }
 
     // While a hold is known or a let-go awaited: the raw events, and the question again 200 ms
@@ -191,6 +210,7 @@ private:
     std::optional<Holds> m_since;  // a hold of the window's, as the server first said it
     std::function<void()> m_letGo;  // what waits for the pointer to be let go
     Holds m_last;                   // the server's last answer
+    Holds m_held;                   // the hold's last answer before the one that found its end
     bool m_answered = false;        // and no event was read since
     bool m_grabbedOver = false;     // a grab began while the pointer was in the window, and holds
     bool m_endTold = false;         // `moved` is on its way for a hold's end

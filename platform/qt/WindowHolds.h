@@ -18,8 +18,11 @@ class QWidget;
 // reach the program whoever holds the devices) and 200 ms after the last answer, since a hold can
 // end with no event to the window and no input after it. The program's own grabs (its menus) are
 // its own. When such a hold ends, `moved` runs from the event loop, `dragged` where its holder
-// moved the window by the pointer (the point under the pointer is the one it grabbed). Under X11
-// only: elsewhere nothing is held (KeepScreenChangesFromQt, ScreenChanges.h, calls it).
+// moved the window by the pointer: the window went and the pointer its way, and at the hold's end
+// the pointer is over it (the server's answer) at about the point it held; not where the pointer
+// stayed while the window was moved under it, or left the moved window or was put on another
+// point of it. Under X11 only: elsewhere nothing is held (KeepScreenChangesFromQt,
+// ScreenChanges.h, calls it).
 void FollowHolds(QWidget &widget, std::function<void(bool dragged)> moved);
 
 // Runs `then` from the event loop once no other client holds the pointer (as the X server says; at

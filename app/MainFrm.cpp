@@ -3,6 +3,7 @@
 #include "app/ChildFrm.h"
 #include "platform/GlobalData.h"
 #include "platform/qt/Language.h"
+#include "platform/qt/ScreenChanges.h"
 #include "platform/qt/ScreenFit.h"
 #include "platform/qt/SurfaceOutputs.h"
 #include "platform/qt/WindowMessages.h"

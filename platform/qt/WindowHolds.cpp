@@ -1,15 +1,14 @@
 #include "platform/qt/WindowHolds.h"
 
 #include "platform/qt/HoldQuestion.h"
-#include "platform/qt/WindowPlace.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <utility>
@@ -18,23 +17,22 @@ using namespace xserver;
 
 namespace {
 
-// The ConfigureNotify events of one top-level window that Qt is not to take in, and the holds of
-// other clients on the window (see KeepScreenChangesFromQt). The X server is asked once for the
+// Other clients' holds of one top-level window (see FollowHolds). The X server is asked once for the
 // events read together, by whoever needs its answer first (a placing, a wait for the pointer's
 // let-go, the crossings, focus changes and raw events that may tell of a hold's start or end), and
 // its answer stands until the next event is read; while a hold is known or a let-go awaited, it is
 // asked again 200 ms after its last answer, since a hold can end with no event to the window and no
 // input after it (the pointer no longer over the window, the focus elsewhere, a grabber killed).
-class ScreenChangeKeeper : public QAbstractNativeEventFilter {
+class HoldKeeper : public QAbstractNativeEventFilter {
 public:
-    ScreenChangeKeeper(QWidget &top, xcb_connection_t *c, std::function<void(bool)> moved)
+    HoldKeeper(QWidget &top, xcb_connection_t *c, std::function<void(bool)> moved)
         : m_top(&top), m_c(c), m_moved(std::move(moved))
     {
         m_poll.setSingleShot(true);
         m_poll.setInterval(kPollMs);
         m_poll.callOnTimeout([this] { Ask(); });
     }
-    ~ScreenChangeKeeper() override { SelectOnRoot(m_c, kXiAllMasterDevices, kXiRawEvents, false); }
+    ~HoldKeeper() override { SelectOnRoot(m_c, kXiAllMasterDevices, kXiRawEvents, false); }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
@@ -70,8 +68,6 @@ public:
                 AskOnceRead();
             return false;
         }
-        case XCB_CONFIGURE_NOTIFY:
-            return Kept(*static_cast<const xcb_configure_notify_event_t *>(message), window);
         case XCB_GE_GENERIC: {
             // A raw event of a master device while a hold is known: the holder may have let go.
             // Qt selects none of its own.
@@ -106,6 +102,9 @@ public:
 
 private:
     static constexpr int kPollMs = 200;
+    // Within a window manager's snap to an edge, or a motion it had not followed yet when asked,
+    // in the server's pixels.
+    static constexpr int kSnap = 32;
 
     bool Watching() const { return m_since || m_letGo; }
 
@@ -151,24 +150,19 @@ private:
         m_last = now;
         m_answered = true;
         Follow(now, true);
+        if (m_since)
+            m_held = now;
     }
 
     // Takes in an answer: at a hold's end, what waited for the pointer runs; where nothing
-    // waited, `moved`, `dragged` where the window went with the pointer meanwhile (its holder
-    // moved it by the pointer: a window manager's move) rather than without it (another program's
-    // move under a held pointer).
+    // waited, `moved`, `dragged` where its holder moved the window by the pointer.
     void Follow(const Holds &now, bool answered)
     {
         const std::optional<Holds> ended = m_since && !now.Any() ? std::exchange(m_since, std::nullopt) : std::nullopt;
         if (m_letGo && !now.pointer) {
             QMetaObject::invokeMethod(m_top, std::exchange(m_letGo, {}), Qt::QueuedConnection);
         } else if (!m_letGo && ended) {
-            // The window went, and the pointer went its way (a window manager may keep the window
-            // short of the pointer at a monitor's edge); where the pointer stayed, another program
-            // moved the window under it.
-            const QPoint went = now.windowAt - ended->windowAt;
-            const QPoint lag = now.pointerAt - ended->pointerAt - went;
-            const bool dragged = !went.isNull() && lag.manhattanLength() < went.manhattanLength();
+            const bool dragged = MovedByThePointer(*ended, m_held, now);
             m_endTold = true;
             QMetaObject::invokeMethod(m_top, [this, dragged] {
                 m_endTold = false;
@@ -176,6 +170,26 @@ private:
             }, Qt::QueuedConnection);
         }
         Watch(answered);
+    }
+
+    // Whether the holder moved the window by the pointer, from the hold's first answer, its last
+    // one before its end and the one that found its end: the window went, and the pointer went
+    // its way (a window manager may keep the window short of the pointer at a monitor's edge:
+    // xfwm4 by 347 pixels), and at the end the pointer is over the window (the window under the
+    // pointer, as the server says) at about the point the last answer found under it. A pointer
+    // that stayed while the window was moved under it, or was taken off the moved window or put
+    // on another point of it as the hold ended, did not move it: another program did, under a
+    // held pointer.
+    bool MovedByThePointer(const Holds &first, const Holds &last, const Holds &end) const
+    {
+        const QPoint went = end.windowAt - first.windowAt;
+        const QPoint lag = end.pointerAt - first.pointerAt - went;
+        const QPoint slip = (end.pointerAt - end.windowAt) - (last.pointerAt - last.windowAt);
+        if (went.isNull() || lag.manhattanLength() >= went.manhattanLength() || std::abs(slip.x()) > kSnap ||
+            std::abs(slip.y()) > kSnap)
+            return false;
+        const xcb_window_t window = m_top ? WindowOf(*m_top) : 0;
+        return window && UnderThePointer(m_c, window);
     }
 
     // While a hold is known or a let-go awaited: the raw events, and the question again 200 ms
@@ -190,38 +204,13 @@ private:
             m_poll.start();
     }
 
-    bool Kept(const xcb_configure_notify_event_t &event, xcb_window_t window)
-    {
-        const QSize fixed = m_top->minimumSize();
-        if (event.window != window || fixed.isEmpty())
-            return false;
-        // Where the window stands on the root: a window manager's own notice says so, the X
-        // server's gives the place in the window's parent (its frame), which is asked.
-        QPoint at(event.x, event.y);
-        if (!(event.response_type & 0x80)) {
-            Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr));
-            Reply<xcb_translate_coordinates_reply_t> origin(
-                geometry ? xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, geometry->root, 0, 0), nullptr)
-                         : nullptr);
-            if (!origin)
-                return false;
-            at = QPoint(origin->dst_x, origin->dst_y);
-        }
-        // At its size on the screen that holds it, Qt's hints for that screen are the ones it has.
-        const QRect native(at, QSize(event.width, event.height));
-        const QScreen *to = ScreenAtNative(native.center());
-        if (!to || HasItsSizeOn(*to, native.size(), fixed))
-            return false;
-        QMetaObject::invokeMethod(m_top, [moved = m_moved] { moved(false); }, Qt::QueuedConnection);
-        return true;
-    }
-
     QPointer<QWidget> m_top;
     xcb_connection_t *m_c;
     std::function<void(bool)> m_moved;
     std::optional<Holds> m_since;  // a hold of the window's, as the server first said it
     std::function<void()> m_letGo;  // what waits for the pointer to be let go
     Holds m_last;                   // the server's last answer
+    Holds m_held;                   // the hold's last answer before the one that found its end
     bool m_answered = false;        // and no event was read since
     bool m_grabbedOver = false;     // a grab began while the pointer was in the window, and holds
     bool m_endTold = false;         // `moved` is on its way for a hold's end
@@ -229,13 +218,13 @@ private:
     QTimer m_poll;
 };
 // The keeper of each top-level window that has one.
-std::map<const QWidget *, ScreenChangeKeeper *> &Keepers()
+std::map<const QWidget *, HoldKeeper *> &Keepers()
 {
-    static std::map<const QWidget *, ScreenChangeKeeper *> keepers;
+    static std::map<const QWidget *, HoldKeeper *> keepers;
     return keepers;
 }
 
-ScreenChangeKeeper *KeeperOf(const QWidget &widget)
+HoldKeeper *KeeperOf(const QWidget &widget)
 {
     const auto keeper = Keepers().find(widget.window());
     return keeper != Keepers().end() ? keeper->second : nullptr;
@@ -243,14 +232,14 @@ ScreenChangeKeeper *KeeperOf(const QWidget &widget)
 
 }  // namespace
 
-void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool dragged)> moved)
+void FollowHolds(QWidget &widget, std::function<void(bool dragged)> moved)
 {
     xcb_connection_t *c = Connection();
     if (!c)
         return;
     // One for the window's life, with the application's.
     const QWidget *top = widget.window();
-    auto *keeper = new ScreenChangeKeeper(*widget.window(), c, std::move(moved));
+    auto *keeper = new HoldKeeper(*widget.window(), c, std::move(moved));
     Keepers()[top] = keeper;
     QCoreApplication::instance()->installNativeEventFilter(keeper);
     QObject::connect(widget.window(), &QObject::destroyed, QCoreApplication::instance(), [keeper, top] {
@@ -262,7 +251,7 @@ void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool dragged)> 
 
 void WhenLetGo(QWidget &widget, std::function<void()> then)
 {
-    if (ScreenChangeKeeper *keeper = KeeperOf(widget))
+    if (HoldKeeper *keeper = KeeperOf(widget))
         keeper->WhenLetGo(std::move(then));
     else
         QMetaObject::invokeMethod(widget.window(), std::move(then), Qt::QueuedConnection);
@@ -270,7 +259,7 @@ void WhenLetGo(QWidget &widget, std::function<void()> then)
 
 bool HeldByAnother(QWidget &widget)
 {
-    ScreenChangeKeeper *keeper = KeeperOf(widget);
+    HoldKeeper *keeper = KeeperOf(widget);
     return keeper && keeper->Held();
 }
 

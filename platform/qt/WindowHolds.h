@@ -3,31 +3,27 @@
 // them hold a top-level window of the program's: a window manager's own move (Alt and a drag, the
 // keyboard move), another program's grab over it (a screenshot tool, a password prompt). While
 // such a hold lasts the program leaves the window's place and size alone, and places it once the
-// hold ends. Under X11 only: elsewhere nothing is held and nothing is kept from Qt.
+// hold ends. Under X11 only: elsewhere nothing is held.
 
 #include <functional>
 
 class QWidget;
 
-// Keeps Qt from taking in a place of the window of `widget` (a top level of a fixed size) that
-// puts it on a screen of another ratio than the one it is drawn at, at a size other than its fixed
-// size at that screen's ratio: Qt would give the window manager size hints of that ratio at once
-// (minimum = maximum = the fixed size at that ratio), and window managers take them in the middle
-// of a move and resize the window while the user's button is held. `moved` runs instead, from the
-// event loop, and the program places the window for that screen itself when it sees fit; Qt takes
-// in the place that gives it. The screen is the one whose pixels hold the window's centre, as Qt
-// gives a window its screen. Whether another client holds the window (a window manager's own
-// move: Alt and a drag, the keyboard move, the move from its window menu; a screenshot tool, a
-// password prompt) is the X server's answer, asked once for the events read together where the
-// program would place the window (HeldByAnother) or a crossing or a focus change of the window
-// says a grab began or ended; while a hold is known, also once the input events read together
-// are handled (XInput 2's raw events of the master devices, which reach the program whoever holds
-// the devices) and 200 ms after the last answer, since a hold can end with no event to the window
-// and no input after it. The program's own grabs (its menus) are its own. When such a hold ends,
-// `moved` runs, `dragged` where the window went with the pointer while it was held (its holder
-// moved it by the pointer: the point under the pointer is the one it grabbed). Under X11 only:
-// elsewhere (Wayland) sizes are logical and nothing is kept from Qt.
-void KeepScreenChangesFromQt(QWidget &widget, std::function<void(bool dragged)> moved);
+// Follows other clients' holds of the window of `widget` (a top level). Whether another client
+// holds the window (a window manager's own move: Alt and a drag, the keyboard move, the move from
+// its window menu; a screenshot tool, a password prompt) is the X server's answer, asked once for
+// the events read together where the program would place the window (HeldByAnother) or a crossing
+// or a focus change of the window says a grab began or ended; while a hold is known, also once
+// the input events read together are handled (XInput 2's raw events of the master devices, which
+// reach the program whoever holds the devices) and 200 ms after the last answer, since a hold can
+// end with no event to the window and no input after it. The program's own grabs (its menus) are
+// its own. When such a hold ends, `moved` runs from the event loop, `dragged` where its holder
+// moved the window by the pointer: the window went and the pointer its way, and at the hold's end
+// the pointer is over it (the server's answer) at about the point it held; not where the pointer
+// stayed while the window was moved under it, or left the moved window or was put on another
+// point of it. Under X11 only: elsewhere nothing is held (KeepScreenChangesFromQt,
+// ScreenChanges.h, calls it).
+void FollowHolds(QWidget &widget, std::function<void(bool dragged)> moved);
 
 // Runs `then` from the event loop once no other client holds the pointer (as the X server says; at
 // once where none does): a window manager's move ends at the button's release, and where it puts
@@ -41,7 +37,7 @@ void WhenLetGo(QWidget &widget, std::function<void()> then);
 // A button held on the desktop, which a window manager takes, does not count though the window is
 // moved under it, nor a grab whose own window is shown under the pointer (another program's menu)
 // or with the pointer and the focus elsewhere; a hold found so counts until neither device is
-// held by another. If so, the `moved` of KeepScreenChangesFromQt runs once it lets go (true too
+// held by another. If so, the `moved` of FollowHolds runs once it lets go (true too
 // where this question found its end, `moved` on its way).
 bool HeldByAnother(QWidget &widget);
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <vector>
 
 namespace xserver {
 
@@ -130,6 +131,10 @@ Reply<uint8_t> XiAsk(xcb_connection_t *c, uint8_t minor, xcb_window_t window)
     return XiReply(c, XiRequest(c, request, true));
 }
 
+namespace {
+
+// The application's XInput 2 selection on the root window for `device`, as the X server has it:
+// the words of its mask (none where it selects nothing there).
 std::vector<uint32_t> SelectedOnRoot(xcb_connection_t *c, xcb_window_t root, uint16_t device)
 {
     constexpr uint8_t kGetSelectedEvents = 60;
@@ -159,6 +164,8 @@ std::vector<uint32_t> SelectedOnRoot(xcb_connection_t *c, xcb_window_t root, uin
     }
     return mask;
 }
+
+}  // namespace
 
 void SelectOnRoot(xcb_connection_t *c, uint16_t device, uint32_t events, bool on)
 {

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
 class QWidget;
 
@@ -79,9 +78,6 @@ constexpr uint16_t kXiAllDevices = 0, kXiAllMasterDevices = 1;
 constexpr uint32_t kXiButtonRelease = 1u << 5;
 constexpr uint32_t kXiRawEvents = 1u << 13 | 1u << 14 | 1u << 15 | 1u << 16 | 1u << 17;
 
-// The application's XInput 2 selection on the root window for `device`, as the X server has it:
-// the words of its mask (none where it selects nothing there).
-std::vector<uint32_t> SelectedOnRoot(xcb_connection_t *c, xcb_window_t root, uint16_t device);
 // Selects `events` on the root window for `device`, or takes them back. A selection replaces the
 // application's whole mask for that device there, and Qt keeps one of its own for every device (a
 // device's change, the devices' hierarchy and their properties, from which it learns of the

@@ -1102,7 +1102,8 @@ INSTANTIATE_TEST_SUITE_P(Desktops, AtAFractionalRatio, ::testing::Values(kMetaci
 // goes, the pointer on it (the menu is under the pointer: the window settles at once), and
 // openbox's menu opened on the desktop where the window goes. Once the grab ends, with no input
 // after it, the window stands at that monitor's fitted size where the other program put it,
-// moved the least that keeps it wholly on the monitor. And a title drop while another client
+// moved the least that keeps it wholly on the monitor (also where the pointer held over the
+// window left the moved window, or was put on another point of it, as the grab ended). And a title drop while another client
 // holds the keyboard is placed at the release.
 class Grabber {
 public:
@@ -1173,6 +1174,12 @@ public:
         const QRect screen = geometry ? QRect(0, 0, geometry->width, geometry->height) : QRect();
         std::free(geometry);
         return screen.isValid() && Show(screen, XCB_WINDOW_CLASS_INPUT_ONLY) && PointerOn(m_shown);
+    }
+    // The pointer put at `p` by the client itself, as a grabber that ends its hold elsewhere does.
+    void Warp(QPoint p)
+    {
+        xcb_warp_pointer(m_c, XCB_NONE, m_root, 0, 0, 0, 0, int16_t(p.x()), int16_t(p.y()));
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
     }
     void LetGo()
     {
@@ -1257,13 +1264,14 @@ TEST_P(HeldElsewhere, AnotherProgramsMoveSettlesOnceNoOtherClientHoldsTheDevices
             return Near(stands.size(), expected.size(), 1) && Near(stands.topLeft(), expected.topLeft(), 3);
         })) << what << ": the window stands " << Text(stands) << ", not " << Text(expected);
     };
-    const struct {
-        const char *name;
+    struct Row {
+        std::string name;
         bool applies;
         std::function<bool()> hold;     // the grab taken before the move
         std::function<void()> whileHeld;  // what holds after the move, while it is held
         std::function<bool()> letGo;    // the grab's end
-    } rows[] = {
+    };
+    std::vector<Row> rows = {
         {"the program's own menu open", true,
          [&] {
              const QPoint options = start.topLeft() + (QPointF(OptionsButton()) * start.width() / CMainFrame::kWidth).toPoint();
@@ -1302,7 +1310,40 @@ TEST_P(HeldElsewhere, AnotherProgramsMoveSettlesOnceNoOtherClientHoldsTheDevices
          },
          [] {}, [&] { return x.Key("Escape") && PointerLetGo(); }},
     };
-    for (const auto &row : rows) {
+    // Another client's grab over the window, a point of it away from its centre held, and the
+    // pointer then taken off the moved window (once it stands there, its size kept) before the grab
+    // ends, with no input after it: by the grabber itself (a warp) or by motions of the mouse
+    // (XTEST's). Its holder did not move the window by the pointer: it stands at the mover's
+    // corner. So where the grabber puts the pointer on another point of the moved window. (Off it,
+    // the pointer went the window's way, or back onto the first monitor.)
+    const QPoint grabbed = start.topLeft() + QPoint(600, 300);
+    const QRect moved(to, start.size());
+    ASSERT_TRUE(start.contains(grabbed));
+    const auto holdOver = [&] { return x.MouseTo(grabbed) && other.Pointer(); };
+    const auto text = [](QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); };
+    for (const QPoint off : {QPoint(300, 900), QPoint(3830, 50), QPoint(1950, 1070)}) {
+        ASSERT_FALSE(moved.contains(off));
+        rows.push_back({"another client's pointer grab over the window, the pointer put off the moved window at " + text(off), true,
+                        holdOver, keepsItsSize, [&, off] {
+                            other.Warp(off);
+                            return ends();
+                        }});
+    }
+    for (const QPoint off : {QPoint(3830, 50), QPoint(3830, 1075), QPoint(1930, 1075)}) {
+        ASSERT_FALSE(moved.contains(off));
+        rows.push_back({"another client's pointer grab over the window, the mouse moved off the moved window to " + text(off), true,
+                        holdOver, keepsItsSize, [&, off] { return x.MoveThrough(grabbed, off, 100) && ends(); }});
+    }
+    for (const QPoint on : {to + QPoint(120, 180), moved.bottomRight() - QPoint(285, 168)}) {
+        ASSERT_TRUE(moved.contains(on));
+        rows.push_back({"another client's pointer grab over the window, the pointer put on another point of the moved window at " +
+                            text(on),
+                        true, holdOver, keepsItsSize, [&, on] {
+                            other.Warp(on);
+                            return ends();
+                        }});
+    }
+    for (const Row &row : rows) {
         if (!row.applies)
             continue;
         SCOPED_TRACE(row.name);

@@ -657,7 +657,7 @@ uint32_t SelectedOnRoot(xcb_connection_t *c, uint16_t device)
     return 0;
 }
 
-// A window of the program's kept from Qt's screen changes, on an X server of the test's own, and
+// A window of the program's whose holds are followed, on an X server of the test's own, and
 // another client that holds the pointer over it: a hold of the window's, watched (the raw events
 // of the master devices selected on the root window) until it ends.
 class WindowHeldX11 : public testing::Test {
@@ -676,7 +676,7 @@ protected:
         window->move(100, 100);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kTestDeadlineMs));
-        KeepScreenChangesFromQt(*window, [&](bool) { ++told; });
+        FollowHolds(*window, [&](bool) { ++told; });
         own = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
         allBefore = SelectedOnRoot(own, 0);
         mastersBefore = SelectedOnRoot(own, 1);

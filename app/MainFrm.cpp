@@ -170,7 +170,7 @@ void CMainFrame::TitleDragMoves(QPointF press)
     m_titleDrag = TitleDrag{press, m_windowRatio, native ? std::optional<QPoint>(native->client.topLeft()) : std::nullopt};
 }
 
-void CMainFrame::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt)
+void CMainFrame::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt, bool windowManagerMoved)
 {
     if (!isVisible() || !releaseSeen || !m_titleDrag) {
         m_titleDrag.reset();
@@ -182,9 +182,9 @@ void CMainFrame::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releas
     }
     // The drag stays under way until the window manager lets go of the pointer: a screen change
     // meanwhile is the drop's to place.
-    WhenLetGo(*this, [this, releasedAt] {
+    WhenLetGo(*this, [this, releasedAt, windowManagerMoved] {
         if (const std::optional<TitleDrag> drag = std::exchange(m_titleDrag, std::nullopt))
-            PlaceTheDrop(*drag, releasedAt);
+            PlaceTheDrop(*drag, releasedAt, windowManagerMoved);
     });
 }
 
@@ -231,7 +231,7 @@ void CMainFrame::OnMovedToAnotherRatio(bool dragged)
     FitToItsMonitor(dragged);
 }
 
-void CMainFrame::PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> releasedAt)
+void CMainFrame::PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> releasedAt, bool windowManagerMoved)
 {
     std::optional<NativeWindowState> native = NativeStateOf(*this);
     if (!native)
@@ -247,16 +247,17 @@ void CMainFrame::PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> relea
     QScreen *target = ScreenAtNative(pressed.center());
     if (!target)
         return;
-    if (qFuzzyCompare(target->devicePixelRatio(), drag.ratio) && NativeRectOf(*target, target->geometry()).contains(pressed.center())) {
-        // Dropped on a monitor of the ratio it was pressed at: where the window manager or the
-        // view moved it, it stays, past an edge too (the user put it there, and the pointer, which
-        // cannot leave the screen, is over its title strip), and at the size the window manager
-        // keeps it at (icewm keeps it below its task bar). Only where it still stands where the
-        // drag or the handed-over move began (a window manager that took the pointer late saw none
-        // of the drag's motions)
-        // does the press point go under the pointer (within a pixel: the ratio's rounding).
+    if (qFuzzyCompare(target->devicePixelRatio(), drag.ratio)) {
+        // Dropped on a monitor of the ratio it was pressed at (the one that holds the centre, or
+        // the nearest where none does): where the window manager or the view moved it, it stays,
+        // past an edge too (the user put it there, and the pointer, which cannot leave the
+        // screen, is over its title strip), and at the size the window manager keeps it at (icewm
+        // keeps it below its task bar). Only where the window manager never moved it (it took the
+        // pointer late, or not at all, and saw none of the drag's motions) and it still stands
+        // where the drag or the handed-over move began does the press point go under the pointer
+        // (within a pixel: the ratio's rounding).
         const bool stands = drag.startedAt && (native->client.topLeft() - *drag.startedAt).manhattanLength() <= 1;
-        if (stands && HasItsSizeOn(*target, native->client.size(), fixed) &&
+        if (!windowManagerMoved && stands && HasItsSizeOn(*target, native->client.size(), fixed) &&
             (native->client.topLeft() - pressed.topLeft()).manhattanLength() > 1)
             PlaceWindowAt(*this, QRect(pressed.topLeft(), native->client.size()));
         return;

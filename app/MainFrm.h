@@ -59,17 +59,19 @@ public:
     // window, or the view does where none takes the move), a screen it comes to changes nothing:
     // the window keeps its size under the user's hand. The drop is the frame's alone, placed once
     // the window manager let go of the pointer (where its move put the window is known then), one
-    // request of size and place at most: on a monitor of the ratio the drag began at, the window
-    // stays where the drag left it, past the screen's edges too, unless it still stands where the
-    // drag or the window manager's move began (a window manager that saw none of the drag's
-    // motions), where the press point goes under the pointer; elsewhere the window takes the fitted
-    // size of the monitor that holds the centre of the window as pressed with its press point under
-    // the pointer (the nearest monitor where none does), its press point under the pointer as near
-    // as standing wholly on that monitor allows. The pointer is where the button came up
-    // (`releasedAt`, in the window system's pixels) where the view was told, else where it is. A
-    // drop whose release the view did not see takes the window as it stands.
+    // request of size and place at most, for the monitor that holds the centre of the window as
+    // pressed with its press point under the pointer (the nearest monitor where none does): where
+    // that monitor has the ratio the drag began at, the window stays where the drag left it, past
+    // the screen's edges too, unless the window manager never moved it (`windowManagerMoved`
+    // false: the view's own drag, or a move handed over for which, as the X server said, the
+    // window manager never took the pointer before the release, cancelled there) and it still
+    // stands where the drag or the handed-over move began, where the press point goes under the
+    // pointer; where it has another ratio the window takes that monitor's fitted size, its press
+    // point under the pointer as near as standing wholly on it allows. The pointer is where the
+    // button came up (`releasedAt`, in the window system's pixels) where the view was told, else
+    // where it is. A drop whose release the view did not see takes the window as it stands.
     void TitleDragMoves(QPointF press);
-    void TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt = std::nullopt);
+    void TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt = std::nullopt, bool windowManagerMoved = false);
 
     // The start page's commands.
     void OnOpenMainView1();
@@ -127,7 +129,7 @@ private:
         std::optional<QPoint> startedAt;
     };
     // The drop of the view's title drag whose release the view saw (see TitleDragDropped).
-    void PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> releasedAt);
+    void PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> releasedAt, bool windowManagerMoved);
     // The window as it stands takes the fitted size of the monitor that holds its centre (the
     // nearest where none does), its top left corner where it is (`aroundPointer`: the point under
     // the pointer, the one a window manager's move grabbed, which the keeper of holds judged),

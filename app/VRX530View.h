@@ -151,9 +151,10 @@ private:
     // the window manager from here on where it takes the move.
     void DragTitleTo(const QPoint &globalPos);
     // The main window is told that the title drag is under way and that it was dropped (at the
-    // release the view saw, or unseen).
+    // release the view saw, or unseen; `windowManagerMoved`: the window manager may have moved
+    // the window, as the X server said of the pointer since the hand-over).
     void TitleDragUnderWay();
-    void TitleDragDropped(bool releaseSeen = true, std::optional<QPoint> releasedAt = std::nullopt);
+    void TitleDragDropped(bool releaseSeen = true, std::optional<QPoint> releasedAt = std::nullopt, bool windowManagerMoved = false);
     // Hands the title drag to the window manager, the press point put under the pointer first where
     // asked; false where none takes it.
     bool HandTitleDragOver(bool pressUnderPointer);

@@ -444,10 +444,10 @@ void CVRX530View::TitleDragUnderWay()
         frame->TitleDragMoves(m_ptDragInWindow);
 }
 
-void CVRX530View::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt)
+void CVRX530View::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt, bool windowManagerMoved)
 {
     if (CMainFrame *frame = FrameOf(*this))
-        frame->TitleDragDropped(releaseSeen, releasedAt);
+        frame->TitleDragDropped(releaseSeen, releasedAt, windowManagerMoved);
 }
 
 bool CVRX530View::HandTitleDragOver(bool pressUnderPointer)
@@ -532,12 +532,20 @@ void CVRX530View::OnHandedOverRelease(std::optional<QPoint> at)
     // window places the drop, once.
     // Nothing more: what happens to the window after this is the user's, the window manager's or
     // another program's doing.
+    // Whether the window manager moved the window is what the X server said of the pointer since
+    // the hand-over, not where the window stands (openbox holds a window at the screen's top edge
+    // by a rule of its own, where its move began): it did where it took the pointer meanwhile or
+    // holds it now. Only where it never did, and the move is cancelled here, did nothing but the
+    // drag move the window.
     m_bDragHandedOver = false;
-    if (at && PointerHeldByAnother(*this))
+    bool windowManagerMoved = PointerTakenForTheMove();
+    if (at && PointerHeldByAnother(*this)) {
         m_bReleaseToWindowManager = true;
-    else
+        windowManagerMoved = true;
+    } else {
         CancelWindowManagerMove(*this);
-    TitleDragDropped(true, at);
+    }
+    TitleDragDropped(true, at, windowManagerMoved);
 }
 
 void CVRX530View::DragTitleTo(const QPoint &globalPos)

@@ -29,6 +29,13 @@ class QWidget;
 // release reaches the window as any other too.
 bool HandMoveToWindowManager(QWidget &widget, QPointF inClient, bool putUnderPointer, std::function<void(QPoint)> released);
 
+// Whether the window manager took the pointer for the move handed over last, as the X server told
+// the window from the hand-over until now: another client's grab of the pointer began or ended
+// over it (a crossing of mode Grab or Ungrab). Asked as the button comes up; the watch of the
+// move's release ends here. A window manager that reads the request only after the release took
+// nothing by then; where it holds the pointer now, the caller asks the X server of that.
+bool PointerTakenForTheMove();
+
 // Cancels a move handed over whose button came up before the window manager took the pointer
 // (_NET_WM_MOVERESIZE_CANCEL): a window manager that reads the request late meets the cancel right
 // behind it. Some put the window back where their move started (openbox, kwin); the caller places

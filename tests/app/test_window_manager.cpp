@@ -944,7 +944,10 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PastTheEdge, ::testing::Values(kIcewmOne, kIc
 // One monitor, under window managers that let a window past the screen's top edge (and none): a
 // title drag up until the window's top stands 12 of its pixels above the screen's, held still
 // before the release, and released at once. The window stays where the drag or the window
-// manager left it, the title strip still under the pointer: the release changes nothing.
+// manager left it, the title strip still under the pointer: the release changes nothing. Where it
+// stands once the window manager let go of the pointer is where it stands for 5 s after (openbox
+// holds a window at the screen's edge by a rule of its own, where its move began: a drop that put
+// the press point under the pointer there moved it about a second after the release).
 using PastTheTopEdge = TwoMonitors;
 TEST_P(PastTheTopEdge, ADragPastTheScreensTopEdgeStaysWhereItWasLeft)
 {
@@ -959,14 +962,14 @@ TEST_P(PastTheTopEdge, ADragPastTheScreensTopEdgeStaysWhereItWasLeft)
         probe->SizesSince();
         probe->PlacesSince();
         ASSERT_TRUE(x.Press(grip) && x.MoveThrough(grip, grip + by, 20)) << what;
-        QRect left;
+        QRect held;
         if (heldStill)
-            left = HoldStill(grip + by);
+            held = HoldStill(grip + by);
         probe->PlacesSince();
         ASSERT_TRUE(x.Release() && PointerLetGo()) << what;
-        if (!heldStill) {
-            // Where the drag's last motion left it, once it is still for a second.
-            left = HoldStill(grip + by);
+        const QRect left = x.Geometry(main);
+        if (heldStill) {
+            EXPECT_EQ(left, held) << what << ": held at " << Text(held) << ", let go at " << Text(left);
         }
         // openbox holds a window at the screen's edge for a while, and a move released at once
         // ends where its last step left it; the others (and the view's own drag) follow the pointer.
@@ -976,7 +979,7 @@ TEST_P(PastTheTopEdge, ADragPastTheScreensTopEdgeStaysWhereItWasLeft)
         }
         if (heldStill)
             ExpectPlacedOnce(left, left, what);
-        ExpectStays(left, what);
+        ExpectStays(left, what, 5000);
         if (HasFailure())
             break;
     }
@@ -989,6 +992,33 @@ const Desktop kTwmOne{"Twm", {"twm"}, 1, {1920, 1080}, false, false, nullptr, kO
 const Desktop kFluxboxOne{"Fluxbox", {"fluxbox"}, 1, {1920, 1080}, false, true, nullptr, kOneMonitor, "1"};
 INSTANTIATE_TEST_SUITE_P(Desktops, PastTheTopEdge, ::testing::Values(kNoneOne, kNoneOne2, kOpenboxOne, kOpenboxOne2, kTwmOne, kFluxboxOne),
                          MonitorsName);
+
+// One monitor, no window manager and openbox: the title strip pressed mid-way and dragged left
+// until the window's left edge stands at each of these, held still, released. Past the point where
+// the window's centre leaves the screen too (-620 and -700), the monitor nearest to it has the
+// ratio the drag began at, and the pointer, over the title strip, is on the screen: the window
+// stays where it was left, as it does short of that.
+using PastTheLeftEdge = TwoMonitors;
+TEST_P(PastTheLeftEdge, ADropWhoseCentreIsOffTheScreenStaysWhereItWasLeft)
+{
+    const QPointF inWindow(702, 14);
+    for (const int leftEdge : {-300, -500, -580, -620, -700}) {
+        const std::string what = "left edge at " + std::to_string(leftEdge);
+        const QRect from = MovedTo(QPoint(400, 200), what);
+        const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
+        const QPoint grip = from.topLeft() + QPoint(int(inWindow.x() * ratio), int(inWindow.y() * ratio));
+        const QPoint by(leftEdge - from.left(), 0);
+        ASSERT_TRUE(x.Press(grip) && x.MoveThrough(grip, grip + by, 20)) << what;
+        const QRect held = HoldStill(grip + by);
+        ASSERT_TRUE(x.Release() && PointerLetGo()) << what;
+        EXPECT_LE(std::abs(held.left() - leftEdge), 3) << what << ": the drag left the window at " << Text(held);
+        ExpectStays(held, what);
+        if (HasFailure())
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, PastTheLeftEdge, ::testing::Values(kNoneOne, kOpenboxOne), MonitorsName);
 
 // One monitor: a title drag whose first step leaves the window upward, past its frame, so that the
 // view moves the window after the pointer itself; then, the window manager held up (its process

@@ -942,42 +942,56 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PastTheEdge, ::testing::Values(kIcewmOne, kIc
                          MonitorsName);
 
 // One monitor, under window managers that let a window past the screen's top edge (and none): a
-// title drag up until the window's top stands 12 of its pixels above the screen's, held still
-// before the release, and released at once. The window stays where the drag or the window
-// manager left it, the title strip still under the pointer: the release changes nothing. Where it
-// stands once the window manager let go of the pointer is where it stands for 5 s after (openbox
-// holds a window at the screen's edge by a rule of its own, where its move began: a drop that put
-// the press point under the pointer there moved it about a second after the release).
+// title drag up until the window's top stands 12 of its pixels above the screen's: held still
+// (the hand stirs) before the release, released at once, and straight up from between OPTIONS and
+// DATA, half a second quite still before the release. The window stays where the drag or the
+// window manager left it, the title strip still under the pointer: the release changes nothing.
+// Where it stands once the window manager let go of the pointer is where it stands for 5 s after
+// (openbox holds a window at the screen's edge by a rule of its own, where its move began: a drop
+// that put the press point under the pointer there moved it about a second after the release).
 using PastTheTopEdge = TwoMonitors;
 TEST_P(PastTheTopEdge, ADragPastTheScreensTopEdgeStaysWhereItWasLeft)
 {
     const bool openbox = QString::fromLatin1(GetParam().name).startsWith(QLatin1String("Openbox"));
-    for (const bool heldStill : {true, false}) {
-        const std::string what = heldStill ? "held still" : "released at once";
-        const QRect from = MovedTo(QPoint(300, 100), what);
-        const QPointF inWindow = EmptyTitleStripPoint();
+    enum class Hold { Stirred, None, Still };
+    const struct {
+        const char *what;
+        QPoint press;  // in the window
+        int across;    // the drag's step to the side
+        Hold hold;
+    } drags[] = {
+        {"held still", EmptyTitleStripPoint(), 40, Hold::Stirred},
+        {"released at once", EmptyTitleStripPoint(), 40, Hold::None},
+        {"straight up, still", ViewOrigin() + QPoint(210, 10), 0, Hold::Still},
+    };
+    for (const auto &drag : drags) {
+        const std::string what = drag.what;
+        const QRect from = MovedTo(QPoint(358, 100), what);
+        const QPointF inWindow = drag.press;
         const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
         const QPoint grip = from.topLeft() + QPoint(int(inWindow.x() * ratio), int(inWindow.y() * ratio));
-        const QPoint by(40, -(from.top() + qRound(12 * ratio)));
+        const QPoint by(drag.across, -grip.y());
         probe->SizesSince();
         probe->PlacesSince();
         ASSERT_TRUE(x.Press(grip) && x.MoveThrough(grip, grip + by, 20)) << what;
         QRect held;
-        if (heldStill)
+        if (drag.hold == Hold::Stirred)
             held = HoldStill(grip + by);
+        else if (drag.hold == Hold::Still)
+            QThread::msleep(500);
         probe->PlacesSince();
         ASSERT_TRUE(x.Release() && PointerLetGo()) << what;
         const QRect left = x.Geometry(main);
-        if (heldStill) {
+        if (drag.hold == Hold::Stirred) {
             EXPECT_EQ(left, held) << what << ": held at " << Text(held) << ", let go at " << Text(left);
         }
         // openbox holds a window at the screen's edge for a while, and a move released at once
         // ends where its last step left it; the others (and the view's own drag) follow the pointer.
-        if (heldStill || !openbox) {
+        if (drag.hold != Hold::None || !openbox) {
             EXPECT_LE(left.top(), 0) << what << ": the drag left the window at " << Text(left);
             EXPECT_LE(std::abs(PressPoint(left, inWindow).x() - (grip + by).x()), 3) << what << ": the drag left the window at " << Text(left);
         }
-        if (heldStill)
+        if (drag.hold == Hold::Stirred)
             ExpectPlacedOnce(left, left, what);
         ExpectStays(left, what, 5000);
         if (HasFailure())
@@ -1057,6 +1071,41 @@ TEST_P(HandedOverLate, AMoveHandedOverAfterTheViewFollowedThePointerEndsWithTheP
         << released.y();
     ExpectStays(x.Geometry(main), "dropped");
 }
+
+// The same drag with the window manager running: the view hands the move over at the step back
+// over the window, and the window manager takes the pointer before the release, which comes with
+// no step after that, so its move moves nothing. The window manager moved the window (its move
+// holds it where it stands), and the release changes nothing: the window stands where it stood
+// when the button came up. (metacity takes its move's last step at the release itself, and xfwm4
+// takes the pointer only at the next motion.)
+using TakenOnTime = TwoMonitors;
+TEST_P(TakenOnTime, AMoveTheWindowManagerTookBeforeTheReleaseStaysWhereItStands)
+{
+    const QRect from = MovedTo(QPoint(300, 300), "placed");
+    const QPointF inWindow = EmptyTitleStripPoint();
+    const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
+    const QPoint grip = from.topLeft() + QPoint(int(inWindow.x() * ratio), int(inWindow.y() * ratio));
+    const QPoint off(grip.x() + 10, from.top() - 60);
+    ASSERT_TRUE(x.Press(grip) && PressWentThrough(grip));
+    ASSERT_TRUE(x.MouseTo(off));
+    QRect stands;
+    ASSERT_TRUE(Eventually([&] { return Near(PressPoint(stands = x.Geometry(main), inWindow), off, 1); }))
+        << "the window does not follow the pointer off it: it stands " << Text(stands);
+    probe->SentSince();
+    OtherClient::Sent sent;
+    ASSERT_TRUE(x.MouseTo(off + QPoint(10, 10)) && SeenSent(sent, &OtherClient::Sent::moves))
+        << "the view does not hand the move over once the pointer is over the window";
+    // The program gave its own grab up before it handed the move over: a hold now is the window
+    // manager's.
+    ASSERT_TRUE(Eventually([&] { return probe->PointerHeldElsewhere(); })) << "the window manager does not take the pointer";
+    const QRect held = StillFrom(x.Geometry(main));
+    ASSERT_TRUE(x.Release() && PointerLetGo());
+    const QRect released = x.Geometry(main);
+    EXPECT_EQ(released, held) << "held at " << Text(held) << ", let go at " << Text(released);
+    ExpectStays(released, "dropped");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, TakenOnTime, ::testing::Values(kOpenboxOne, kFluxboxOne, kKwinOne, kIcewmOne), MonitorsName);
 
 INSTANTIATE_TEST_SUITE_P(Desktops, HandedOverLate, ::testing::Values(kOpenboxOne, kFluxboxOne, kMetacityOne, kKwinOne, kXfwmOne, kIcewmOne),
                          MonitorsName);

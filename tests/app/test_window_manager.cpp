@@ -952,7 +952,6 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PastTheEdge, ::testing::Values(kIcewmOne, kIc
 using PastTheTopEdge = TwoMonitors;
 TEST_P(PastTheTopEdge, ADragPastTheScreensTopEdgeStaysWhereItWasLeft)
 {
-    const bool openbox = QString::fromLatin1(GetParam().name).startsWith(QLatin1String("Openbox"));
     enum class Hold { Stirred, None, Still };
     const struct {
         const char *what;
@@ -985,9 +984,11 @@ TEST_P(PastTheTopEdge, ADragPastTheScreensTopEdgeStaysWhereItWasLeft)
         if (drag.hold == Hold::Stirred) {
             EXPECT_EQ(left, held) << what << ": held at " << Text(held) << ", let go at " << Text(left);
         }
-        // openbox holds a window at the screen's edge for a while, and a move released at once
-        // ends where its last step left it; the others (and the view's own drag) follow the pointer.
-        if (drag.hold != Hold::None || !openbox) {
+        // The view's own drag, and a window manager's move that the hand's stirs keep going, bring
+        // the window after the pointer. A window manager's move released at once, or held quite
+        // still, ends where its last step left it (openbox holds a window at the screen's edge for
+        // a while; a busy one takes the pointer after the drag's last motion and sees none).
+        if (drag.hold == Hold::Stirred || !GetParam().ewmh) {
             EXPECT_LE(left.top(), 0) << what << ": the drag left the window at " << Text(left);
             EXPECT_LE(std::abs(PressPoint(left, inWindow).x() - (grip + by).x()), 3) << what << ": the drag left the window at " << Text(left);
         }
@@ -1076,33 +1077,47 @@ TEST_P(HandedOverLate, AMoveHandedOverAfterTheViewFollowedThePointerEndsWithTheP
 // over the window, and the window manager takes the pointer before the release, which comes with
 // no step after that, so its move moves nothing. The window manager moved the window (its move
 // holds it where it stands), and the release changes nothing: the window stands where it stood
-// when the button came up. (metacity takes its move's last step at the release itself, and xfwm4
-// takes the pointer only at the next motion.)
+// when the button came up. So too where the program is busy across the release (stopped until
+// the window manager let go): the pointer is free when it reads the release, and what the X server
+// told the window of the window manager's grab before it says the move was taken. (metacity takes
+// its move's last step at the release itself, and xfwm4 takes the pointer only at the next
+// motion.)
 using TakenOnTime = TwoMonitors;
 TEST_P(TakenOnTime, AMoveTheWindowManagerTookBeforeTheReleaseStaysWhereItStands)
 {
-    const QRect from = MovedTo(QPoint(300, 300), "placed");
-    const QPointF inWindow = EmptyTitleStripPoint();
-    const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
-    const QPoint grip = from.topLeft() + QPoint(int(inWindow.x() * ratio), int(inWindow.y() * ratio));
-    const QPoint off(grip.x() + 10, from.top() - 60);
-    ASSERT_TRUE(x.Press(grip) && PressWentThrough(grip));
-    ASSERT_TRUE(x.MouseTo(off));
-    QRect stands;
-    ASSERT_TRUE(Eventually([&] { return Near(PressPoint(stands = x.Geometry(main), inWindow), off, 1); }))
-        << "the window does not follow the pointer off it: it stands " << Text(stands);
-    probe->SentSince();
-    OtherClient::Sent sent;
-    ASSERT_TRUE(x.MouseTo(off + QPoint(10, 10)) && SeenSent(sent, &OtherClient::Sent::moves))
-        << "the view does not hand the move over once the pointer is over the window";
-    // The program gave its own grab up before it handed the move over: a hold now is the window
-    // manager's.
-    ASSERT_TRUE(Eventually([&] { return probe->PointerHeldElsewhere(); })) << "the window manager does not take the pointer";
-    const QRect held = StillFrom(x.Geometry(main));
-    ASSERT_TRUE(x.Release() && PointerLetGo());
-    const QRect released = x.Geometry(main);
-    EXPECT_EQ(released, held) << "held at " << Text(held) << ", let go at " << Text(released);
-    ExpectStays(released, "dropped");
+    for (const bool busy : {false, true}) {
+        const std::string what = busy ? "the program busy across the release" : "the program at hand";
+        const QRect from = MovedTo(QPoint(300, 300), what);
+        const QPointF inWindow = EmptyTitleStripPoint();
+        const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
+        const QPoint grip = from.topLeft() + QPoint(int(inWindow.x() * ratio), int(inWindow.y() * ratio));
+        const QPoint off(grip.x() + 10, from.top() - 60);
+        ASSERT_TRUE(x.Press(grip) && PressWentThrough(grip)) << what;
+        ASSERT_TRUE(x.MouseTo(off)) << what;
+        QRect stands;
+        ASSERT_TRUE(Eventually([&] { return Near(PressPoint(stands = x.Geometry(main), inWindow), off, 1); }))
+            << what << ": the window does not follow the pointer off it: it stands " << Text(stands);
+        probe->SentSince();
+        OtherClient::Sent sent;
+        ASSERT_TRUE(x.MouseTo(off + QPoint(10, 10)) && SeenSent(sent, &OtherClient::Sent::moves))
+            << what << ": the view does not hand the move over once the pointer is over the window";
+        // The program gave its own grab up before it handed the move over: a hold now is the window
+        // manager's.
+        ASSERT_TRUE(Eventually([&] { return probe->PointerHeldElsewhere(); })) << what << ": the window manager does not take the pointer";
+        const QRect held = StillFrom(x.Geometry(main));
+        if (busy) {
+            ASSERT_TRUE(::kill(pid_t(program.Pid()), SIGSTOP) == 0);
+        }
+        const bool letGo = x.Release() && PointerLetGo();
+        if (busy)
+            ::kill(pid_t(program.Pid()), SIGCONT);
+        ASSERT_TRUE(letGo) << what;
+        const QRect released = x.Geometry(main);
+        EXPECT_EQ(released, held) << what << ": held at " << Text(held) << ", let go at " << Text(released);
+        ExpectStays(released, what);
+        if (HasFailure())
+            break;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, TakenOnTime, ::testing::Values(kOpenboxOne, kFluxboxOne, kKwinOne, kIcewmOne), MonitorsName);

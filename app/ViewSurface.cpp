@@ -560,8 +560,8 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
                 releaseMouse();
                 // The press point where the window brought it is the grip: the window manager's
                 // first step puts it under the pointer. The window manager's move begins where the
-                // window stands now: one that takes the pointer too late for the drag's motions
-                // leaves it here, and the drop puts the press point under the pointer.
+                // window stands now: one that takes the pointer only after the release leaves it
+                // here, and the drop puts the press point under the pointer.
                 TitleDragUnderWay();
                 if (HandTitleDragOver(false))
                     return;
@@ -583,9 +583,9 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     // first, the pointer the grip. Elsewhere (past the screen's edges, where some keep a
     // program's window on the screen) the window stays and the press is the grip, so that the
     // window manager's first step brings the press point under the pointer. Either way a window
-    // manager that takes the pointer only after the drag's last motion and sees none (a release
-    // after a pause, on a busy machine) leaves the window for the drop, where the main window puts
-    // the press point under the pointer. Once the button is up (its release still on its way)
+    // manager that takes the pointer only after the release (a quick one, on a busy machine)
+    // leaves the window for the drop, where the main window puts the press point under the
+    // pointer. Once the button is up (its release still on its way)
     // nothing is handed over and nothing moved: the drop does it. (Under
     // Wayland, where the pointer cannot be asked, the compositor moves the window from the pointer
     // where it is.)

@@ -794,20 +794,30 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ButtonHeldElsewhere,
                          ::testing::Values(kNoneSideBySide, kOpenboxSideBySide15, kIcewmSideBySide15, kFluxboxSideBySide15), MonitorsName);
 
 // Monitors that do not line up (the second 360 pixels lower), so that part of the screen is on
-// no monitor. A window dropped with its centre there, below the first monitor, ends wholly on the
-// nearest monitor at its fitted size. The view's own drag (no window manager) from the second
-// monitor back onto the first keeps the press point under the pointer at every step.
+// no monitor. A window pressed on the first monitor and dropped with its centre there, below the
+// first monitor, the nearest, stays where it was left: that monitor has the ratio the drag began
+// at. Pressed on the second (of another ratio) and dropped there, it ends wholly on the nearest
+// monitor at its fitted size. The view's own drag (no window manager) from the second monitor back
+// onto the first keeps the press point under the pointer at every step.
 using Unaligned = TwoMonitors;
 TEST_P(Unaligned, ADropWhereNoMonitorIsEndsOnTheNearestAndTheViewsDragFollowsThePointer)
 {
+    const std::optional<Drop> left = DragCentreTo(QPoint(960, 1260));
+    ASSERT_TRUE(left && left->held) << "the drag could not be made";
+    EXPECT_EQ(MonitorOf(left->pressed), -1) << "dropped at " << Text(left->pressed);
+    const QRect stands = StillFrom(x.Geometry(main));
+    EXPECT_EQ(stands, *left->held) << "dropped below M1 from M1: held at " << Text(*left->held) << ", then at " << Text(stands);
+    ExpectStays(stands, "dropped below M1 from M1");
+
+    DragOnto(1, "onto M2", 20, 3000);
     const std::optional<Drop> drop = DragCentreTo(QPoint(960, 1260));
     ASSERT_TRUE(drop) << "the drag could not be made";
     EXPECT_EQ(MonitorOf(drop->pressed), -1) << "dropped at " << Text(drop->pressed);
-    ExpectDropped(*drop, 0, "dropped below M1");
+    ExpectDropped(*drop, 0, "dropped below M1 from M2");
     if (!GetParam().windowManager.isEmpty())
         return;
 
-    DragOnto(1, "onto M2", 20, 3000);
+    DragOnto(1, "back onto M2", 20, 3000);
     const QRect from = x.Geometry(main);
     const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
     const QPointF grip = QPointF(EmptyTitleStripPoint()) * ratio;

@@ -167,10 +167,23 @@ void CMainFrame::RefitNewScreens()
 void CMainFrame::TitleDragMoves(QPointF press)
 {
     const std::optional<NativeWindowState> native = NativeStateOf(*this);
-    m_titleDrag = TitleDrag{press, m_windowRatio, native ? std::optional<QPoint>(native->client.topLeft()) : std::nullopt};
+    m_titleDrag = TitleDrag{press, m_windowRatio, native ? std::optional<QPoint>(native->client.topLeft()) : std::nullopt, std::nullopt, WindowManagerMove::Never};
 }
 
-void CMainFrame::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt, bool windowManagerMoved)
+void CMainFrame::TitleDragHandedOver()
+{
+    const std::optional<NativeWindowState> native = NativeStateOf(*this);
+    if (m_titleDrag && native)
+        m_titleDrag->handedOverAt = native->client.topLeft();
+}
+
+void CMainFrame::TitleDragReleasedFirst()
+{
+    if (m_titleDrag)
+        m_titleDrag->move = WindowManagerMove::Never;
+}
+
+void CMainFrame::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt, WindowManagerMove move)
 {
     if (!isVisible() || !releaseSeen || !m_titleDrag) {
         m_titleDrag.reset();
@@ -182,9 +195,10 @@ void CMainFrame::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releas
     }
     // The drag stays under way until the window manager lets go of the pointer: a screen change
     // meanwhile is the drop's to place.
-    WhenLetGo(*this, [this, releasedAt, windowManagerMoved] {
+    m_titleDrag->move = move;
+    WhenLetGo(*this, [this, releasedAt] {
         if (const std::optional<TitleDrag> drag = std::exchange(m_titleDrag, std::nullopt))
-            PlaceTheDrop(*drag, releasedAt, windowManagerMoved);
+            PlaceTheDrop(*drag, releasedAt);
     });
 }
 
@@ -231,8 +245,9 @@ void CMainFrame::OnMovedToAnotherRatio(bool dragged)
     FitToItsMonitor(dragged);
 }
 
-void CMainFrame::PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> releasedAt, bool windowManagerMoved)
+void CMainFrame::PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> releasedAt)
 {
+    const WindowManagerMove move = drag.move;
     std::optional<NativeWindowState> native = NativeStateOf(*this);
     if (!native)
         return;
@@ -252,12 +267,20 @@ void CMainFrame::PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> relea
         // the nearest where none does): where the window manager or the view moved it, it stays,
         // past an edge too (the user put it there, and the pointer, which cannot leave the
         // screen, is over its title strip), and at the size the window manager keeps it at (icewm
-        // keeps it below its task bar). Only where the window manager never moved it (it took the
-        // pointer late, or not at all, and saw none of the drag's motions) and it still stands
-        // where the drag or the handed-over move began does the press point go under the pointer
-        // (within a pixel: the ratio's rounding).
-        const bool stands = drag.startedAt && (native->client.topLeft() - *drag.startedAt).manhattanLength() <= 1;
-        if (!windowManagerMoved && stands && HasItsSizeOn(*target, native->client.size(), fixed) &&
+        // keeps it below its task bar). Only where nothing but the drag moved it does the press
+        // point go under the pointer (within a pixel: the ratio's rounding): the window manager
+        // never took the pointer and it still stands where the drag or the handed-over move began
+        // (one that takes the pointer only after the release saw none of the drag's motions), or
+        // the window manager's move saw no motion and it stands where the drag began (a paused
+        // drag of a window past the screen's edges, which the hand-over leaves where it stands).
+        // Where the view followed the pointer first and the window manager then held it, the
+        // window stands where the view's drag and the window manager's rules left it (openbox
+        // holds it at the screen's top edge).
+        const std::optional<QPoint> from = move == WindowManagerMove::Never ? (drag.handedOverAt ? drag.handedOverAt : drag.startedAt)
+                                           : move == WindowManagerMove::SawNoMotion ? drag.startedAt
+                                                                                    : std::nullopt;
+        const bool stands = from && (native->client.topLeft() - *from).manhattanLength() <= 1;
+        if (stands && HasItsSizeOn(*target, native->client.size(), fixed) &&
             (native->client.topLeft() - pressed.topLeft()).manhattanLength() > 1)
             PlaceWindowAt(*this, QRect(pressed.topLeft(), native->client.size()));
         return;

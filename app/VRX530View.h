@@ -151,10 +151,9 @@ private:
     // the window manager from here on where it takes the move.
     void DragTitleTo(const QPoint &globalPos);
     // The main window is told that the title drag is under way and that it was dropped (at the
-    // release the view saw, or unseen; `windowManagerMoved`: the window manager may have moved
-    // the window, as the X server said of the pointer since the hand-over).
+    // release the view saw, or unseen).
     void TitleDragUnderWay();
-    void TitleDragDropped(bool releaseSeen = true, std::optional<QPoint> releasedAt = std::nullopt, bool windowManagerMoved = false);
+    void TitleDragDropped(bool releaseSeen = true, std::optional<QPoint> releasedAt = std::nullopt);
     // Hands the title drag to the window manager, the press point put under the pointer first where
     // asked; false where none takes it.
     bool HandTitleDragOver(bool pressUnderPointer);

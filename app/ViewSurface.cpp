@@ -444,10 +444,10 @@ void CVRX530View::TitleDragUnderWay()
         frame->TitleDragMoves(m_ptDragInWindow);
 }
 
-void CVRX530View::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt, bool windowManagerMoved)
+void CVRX530View::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt)
 {
     if (CMainFrame *frame = FrameOf(*this))
-        frame->TitleDragDropped(releaseSeen, releasedAt, windowManagerMoved);
+        frame->TitleDragDropped(releaseSeen, releasedAt);
 }
 
 bool CVRX530View::HandTitleDragOver(bool pressUnderPointer)
@@ -505,8 +505,11 @@ void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
         // The release reached the window itself, so no grab of the window manager's was under way
         // when the button came up: a move it took the pointer for after that sees no release and
         // would hold the pointer (a quick drag on a busy machine, icewm). It is cancelled.
-        if (std::exchange(m_bReleaseToWindowManager, false))
+        if (std::exchange(m_bReleaseToWindowManager, false)) {
             CancelWindowManagerMove(*this);
+            if (CMainFrame *frame = FrameOf(*this))
+                frame->TitleDragReleasedFirst();
+        }
         OnHandedOverRelease();
     }
     if (e->button() == Qt::LeftButton && m_bDragging) {
@@ -535,17 +538,22 @@ void CVRX530View::OnHandedOverRelease(std::optional<QPoint> at)
     // Whether the window manager moved the window is what the X server said of the pointer since
     // the hand-over, not where the window stands (openbox holds a window at the screen's top edge
     // by a rule of its own, where its move began): it did where it took the pointer meanwhile or
-    // holds it now. Only where it never did, and the move is cancelled here, did nothing but the
-    // drag move the window.
+    // holds it now; where no motion came while it held the pointer, its move saw none (a hand
+    // that stops before it lets go, on a busy machine). The main window judges the drop by that.
+    using Move = CMainFrame::WindowManagerMove;
     m_bDragHandedOver = false;
-    bool windowManagerMoved = PointerTakenForTheMove();
+    const MoveTaken taken = PointerTakenForTheMove();
+    Move move = taken.taken ? Move::Moved : Move::Never;
     if (at && PointerHeldByAnother(*this)) {
         m_bReleaseToWindowManager = true;
-        windowManagerMoved = true;
+        move = Move::Moved;
     } else {
         CancelWindowManagerMove(*this);
     }
-    TitleDragDropped(true, at, windowManagerMoved);
+    if (move == Move::Moved && taken.grabbedAt && !taken.movedWhileHeld)
+        move = Move::SawNoMotion;
+    if (CMainFrame *frame = FrameOf(*this))
+        frame->TitleDragDropped(true, at, move);
 }
 
 void CVRX530View::DragTitleTo(const QPoint &globalPos)
@@ -562,7 +570,8 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
                 // first step puts it under the pointer. The window manager's move begins where the
                 // window stands now: one that takes the pointer only after the release leaves it
                 // here, and the drop puts the press point under the pointer.
-                TitleDragUnderWay();
+                if (CMainFrame *frame = FrameOf(*this))
+                    frame->TitleDragHandedOver();
                 if (HandTitleDragOver(false))
                     return;
                 // None takes it after all: the view moves the window to the drop.

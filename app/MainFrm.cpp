@@ -178,10 +178,23 @@ void CMainFrame::RefitNewScreens()
 void CMainFrame::TitleDragMoves(QPointF press)
 {
     const std::optional<NativeWindowState> native = NativeStateOf(*this);
-    m_titleDrag = TitleDrag{press, m_windowRatio, native ? std::optional<QPoint>(native->client.topLeft()) : std::nullopt};
+    m_titleDrag = TitleDrag{press, m_windowRatio, native ? std::optional<QPoint>(native->client.topLeft()) : std::nullopt, std::nullopt, WindowManagerMove::Never};
 }
 
-void CMainFrame::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt)
+void CMainFrame::TitleDragHandedOver()
+{
+    const std::optional<NativeWindowState> native = NativeStateOf(*this);
+    if (m_titleDrag && native)
+        m_titleDrag->handedOverAt = native->client.topLeft();
+}
+
+void CMainFrame::TitleDragReleasedFirst()
+{
+    if (m_titleDrag)
+        m_titleDrag->move = WindowManagerMove::Never;
+}
+
+void CMainFrame::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt, WindowManagerMove move)
 {
     if (!isVisible() || !releaseSeen || !m_titleDrag) {
         m_titleDrag.reset();
@@ -193,6 +206,7 @@ void CMainFrame::TitleDragDropped(bool releaseSeen, std::optional<QPoint> releas
     }
     // The drag stays under way until the window manager lets go of the pointer: a screen change
     // meanwhile is the drop's to place.
+    m_titleDrag->move = move;
     WhenLetGo(*this, [this, releasedAt] {
         if (const std::optional<TitleDrag> drag = std::exchange(m_titleDrag, std::nullopt))
             PlaceTheDrop(*drag, releasedAt);
@@ -265,6 +279,7 @@ void CMainFrame::OnMovedToAnotherRatio(bool dragged)
 
 void CMainFrame::PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> releasedAt)
 {
+    const WindowManagerMove move = drag.move;
     std::optional<NativeWindowState> native = NativeStateOf(*this);
     if (!native)
         return;
@@ -279,15 +294,24 @@ void CMainFrame::PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> relea
     QScreen *target = ScreenAtNative(pressed.center());
     if (!target)
         return;
-    if (qFuzzyCompare(target->devicePixelRatio(), drag.ratio) && NativeRectOf(*target, target->geometry()).contains(pressed.center())) {
-        // Dropped on a monitor of the ratio it was pressed at: where the window manager or the
-        // view moved it, it stays, past an edge too (the user put it there, and the pointer, which
-        // cannot leave the screen, is over its title strip), and at the size the window manager
-        // keeps it at (icewm keeps it below its task bar). Only where it still stands where the
-        // drag or the handed-over move began (a window manager that took the pointer late saw none
-        // of the drag's motions)
-        // does the press point go under the pointer (within a pixel: the ratio's rounding).
-        const bool stands = drag.startedAt && (native->client.topLeft() - *drag.startedAt).manhattanLength() <= 1;
+    if (qFuzzyCompare(target->devicePixelRatio(), drag.ratio)) {
+        // Dropped on a monitor of the ratio it was pressed at (the one that holds the centre, or
+        // the nearest where none does): where the window manager or the view moved it, it stays,
+        // past an edge too (the user put it there, and the pointer, which cannot leave the
+        // screen, is over its title strip), and at the size the window manager keeps it at (icewm
+        // keeps it below its task bar). Only where nothing but the drag moved it does the press
+        // point go under the pointer (within a pixel: the ratio's rounding): the window manager
+        // never took the pointer and it still stands where the drag or the handed-over move began
+        // (one that takes the pointer only after the release saw none of the drag's motions), or
+        // the window manager's move saw no motion and it stands where the drag began (a paused
+        // drag of a window past the screen's edges, which the hand-over leaves where it stands).
+        // Where the view followed the pointer first and the window manager then held it, the
+        // window stands where the view's drag and the window manager's rules left it (openbox
+        // holds it at the screen's top edge).
+        const std::optional<QPoint> from = move == WindowManagerMove::Never ? (drag.handedOverAt ? drag.handedOverAt : drag.startedAt)
+                                           : move == WindowManagerMove::SawNoMotion ? drag.startedAt
+                                                                                    : std::nullopt;
+        const bool stands = from && (native->client.topLeft() - *from).manhattanLength() <= 1;
         if (stands && HasItsSizeOn(*target, native->client.size(), fixed) &&
             (native->client.topLeft() - pressed.topLeft()).manhattanLength() > 1)
             PlaceWindowAt(*this, QRect(pressed.topLeft(), native->client.size()));

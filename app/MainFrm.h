@@ -53,23 +53,35 @@ public:
     static bool IsScaleChange(qreal ratioBefore, qreal ratioAfter);
 
     // The main view's title drag tells the frame of itself, which it alone knows: it is under way
-    // from its first move to its drop (told again where the view, having followed the pointer
-    // itself, hands the move to the window manager: the move begins there). `press` is where it was
+    // from its first move to its drop (`TitleDragHandedOver` where the view, having followed the
+    // pointer itself, hands the move to the window manager: the move begins there). `press` is where it was
     // pressed, in the window's logical pixels. While it is under way (the window manager moves the
     // window, or the view does where none takes the move), a screen it comes to changes nothing:
     // the window keeps its size under the user's hand. The drop is the frame's alone, placed once
     // the window manager let go of the pointer (where its move put the window is known then), one
-    // request of size and place at most: on a monitor of the ratio the drag began at, the window
-    // stays where the drag left it, past the screen's edges too, unless it still stands where the
-    // drag or the window manager's move began (a window manager that saw none of the drag's
-    // motions), where the press point goes under the pointer; elsewhere the window takes the fitted
-    // size of the monitor that holds the centre of the window as pressed with its press point under
-    // the pointer (the nearest monitor where none does), its press point under the pointer as near
-    // as standing wholly on that monitor allows. The pointer is where the button came up
-    // (`releasedAt`, in the window system's pixels) where the view was told, else where it is. A
-    // drop whose release the view did not see takes the window as it stands.
+    // request of size and place at most, for the monitor that holds the centre of the window as
+    // pressed with its press point under the pointer (the nearest monitor where none does): where
+    // that monitor has the ratio the drag began at, the window stays where the drag left it, past
+    // the screen's edges too, unless nothing but the drag moved it, where the press point goes
+    // under the pointer: the window manager never took the pointer before the release (`move`
+    // Never: the view's own drag, or a move handed over and cancelled at the release) and the
+    // window stands where the drag or the handed-over move began (`TitleDragHandedOver`); or the
+    // window manager held the pointer with no motion (SawNoMotion) and the window stands where
+    // the drag began; where it has another ratio the window takes that monitor's fitted size, its press
+    // point under the pointer as near as standing wholly on it allows. The pointer is where the
+    // button came up (`releasedAt`, in the window system's pixels) where the view was told, else
+    // where it is. A drop whose release the view did not see takes the window as it stands.
+    // What the window manager's move did, as the X server said of the pointer from the hand-over
+    // to the release: it never took the pointer (or none was handed the move), it held it but no
+    // motion came meanwhile, or it moved the window.
+    enum class WindowManagerMove { Never, SawNoMotion, Moved };
     void TitleDragMoves(QPointF press);
-    void TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt = std::nullopt);
+    void TitleDragHandedOver();
+    // The release reached the window itself after the drop was told: the window manager took the
+    // pointer only after the button came up.
+    void TitleDragReleasedFirst();
+    void TitleDragDropped(bool releaseSeen, std::optional<QPoint> releasedAt = std::nullopt,
+                          WindowManagerMove move = WindowManagerMove::Never);
 
     // The start page's commands.
     void OnOpenMainView1();
@@ -127,8 +139,11 @@ private:
     struct TitleDrag {
         QPointF press;
         qreal ratio = 0;  // the ratio its size was given at when the drag began
-        // The window's top left then (or at the view's hand-over), in the window system's pixels.
+        // The window's top left then, and where the view handed the move over after it followed
+        // the pointer itself, in the window system's pixels.
         std::optional<QPoint> startedAt;
+        std::optional<QPoint> handedOverAt;
+        WindowManagerMove move = WindowManagerMove::Never;  // as told at the drop
     };
     // The drop of the view's title drag whose release the view saw (see TitleDragDropped).
     void PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> releasedAt);

@@ -505,8 +505,11 @@ void CVRX530View::mouseReleaseEvent(QMouseEvent *e)
         // The release reached the window itself, so no grab of the window manager's was under way
         // when the button came up: a move it took the pointer for after that sees no release and
         // would hold the pointer (a quick drag on a busy machine, icewm). It is cancelled.
-        if (std::exchange(m_bReleaseToWindowManager, false))
+        if (std::exchange(m_bReleaseToWindowManager, false)) {
             CancelWindowManagerMove(*this);
+            if (CMainFrame *frame = FrameOf(*this))
+                frame->TitleDragReleasedFirst();
+        }
         OnHandedOverRelease();
     }
     if (e->button() == Qt::LeftButton && m_bDragging) {
@@ -532,12 +535,25 @@ void CVRX530View::OnHandedOverRelease(std::optional<QPoint> at)
     // window places the drop, once.
     // Nothing more: what happens to the window after this is the user's, the window manager's or
     // another program's doing.
+    // Whether the window manager moved the window is what the X server said of the pointer since
+    // the hand-over, not where the window stands (openbox holds a window at the screen's top edge
+    // by a rule of its own, where its move began): it did where it took the pointer meanwhile or
+    // holds it now; where no motion came while it held the pointer, its move saw none (a hand
+    // that stops before it lets go, on a busy machine). The main window judges the drop by that.
+    using Move = CMainFrame::WindowManagerMove;
     m_bDragHandedOver = false;
-    if (at && PointerHeldByAnother(*this))
+    const MoveTaken taken = PointerTakenForTheMove();
+    Move move = taken.taken ? Move::Moved : Move::Never;
+    if (at && PointerHeldByAnother(*this)) {
         m_bReleaseToWindowManager = true;
-    else
+        move = Move::Moved;
+    } else {
         CancelWindowManagerMove(*this);
-    TitleDragDropped(true, at);
+    }
+    if (move == Move::Moved && taken.grabbedAt && !taken.movedWhileHeld)
+        move = Move::SawNoMotion;
+    if (CMainFrame *frame = FrameOf(*this))
+        frame->TitleDragDropped(true, at, move);
 }
 
 void CVRX530View::DragTitleTo(const QPoint &globalPos)
@@ -552,9 +568,10 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
                 releaseMouse();
                 // The press point where the window brought it is the grip: the window manager's
                 // first step puts it under the pointer. The window manager's move begins where the
-                // window stands now: one that takes the pointer too late for the drag's motions
-                // leaves it here, and the drop puts the press point under the pointer.
-                TitleDragUnderWay();
+                // window stands now: one that takes the pointer only after the release leaves it
+                // here, and the drop puts the press point under the pointer.
+                if (CMainFrame *frame = FrameOf(*this))
+                    frame->TitleDragHandedOver();
                 if (HandTitleDragOver(false))
                     return;
                 // None takes it after all: the view moves the window to the drop.
@@ -575,9 +592,9 @@ void CVRX530View::DragTitleTo(const QPoint &globalPos)
     // first, the pointer the grip. Elsewhere (past the screen's edges, where some keep a
     // program's window on the screen) the window stays and the press is the grip, so that the
     // window manager's first step brings the press point under the pointer. Either way a window
-    // manager that takes the pointer only after the drag's last motion and sees none (a release
-    // after a pause, on a busy machine) leaves the window for the drop, where the main window puts
-    // the press point under the pointer. Once the button is up (its release still on its way)
+    // manager that takes the pointer only after the release (a quick one, on a busy machine)
+    // leaves the window for the drop, where the main window puts the press point under the
+    // pointer. Once the button is up (its release still on its way)
     // nothing is handed over and nothing moved: the drop does it. (Under
     // Wayland, where the pointer cannot be asked, the compositor moves the window from the pointer
     // where it is.)

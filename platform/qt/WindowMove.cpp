@@ -17,6 +17,9 @@ namespace {
 
 // _NET_WM_MOVERESIZE's directions.
 constexpr uint32_t kMoveResizeMove = 8, kMoveResizeCancel = 11;
+// XInput 2's Motion (the mask's bit), selected on the root window with the release: a pointer
+// device's motions reach it whoever holds the pointer.
+constexpr uint32_t kXiMotion = 1u << 6;
 
 void SendMoveResize(xcb_connection_t *c, xcb_window_t window, xcb_window_t root, QPoint native, uint32_t direction)
 {
@@ -36,59 +39,118 @@ void SendMoveResize(xcb_connection_t *c, xcb_window_t window, xcb_window_t root,
 }
 
 // The left button's release over one window, as the X server reports it from any pointer device
-// (XInput 2: a device event of the extension, type ButtonRelease, button 1, on that window).
+// (XInput 2: a device event of the extension, type ButtonRelease, button 1, on that window), and
+// whether another client's grab of the pointer began or ended over the window before it: the
+// crossing of mode Grab or Ungrab that the server sends the window then, in the core protocol or
+// XInput 2's, whichever the window selected.
 class ReleaseWatch : public QAbstractNativeEventFilter {
 public:
     void Watch(xcb_connection_t *c, xcb_window_t window, xcb_window_t root, std::function<void(QPoint)> released)
     {
-        if (!XInputOpcode(c))
-            return;
         if (!m_c)
             QCoreApplication::instance()->installNativeEventFilter(this);
         m_c = c;
         m_window = window;
         m_root = root;
         m_released = std::move(released);
+        m_move = MoveTaken{};
+        m_watching = true;
         // A release over another window (a panel that a window manager keeps the window from)
         // comes to the root, where nothing else takes it, while one is looked for.
-        SelectOnRoot(c, kXiAllDevices, kXiButtonRelease, true);
+        if (!m_selected && XInputOpcode(c)) {
+            SelectOnRoot(c, kXiAllDevices, kXiButtonRelease | kXiMotion, true);
+            m_selected = true;
+        }
+    }
+
+    // The button came up: what came after it is not the move's.
+    MoveTaken EndWatch()
+    {
+        m_watching = false;
+        m_released = {};
+        if (std::exchange(m_selected, false))
+            SelectOnRoot(m_c, kXiAllDevices, kXiButtonRelease | kXiMotion, false);
+        return m_move;
     }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
-        if (!m_released || type != "xcb_generic_event_t")
+        if (!m_watching || type != "xcb_generic_event_t")
+            return false;
+        const auto *generic = static_cast<const xcb_generic_event_t *>(message);
+        const uint8_t kind = generic->response_type & 0x7f;
+        if (kind == XCB_ENTER_NOTIFY || kind == XCB_LEAVE_NOTIFY) {
+            const auto *crossing = static_cast<const xcb_enter_notify_event_t *>(message);
+            if (crossing->event == m_window && (crossing->mode == XCB_NOTIFY_MODE_GRAB || crossing->mode == XCB_NOTIFY_MODE_UNGRAB))
+                Taken(crossing->mode == XCB_NOTIFY_MODE_GRAB, QPoint(crossing->root_x, crossing->root_y));
+            return false;
+        }
+        if (kind != XCB_GE_GENERIC || !XInputOpcode(m_c))
             return false;
         const auto *event = static_cast<const xcb_ge_generic_event_t *>(message);
-        constexpr uint16_t kButtonRelease = 5;
-        if ((event->response_type & 0x7f) != XCB_GE_GENERIC || event->extension != XInputOpcode(m_c) ||
-            event->event_type != kButtonRelease)
+        constexpr uint16_t kButtonRelease = 5, kMotion = 6, kEnter = 7, kLeave = 8;
+        constexpr uint8_t kXiModeGrab = 1, kXiModeUngrab = 2;
+        if (event->extension != XInputOpcode(m_c))
             return false;
-        // The button (detail) and the window the event is reported to, within its first 32 bytes,
-        // and where on the root it came up (16.16 fixed point), past the 4 bytes of the sequence
-        // number that xcb puts after those.
+        // The button (detail) or the crossing's mode, and the window the event is reported to,
+        // within its first 32 bytes, and where on the root it came up (16.16 fixed point), past the
+        // 4 bytes of the sequence number that xcb puts after those.
         const auto *bytes = static_cast<const unsigned char *>(message);
-        uint32_t button = 0, window = 0;
+        uint32_t window = 0;
         int32_t rootX = 0, rootY = 0;
-        std::memcpy(&button, bytes + 16, 4);
         std::memcpy(&window, bytes + 24, 4);
         std::memcpy(&rootX, bytes + 36, 4);
         std::memcpy(&rootY, bytes + 40, 4);
+        if (event->event_type == kEnter || event->event_type == kLeave) {
+            const uint8_t mode = bytes[18];
+            if (window == m_window && (mode == kXiModeGrab || mode == kXiModeUngrab))
+                Taken(mode == kXiModeGrab, QPoint(rootX >> 16, rootY >> 16));
+            return false;
+        }
+        if (event->event_type == kMotion) {
+            // A motion while the window manager holds the pointer: its move saw it.
+            if (m_move.grabbedAt && QPoint(rootX >> 16, rootY >> 16) != *m_move.grabbedAt)
+                m_move.movedWhileHeld = true;
+            return false;
+        }
+        if (event->event_type != kButtonRelease || !m_released)
+            return false;
+        uint32_t button = 0;
+        std::memcpy(&button, bytes + 16, 4);
         // At once, before the events read with it: a motion with no button held that comes right
         // behind it in one read (a busy machine) must not reach the window first, as a drop whose
         // release went elsewhere.
         if (button == XCB_BUTTON_INDEX_1 && (window == m_window || window == m_root)) {
-            SelectOnRoot(m_c, kXiAllDevices, kXiButtonRelease, false);
-            std::exchange(m_released, {})(QPoint(rootX >> 16, rootY >> 16));
+            std::function<void(QPoint)> released = std::exchange(m_released, {});
+            EndWatch();
+            released(QPoint(rootX >> 16, rootY >> 16));
         }
         return false;
     }
 
 private:
+    // Another client's grab began (`grab`) or ended over the window, the pointer at `at`.
+    void Taken(bool grab, QPoint at)
+    {
+        if (grab && !m_move.taken)
+            m_move.grabbedAt = at;
+        m_move.taken = true;
+    }
+
     xcb_connection_t *m_c = nullptr;
     xcb_window_t m_root = 0;
     xcb_window_t m_window = 0;
     std::function<void(QPoint)> m_released;
+    bool m_watching = false;  // from the hand-over to the button's release
+    bool m_selected = false;  // the release selected on the root window
+    MoveTaken m_move;
 };
+
+ReleaseWatch &TheReleaseWatch()
+{
+    static ReleaseWatch watch;
+    return watch;
+}
 
 }  // namespace
 
@@ -112,8 +174,7 @@ bool HandMoveToWindowManager(QWidget &widget, QPointF inClient, bool putUnderPoi
         xcb_discard_reply(c, hintsAsked.sequence);
         return false;
     }
-    static ReleaseWatch watch;
-    watch.Watch(c, window, place->root, std::move(released));
+    TheReleaseWatch().Watch(c, window, place->root, std::move(released));
     // The press point where the window stands is the grip; or the pointer, the press point put
     // under it first. The pointer is read once for both: a window manager may move the pointer to
     // the grip (kwin does), and the window's place must agree with it.
@@ -129,6 +190,11 @@ bool HandMoveToWindowManager(QWidget &widget, QPointF inClient, bool putUnderPoi
     xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
     SendMoveResize(c, window, place->root, grip, kMoveResizeMove);
     return true;
+}
+
+MoveTaken PointerTakenForTheMove()
+{
+    return TheReleaseWatch().EndWatch();
 }
 
 void CancelWindowManagerMove(QWidget &widget)

@@ -836,20 +836,30 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ButtonHeldElsewhere,
                          ::testing::Values(kNoneSideBySide, kOpenboxSideBySide15, kIcewmSideBySide15, kFluxboxSideBySide15), MonitorsName);
 
 // Monitors that do not line up (the second 360 pixels lower), so that part of the screen is on
-// no monitor. A window dropped with its centre there, below the first monitor, ends wholly on the
-// nearest monitor at its fitted size. The view's own drag (no window manager) from the second
-// monitor back onto the first keeps the press point under the pointer at every step.
+// no monitor. A window pressed on the first monitor and dropped with its centre there, below the
+// first monitor, the nearest, stays where it was left: that monitor has the ratio the drag began
+// at. Pressed on the second (of another ratio) and dropped there, it ends wholly on the nearest
+// monitor at its fitted size. The view's own drag (no window manager) from the second monitor back
+// onto the first keeps the press point under the pointer at every step.
 using Unaligned = TwoMonitors;
 TEST_P(Unaligned, ADropWhereNoMonitorIsEndsOnTheNearestAndTheViewsDragFollowsThePointer)
 {
+    const std::optional<Drop> left = DragCentreTo(QPoint(960, 1260));
+    ASSERT_TRUE(left && left->held) << "the drag could not be made";
+    EXPECT_EQ(MonitorOf(left->pressed), -1) << "dropped at " << Text(left->pressed);
+    const QRect stands = StillFrom(x.Geometry(main));
+    EXPECT_EQ(stands, *left->held) << "dropped below M1 from M1: held at " << Text(*left->held) << ", then at " << Text(stands);
+    ExpectStays(stands, "dropped below M1 from M1");
+
+    DragOnto(1, "onto M2", 20, 3000);
     const std::optional<Drop> drop = DragCentreTo(QPoint(960, 1260));
     ASSERT_TRUE(drop) << "the drag could not be made";
     EXPECT_EQ(MonitorOf(drop->pressed), -1) << "dropped at " << Text(drop->pressed);
-    ExpectDropped(*drop, 0, "dropped below M1");
+    ExpectDropped(*drop, 0, "dropped below M1 from M2");
     if (!GetParam().windowManager.isEmpty())
         return;
 
-    DragOnto(1, "onto M2", 20, 3000);
+    DragOnto(1, "back onto M2", 20, 3000);
     const QRect from = x.Geometry(main);
     const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
     const QPointF grip = QPointF(EmptyTitleStripPoint()) * ratio;
@@ -984,41 +994,59 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PastTheEdge, ::testing::Values(kIcewmOne, kIc
                          MonitorsName);
 
 // One monitor, under window managers that let a window past the screen's top edge (and none): a
-// title drag up until the window's top stands 12 of its pixels above the screen's, held still
-// before the release, and released at once. The window stays where the drag or the window
-// manager left it, the title strip still under the pointer: the release changes nothing.
+// title drag up until the window's top stands 12 of its pixels above the screen's: held still
+// (the hand stirs) before the release, released at once, and straight up from between OPTIONS and
+// DATA, half a second quite still before the release. The window stays where the drag or the
+// window manager left it, the title strip still under the pointer: the release changes nothing.
+// Where it stands once the window manager let go of the pointer is where it stands for 5 s after
+// (openbox holds a window at the screen's edge by a rule of its own, where its move began: a drop
+// that put the press point under the pointer there moved it about a second after the release).
 using PastTheTopEdge = TwoMonitors;
 TEST_P(PastTheTopEdge, ADragPastTheScreensTopEdgeStaysWhereItWasLeft)
 {
-    const bool openbox = QString::fromLatin1(GetParam().name).startsWith(QLatin1String("Openbox"));
-    for (const bool heldStill : {true, false}) {
-        const std::string what = heldStill ? "held still" : "released at once";
-        const QRect from = MovedTo(QPoint(300, 100), what);
-        const QPointF inWindow = EmptyTitleStripPoint();
+    enum class Hold { Stirred, None, Still };
+    const struct {
+        const char *what;
+        QPoint press;  // in the window
+        int across;    // the drag's step to the side
+        Hold hold;
+    } drags[] = {
+        {"held still", EmptyTitleStripPoint(), 40, Hold::Stirred},
+        {"released at once", EmptyTitleStripPoint(), 40, Hold::None},
+        {"straight up, still", ViewOrigin() + QPoint(210, 10), 0, Hold::Still},
+    };
+    for (const auto &drag : drags) {
+        const std::string what = drag.what;
+        const QRect from = MovedTo(QPoint(358, 100), what);
+        const QPointF inWindow = drag.press;
         const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
         const QPoint grip = from.topLeft() + QPoint(int(inWindow.x() * ratio), int(inWindow.y() * ratio));
-        const QPoint by(40, -(from.top() + qRound(12 * ratio)));
+        const QPoint by(drag.across, -grip.y());
         probe->SizesSince();
         probe->PlacesSince();
         ASSERT_TRUE(x.Press(grip) && x.MoveThrough(grip, grip + by, 20)) << what;
-        QRect left;
-        if (heldStill)
-            left = HoldStill(grip + by);
+        QRect held;
+        if (drag.hold == Hold::Stirred)
+            held = HoldStill(grip + by);
+        else if (drag.hold == Hold::Still)
+            QThread::msleep(500);
         probe->PlacesSince();
         ASSERT_TRUE(x.Release() && PointerLetGo()) << what;
-        if (!heldStill) {
-            // Where the drag's last motion left it, once it is still for a second.
-            left = HoldStill(grip + by);
+        const QRect left = x.Geometry(main);
+        if (drag.hold == Hold::Stirred) {
+            EXPECT_EQ(left, held) << what << ": held at " << Text(held) << ", let go at " << Text(left);
         }
-        // openbox holds a window at the screen's edge for a while, and a move released at once
-        // ends where its last step left it; the others (and the view's own drag) follow the pointer.
-        if (heldStill || !openbox) {
+        // The view's own drag, and a window manager's move that the hand's stirs keep going, bring
+        // the window after the pointer. A window manager's move released at once, or held quite
+        // still, ends where its last step left it (openbox holds a window at the screen's edge for
+        // a while; a busy one takes the pointer after the drag's last motion and sees none).
+        if (drag.hold == Hold::Stirred || !GetParam().ewmh) {
             EXPECT_LE(left.top(), 0) << what << ": the drag left the window at " << Text(left);
             EXPECT_LE(std::abs(PressPoint(left, inWindow).x() - (grip + by).x()), 3) << what << ": the drag left the window at " << Text(left);
         }
-        if (heldStill)
+        if (drag.hold == Hold::Stirred)
             ExpectPlacedOnce(left, left, what);
-        ExpectStays(left, what);
+        ExpectStays(left, what, 5000);
         if (HasFailure())
             break;
     }
@@ -1031,6 +1059,33 @@ const Desktop kTwmOne{"Twm", {"twm"}, 1, {1920, 1080}, false, false, nullptr, kO
 const Desktop kFluxboxOne{"Fluxbox", {"fluxbox"}, 1, {1920, 1080}, false, true, nullptr, kOneMonitor, "1"};
 INSTANTIATE_TEST_SUITE_P(Desktops, PastTheTopEdge, ::testing::Values(kNoneOne, kNoneOne2, kOpenboxOne, kOpenboxOne2, kTwmOne, kFluxboxOne),
                          MonitorsName);
+
+// One monitor, no window manager and openbox: the title strip pressed mid-way and dragged left
+// until the window's left edge stands at each of these, held still, released. Past the point where
+// the window's centre leaves the screen too (-620 and -700), the monitor nearest to it has the
+// ratio the drag began at, and the pointer, over the title strip, is on the screen: the window
+// stays where it was left, as it does short of that.
+using PastTheLeftEdge = TwoMonitors;
+TEST_P(PastTheLeftEdge, ADropWhoseCentreIsOffTheScreenStaysWhereItWasLeft)
+{
+    const QPointF inWindow(702, 14);
+    for (const int leftEdge : {-300, -500, -580, -620, -700}) {
+        const std::string what = "left edge at " + std::to_string(leftEdge);
+        const QRect from = MovedTo(QPoint(400, 200), what);
+        const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
+        const QPoint grip = from.topLeft() + QPoint(int(inWindow.x() * ratio), int(inWindow.y() * ratio));
+        const QPoint by(leftEdge - from.left(), 0);
+        ASSERT_TRUE(x.Press(grip) && x.MoveThrough(grip, grip + by, 20)) << what;
+        const QRect held = HoldStill(grip + by);
+        ASSERT_TRUE(x.Release() && PointerLetGo()) << what;
+        EXPECT_LE(std::abs(held.left() - leftEdge), 3) << what << ": the drag left the window at " << Text(held);
+        ExpectStays(held, what);
+        if (HasFailure())
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, PastTheLeftEdge, ::testing::Values(kNoneOne, kOpenboxOne), MonitorsName);
 
 // One monitor: a title drag whose first step leaves the window upward, past its frame, so that the
 // view moves the window after the pointer itself; then, the window manager held up (its process
@@ -1069,6 +1124,55 @@ TEST_P(HandedOverLate, AMoveHandedOverAfterTheViewFollowedThePointerEndsWithTheP
         << released.y();
     ExpectStays(x.Geometry(main), "dropped");
 }
+
+// The same drag with the window manager running: the view hands the move over at the step back
+// over the window, and the window manager takes the pointer before the release, which comes with
+// no step after that, so its move moves nothing. The window manager moved the window (its move
+// holds it where it stands), and the release changes nothing: the window stands where it stood
+// when the button came up. So too where the program is busy across the release (stopped until
+// the window manager let go): the pointer is free when it reads the release, and what the X server
+// told the window of the window manager's grab before it says the move was taken. (metacity takes
+// its move's last step at the release itself, and xfwm4 takes the pointer only at the next
+// motion.)
+using TakenOnTime = TwoMonitors;
+TEST_P(TakenOnTime, AMoveTheWindowManagerTookBeforeTheReleaseStaysWhereItStands)
+{
+    for (const bool busy : {false, true}) {
+        const std::string what = busy ? "the program busy across the release" : "the program at hand";
+        const QRect from = MovedTo(QPoint(300, 300), what);
+        const QPointF inWindow = EmptyTitleStripPoint();
+        const qreal ratio = from.width() / qreal(CMainFrame::kWidth);
+        const QPoint grip = from.topLeft() + QPoint(int(inWindow.x() * ratio), int(inWindow.y() * ratio));
+        const QPoint off(grip.x() + 10, from.top() - 60);
+        ASSERT_TRUE(x.Press(grip) && PressWentThrough(grip)) << what;
+        ASSERT_TRUE(x.MouseTo(off)) << what;
+        QRect stands;
+        ASSERT_TRUE(Eventually([&] { return Near(PressPoint(stands = x.Geometry(main), inWindow), off, 1); }))
+            << what << ": the window does not follow the pointer off it: it stands " << Text(stands);
+        probe->SentSince();
+        OtherClient::Sent sent;
+        ASSERT_TRUE(x.MouseTo(off + QPoint(10, 10)) && SeenSent(sent, &OtherClient::Sent::moves))
+            << what << ": the view does not hand the move over once the pointer is over the window";
+        // The program gave its own grab up before it handed the move over: a hold now is the window
+        // manager's.
+        ASSERT_TRUE(Eventually([&] { return probe->PointerHeldElsewhere(); })) << what << ": the window manager does not take the pointer";
+        const QRect held = StillFrom(x.Geometry(main));
+        if (busy) {
+            ASSERT_TRUE(::kill(pid_t(program.Pid()), SIGSTOP) == 0);
+        }
+        const bool letGo = x.Release() && PointerLetGo();
+        if (busy)
+            ::kill(pid_t(program.Pid()), SIGCONT);
+        ASSERT_TRUE(letGo) << what;
+        const QRect released = x.Geometry(main);
+        EXPECT_EQ(released, held) << what << ": held at " << Text(held) << ", let go at " << Text(released);
+        ExpectStays(released, what);
+        if (HasFailure())
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, TakenOnTime, ::testing::Values(kOpenboxOne, kFluxboxOne, kKwinOne, kIcewmOne), MonitorsName);
 
 INSTANTIATE_TEST_SUITE_P(Desktops, HandedOverLate, ::testing::Values(kOpenboxOne, kFluxboxOne, kMetacityOne, kKwinOne, kXfwmOne, kIcewmOne),
                          MonitorsName);

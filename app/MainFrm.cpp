@@ -303,14 +303,13 @@ void CMainFrame::PlaceTheDrop(const TitleDrag &drag, std::optional<QPoint> relea
         // point go under the pointer (within a pixel: the ratio's rounding): the window manager
         // never took the pointer and it still stands where the drag or the handed-over move began
         // (one that takes the pointer only after the release saw none of the drag's motions), or
-        // the window manager's move saw no motion and it stands where the drag began (a paused
-        // drag of a window past the screen's edges, which the hand-over leaves where it stands).
-        // Where the view followed the pointer first and the window manager then held it, the
-        // window stands where the view's drag and the window manager's rules left it (openbox
-        // holds it at the screen's top edge).
-        const std::optional<QPoint> from = move == WindowManagerMove::Never ? (drag.handedOverAt ? drag.handedOverAt : drag.startedAt)
-                                           : move == WindowManagerMove::SawNoMotion ? drag.startedAt
-                                                                                    : std::nullopt;
+        // it still stands where the drag began (the window manager's move saw none of the drag's
+        // motions, or none it follows: metacity takes no motion back onto the point its move
+        // began at; a paused drag of a window past the screen's edges, which the hand-over leaves
+        // where it stands). Where the view followed the pointer first and the window manager
+        // then held it, the window stands where the view's drag and the window manager's rules
+        // left it (openbox holds it at the screen's top edge).
+        const std::optional<QPoint> from = move == WindowManagerMove::Never && drag.handedOverAt ? drag.handedOverAt : drag.startedAt;
         const bool stands = from && (native->client.topLeft() - *from).manhattanLength() <= 1;
         if (stands && HasItsSizeOn(*target, native->client.size(), fixed) &&
             (native->client.topLeft() - pressed.topLeft()).manhattanLength() > 1)

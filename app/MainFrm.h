@@ -66,15 +66,16 @@ public:
     // under the pointer: the window manager never took the pointer before the release (`move`
     // Never: the view's own drag, or a move handed over and cancelled at the release) and the
     // window stands where the drag or the handed-over move began (`TitleDragHandedOver`); or the
-    // window manager held the pointer with no motion (SawNoMotion) and the window stands where
-    // the drag began; where it has another ratio the window takes that monitor's fitted size, its press
+    // window manager held the pointer (Held) and the window stands where the drag began (its
+    // move saw none of the drag's motions, or none it follows); where it has another ratio the
+    // window takes that monitor's fitted size, its press
     // point under the pointer as near as standing wholly on it allows. The pointer is where the
     // button came up (`releasedAt`, in the window system's pixels) where the view was told, else
     // where it is. A drop whose release the view did not see takes the window as it stands.
-    // What the window manager's move did, as the X server said of the pointer from the hand-over
-    // to the release: it never took the pointer (or none was handed the move), it held it but no
-    // motion came meanwhile, or it moved the window.
-    enum class WindowManagerMove { Never, SawNoMotion, Moved };
+    // Whether the window manager took the move, as the X server said of the pointer from the
+    // hand-over to the release: it never took the pointer (or none was handed the move), or it
+    // held it.
+    enum class WindowManagerMove { Never, Held };
     void TitleDragMoves(QPointF press);
     void TitleDragHandedOver();
     // The release reached the window itself after the drop was told: the window manager took the

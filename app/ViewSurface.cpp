@@ -535,23 +535,19 @@ void CVRX530View::OnHandedOverRelease(std::optional<QPoint> at)
     // window places the drop, once.
     // Nothing more: what happens to the window after this is the user's, the window manager's or
     // another program's doing.
-    // Whether the window manager moved the window is what the X server said of the pointer since
-    // the hand-over, not where the window stands (openbox holds a window at the screen's top edge
-    // by a rule of its own, where its move began): it did where it took the pointer meanwhile or
-    // holds it now; where no motion came while it held the pointer, its move saw none (a hand
-    // that stops before it lets go, on a busy machine). The main window judges the drop by that.
+    // Whether the window manager took the move is what the X server said of the pointer since the
+    // hand-over, not where the window stands (openbox holds a window at the screen's top edge by a
+    // rule of its own, where its move began): it did where it took the pointer meanwhile or holds
+    // it now. The main window judges the drop by that.
     using Move = CMainFrame::WindowManagerMove;
     m_bDragHandedOver = false;
-    const MoveTaken taken = PointerTakenForTheMove();
-    Move move = taken.taken ? Move::Moved : Move::Never;
+    Move move = PointerTakenForTheMove() ? Move::Held : Move::Never;
     if (at && PointerHeldByAnother(*this)) {
         m_bReleaseToWindowManager = true;
-        move = Move::Moved;
+        move = Move::Held;
     } else {
         CancelWindowManagerMove(*this);
     }
-    if (move == Move::Moved && taken.grabbedAt && !taken.movedWhileHeld)
-        move = Move::SawNoMotion;
     if (CMainFrame *frame = FrameOf(*this))
         frame->TitleDragDropped(true, at, move);
 }

@@ -17,9 +17,6 @@ namespace {
 
 // _NET_WM_MOVERESIZE's directions.
 constexpr uint32_t kMoveResizeMove = 8, kMoveResizeCancel = 11;
-// XInput 2's Motion (the mask's bit), selected on the root window with the release: a pointer
-// device's motions reach it whoever holds the pointer.
-constexpr uint32_t kXiMotion = 1u << 6;
 
 void SendMoveResize(xcb_connection_t *c, xcb_window_t window, xcb_window_t root, QPoint native, uint32_t direction)
 {
@@ -53,24 +50,24 @@ public:
         m_window = window;
         m_root = root;
         m_released = std::move(released);
-        m_move = MoveTaken{};
+        m_taken = false;
         m_watching = true;
         // A release over another window (a panel that a window manager keeps the window from)
         // comes to the root, where nothing else takes it, while one is looked for.
         if (!m_selected && XInputOpcode(c)) {
-            SelectOnRoot(c, kXiAllDevices, kXiButtonRelease | kXiMotion, true);
+            SelectOnRoot(c, kXiAllDevices, kXiButtonRelease, true);
             m_selected = true;
         }
     }
 
     // The button came up: what came after it is not the move's.
-    MoveTaken EndWatch()
+    bool EndWatch()
     {
         m_watching = false;
         m_released = {};
         if (std::exchange(m_selected, false))
-            SelectOnRoot(m_c, kXiAllDevices, kXiButtonRelease | kXiMotion, false);
-        return m_move;
+            SelectOnRoot(m_c, kXiAllDevices, kXiButtonRelease, false);
+        return m_taken;
     }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
@@ -82,13 +79,13 @@ public:
         if (kind == XCB_ENTER_NOTIFY || kind == XCB_LEAVE_NOTIFY) {
             const auto *crossing = static_cast<const xcb_enter_notify_event_t *>(message);
             if (crossing->event == m_window && (crossing->mode == XCB_NOTIFY_MODE_GRAB || crossing->mode == XCB_NOTIFY_MODE_UNGRAB))
-                Taken(crossing->mode == XCB_NOTIFY_MODE_GRAB, QPoint(crossing->root_x, crossing->root_y));
+                m_taken = true;
             return false;
         }
         if (kind != XCB_GE_GENERIC || !XInputOpcode(m_c))
             return false;
         const auto *event = static_cast<const xcb_ge_generic_event_t *>(message);
-        constexpr uint16_t kButtonRelease = 5, kMotion = 6, kEnter = 7, kLeave = 8;
+        constexpr uint16_t kButtonRelease = 5, kEnter = 7, kLeave = 8;
         constexpr uint8_t kXiModeGrab = 1, kXiModeUngrab = 2;
         if (event->extension != XInputOpcode(m_c))
             return false;
@@ -104,13 +101,7 @@ public:
         if (event->event_type == kEnter || event->event_type == kLeave) {
             const uint8_t mode = bytes[18];
             if (window == m_window && (mode == kXiModeGrab || mode == kXiModeUngrab))
-                Taken(mode == kXiModeGrab, QPoint(rootX >> 16, rootY >> 16));
-            return false;
-        }
-        if (event->event_type == kMotion) {
-            // A motion while the window manager holds the pointer: its move saw it.
-            if (m_move.grabbedAt && QPoint(rootX >> 16, rootY >> 16) != *m_move.grabbedAt)
-                m_move.movedWhileHeld = true;
+                m_taken = true;
             return false;
         }
         if (event->event_type != kButtonRelease || !m_released)
@@ -129,21 +120,13 @@ public:
     }
 
 private:
-    // Another client's grab began (`grab`) or ended over the window, the pointer at `at`.
-    void Taken(bool grab, QPoint at)
-    {
-        if (grab && !m_move.taken)
-            m_move.grabbedAt = at;
-        m_move.taken = true;
-    }
-
     xcb_connection_t *m_c = nullptr;
     xcb_window_t m_root = 0;
     xcb_window_t m_window = 0;
     std::function<void(QPoint)> m_released;
     bool m_watching = false;  // from the hand-over to the button's release
     bool m_selected = false;  // the release selected on the root window
-    MoveTaken m_move;
+    bool m_taken = false;  // another client's grab began or ended over the window meanwhile
 };
 
 ReleaseWatch &TheReleaseWatch()
@@ -192,7 +175,7 @@ bool HandMoveToWindowManager(QWidget &widget, QPointF inClient, bool putUnderPoi
     return true;
 }
 
-MoveTaken PointerTakenForTheMove()
+bool PointerTakenForTheMove()
 {
     return TheReleaseWatch().EndWatch();
 }

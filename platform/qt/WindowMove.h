@@ -7,7 +7,6 @@
 #include <QPoint>
 
 #include <functional>
-#include <optional>
 
 class QWidget;
 
@@ -30,21 +29,12 @@ class QWidget;
 // release reaches the window as any other too.
 bool HandMoveToWindowManager(QWidget &widget, QPointF inClient, bool putUnderPointer, std::function<void(QPoint)> released);
 
-// What the X server told the window of the move handed over last, from the hand-over until now:
-// whether another client's grab of the pointer began or ended over it (a crossing of mode Grab or
-// Ungrab: the window manager took the pointer for the move), where the pointer was when the first
-// such grab began (the crossing's point), and whether a pointer device moved it off that point
-// after (XInput 2's motions of every device, which reach the root window whoever holds the
-// pointer): where none did, the window manager's move saw no motion. Asked as the button
-// comes up; the watch of the move's release ends here. A window manager that reads the request
-// only after the release took nothing by then; where it holds the pointer now, the caller asks the
-// X server of that.
-struct MoveTaken {
-    bool taken = false;
-    std::optional<QPoint> grabbedAt;
-    bool movedWhileHeld = false;
-};
-MoveTaken PointerTakenForTheMove();
+// Whether the X server told the window, from the hand-over of the last move until now, that
+// another client's grab of the pointer began or ended over it (a crossing of mode Grab or Ungrab:
+// the window manager took the pointer for the move). Asked as the button comes up; the watch of
+// the move's release ends here. A window manager that reads the request only after the release
+// took nothing by then; where it holds the pointer now, the caller asks the X server of that.
+bool PointerTakenForTheMove();
 
 // Cancels a move handed over whose button came up before the window manager took the pointer
 // (_NET_WM_MOVERESIZE_CANCEL): a window manager that reads the request late meets the cancel right

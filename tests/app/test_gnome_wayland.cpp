@@ -1,26 +1,13 @@
 // The program under GNOME's compositor: a headless mutter of the test's own on one virtual monitor
 // of 3840 x 2160, with the session bus it needs started with it (dbus-run-session). The test sets
-// the output's scale through mutter's display configuration (gdbus), moves and presses a pointer
-// of mutter's remote desktop (a session the test holds on that bus), and reads what the program
+// the output's scale through mutter's display configuration (gdbus) and reads what the program
 // asks of the compositor from its own protocol log (WAYLAND_DEBUG=client): the buffers its windows
-// attach (their size and scale), the parent it gives a dialog, its cursor's picture, and where the
-// pointer entered a window (which tells where the compositor put it).
+// attach, their size and scale.
 #include "app/MainFrm.h"
-#include "app/VRX530.h"
-#include "app/VRX530View.h"
-#include "link/LinkState.h"
-#include "platform/GlobalData.h"
-#include "platform/qt/Language.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/Deadline.h"
-#include "tests/support/NoHidDevices.h"
 #include "tests/support/OwnedProcess.h"
-#include "tests/support/TestDoubles.h"
 
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusObjectPath>
-#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -34,7 +21,6 @@
 #include <map>
 #include <netinet/in.h>
 #include <optional>
-#include <set>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -69,9 +55,6 @@ public:
         return 0;
     }
     int SurfaceOf(int toplevel) const { return Value(m_toplevelSurface, toplevel); }
-    int ParentOf(int toplevel) const { return Value(m_parents, toplevel); }
-    // The toplevels made, in order.
-    std::vector<int> Toplevels() const { return m_toplevels; }
     // The last buffer the surface attached and committed.
     std::optional<Attach> LastAttach(int surface) const
     {
@@ -80,19 +63,6 @@ public:
                 return *a;
         return std::nullopt;
     }
-    // The last picture the pointer was given of the program's own (a buffer on a cursor surface).
-    std::optional<Attach> LastCursor() const
-    {
-        for (auto a = m_attaches.rbegin(); a != m_attaches.rend(); ++a)
-            if (m_cursorSurfaces.count(a->surface))
-                return *a;
-        return std::nullopt;
-    }
-    // The surface the pointer is over and where in it (logical pixels), as the compositor said.
-    int PointerSurface() const { return m_pointerSurface; }
-    QPointF PointerAt() const { return m_pointerAt; }
-    std::size_t Events() const { return m_events; }
-
 private:
     static int Value(const std::map<int, int> &m, int key)
     {
@@ -109,63 +79,41 @@ private:
     {
         static const QRegularExpression message(QStringLiteral(R"((->\s+)?(\w+)@(\d+)\.(\w+)\((.*)\)\s*$)"));
         const QRegularExpressionMatch m = message.match(line);
-        if (!m.hasMatch())
-            return;
-        const bool request = !m.captured(1).isEmpty();
+        if (!m.hasMatch() || m.captured(1).isEmpty())
+            return;  // not a request
         const QString iface = m.captured(2), name = m.captured(4);
         const int self = m.captured(3).toInt();
         const QStringList args = m.captured(5).split(QStringLiteral(", "));
         const auto arg = [&](int i) { return args.value(i); };
-        if (request) {
-            if (iface == QLatin1String("wl_shm_pool") && name == QLatin1String("create_buffer"))
-                m_buffers[Id(arg(0))] = QSize(arg(2).toInt(), arg(3).toInt());
-            else if (iface == QLatin1String("wl_surface") && name == QLatin1String("set_buffer_scale"))
-                m_scales[self] = arg(0).toInt();
-            else if (iface == QLatin1String("wl_surface") && name == QLatin1String("attach"))
-                m_pendingBuffer[self] = Id(arg(0));
-            else if (iface == QLatin1String("wl_surface") && name == QLatin1String("commit")) {
-                if (const auto pending = m_pendingBuffer.find(self); pending != m_pendingBuffer.end()) {
-                    if (pending->second && m_buffers.count(pending->second))
-                        m_attaches.push_back({self, m_buffers[pending->second], m_scales.count(self) ? m_scales[self] : 1});
-                    m_pendingBuffer.erase(pending);
-                }
-            } else if (iface == QLatin1String("wl_surface") && name == QLatin1String("destroy")) {
-                m_scales.erase(self);
-            } else if (iface == QLatin1String("xdg_wm_base") && name == QLatin1String("get_xdg_surface"))
-                m_xdgSurface[Id(arg(0))] = Id(arg(1));
-            else if (iface == QLatin1String("xdg_surface") && name == QLatin1String("get_toplevel")) {
-                m_toplevelSurface[Id(arg(0))] = Value(m_xdgSurface, self);
-                m_toplevels.push_back(Id(arg(0)));
-            } else if (iface == QLatin1String("xdg_toplevel") && name == QLatin1String("set_title")) {
-                QString title = m.captured(5);
-                m_titles.emplace_back(self, title.mid(1, title.size() - 2));
-            } else if (iface == QLatin1String("xdg_toplevel") && name == QLatin1String("set_parent"))
-                m_parents[self] = Id(arg(0));
-            else if (iface == QLatin1String("wl_pointer") && name == QLatin1String("set_cursor") && Id(arg(1)))
-                m_cursorSurfaces.insert(Id(arg(1)));
-            return;
-        }
-        ++m_events;
-        if (iface == QLatin1String("wl_pointer") && name == QLatin1String("enter")) {
-            m_pointerSurface = Id(arg(1));
-            m_pointerAt = QPointF(arg(2).toDouble(), arg(3).toDouble());
-        } else if (iface == QLatin1String("wl_pointer") && name == QLatin1String("motion")) {
-            m_pointerAt = QPointF(arg(1).toDouble(), arg(2).toDouble());
-        } else if (iface == QLatin1String("wl_pointer") && name == QLatin1String("leave")) {
-            m_pointerSurface = 0;
+        if (iface == QLatin1String("wl_shm_pool") && name == QLatin1String("create_buffer"))
+            m_buffers[Id(arg(0))] = QSize(arg(2).toInt(), arg(3).toInt());
+        else if (iface == QLatin1String("wl_surface") && name == QLatin1String("set_buffer_scale"))
+            m_scales[self] = arg(0).toInt();
+        else if (iface == QLatin1String("wl_surface") && name == QLatin1String("attach"))
+            m_pendingBuffer[self] = Id(arg(0));
+        else if (iface == QLatin1String("wl_surface") && name == QLatin1String("commit")) {
+            if (const auto pending = m_pendingBuffer.find(self); pending != m_pendingBuffer.end()) {
+                if (pending->second && m_buffers.count(pending->second))
+                    m_attaches.push_back({self, m_buffers[pending->second], m_scales.count(self) ? m_scales[self] : 1});
+                m_pendingBuffer.erase(pending);
+            }
+        } else if (iface == QLatin1String("wl_surface") && name == QLatin1String("destroy")) {
+            m_scales.erase(self);
+        } else if (iface == QLatin1String("xdg_wm_base") && name == QLatin1String("get_xdg_surface"))
+            m_xdgSurface[Id(arg(0))] = Id(arg(1));
+        else if (iface == QLatin1String("xdg_surface") && name == QLatin1String("get_toplevel")) {
+            m_toplevelSurface[Id(arg(0))] = Value(m_xdgSurface, self);
+        } else if (iface == QLatin1String("xdg_toplevel") && name == QLatin1String("set_title")) {
+            QString title = m.captured(5);
+            m_titles.emplace_back(self, title.mid(1, title.size() - 2));
         }
     }
 
     QByteArray m_pending;
     std::map<int, QSize> m_buffers;
-    std::map<int, int> m_scales, m_pendingBuffer, m_xdgSurface, m_toplevelSurface, m_parents;
+    std::map<int, int> m_scales, m_pendingBuffer, m_xdgSurface, m_toplevelSurface;
     std::vector<std::pair<int, QString>> m_titles;  // in the order given
-    std::vector<int> m_toplevels;
-    std::set<int> m_cursorSurfaces;
     std::vector<Attach> m_attaches;
-    int m_pointerSurface = 0;
-    QPointF m_pointerAt;
-    std::size_t m_events = 0;
 };
 
 // A process of the test's, in a process group of its own that ends with it (and with the test).
@@ -219,10 +167,6 @@ public:
     }
     ~Mutter()
     {
-        if (m_session)
-            m_session->call(QStringLiteral("Stop"));
-        m_session.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("mutter"));
         EndOwned(m_mutter);
         std::error_code ec;
         std::filesystem::remove_all(m_runtime, ec);
@@ -245,23 +189,6 @@ public:
         return !Call({QStringLiteral("org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig"), s.captured(1),
                       QStringLiteral("1"), config, QStringLiteral("@a{sv} {}")})
                     .isNull();
-    }
-
-    // A pointer of mutter's remote desktop, moved to `at` (the layout's logical pixels) and, when
-    // asked, clicked with the left button there.
-    bool PointerTo(QPointF at)
-    {
-        if (!m_session && !StartPointer())
-            return false;
-        const QPointF by = at - m_pointer;
-        m_pointer = at;
-        return Notify(QStringLiteral("NotifyPointerMotionRelative"), {by.x(), by.y()});
-    }
-    bool Click()
-    {
-        constexpr int kLeft = 0x110;  // BTN_LEFT
-        return Notify(QStringLiteral("NotifyPointerButton"), {kLeft, true}) &&
-               Notify(QStringLiteral("NotifyPointerButton"), {kLeft, false});
     }
 
 private:
@@ -288,35 +215,10 @@ private:
     {
         return Bus().isEmpty() ? QString() : Call({QStringLiteral("org.gnome.Mutter.DisplayConfig.GetCurrentState")});
     }
-    // The remote desktop's session lives as long as the connection that made it: the test's own.
-    bool StartPointer()
-    {
-        QDBusConnection bus = QDBusConnection::connectToBus(Bus(), QStringLiteral("mutter"));
-        QDBusInterface desktop(QStringLiteral("org.gnome.Mutter.RemoteDesktop"), QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
-                               QStringLiteral("org.gnome.Mutter.RemoteDesktop"), bus);
-        const QDBusReply<QDBusObjectPath> session = desktop.call(QStringLiteral("CreateSession"));
-        if (!session.isValid())
-            return false;
-        m_session = std::make_unique<QDBusInterface>(QStringLiteral("org.gnome.Mutter.RemoteDesktop"), session.value().path(),
-                                                     QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), bus);
-        if (!Notify(QStringLiteral("Start"), {}))
-            return false;
-        // Into the layout's top left corner, whereever it started: the pointer stops at the edges.
-        m_pointer = QPointF(0, 0);
-        return Notify(QStringLiteral("NotifyPointerMotionRelative"), {-20000.0, -20000.0});
-    }
-    bool Notify(const QString &method, const QVariantList &args)
-    {
-        const QDBusMessage reply = m_session->callWithArgumentList(QDBus::Block, method, args);
-        return reply.type() == QDBusMessage::ReplyMessage;
-    }
-
     std::string m_runtime;
     QProcessEnvironment m_env;
     QProcess m_mutter;
     bool m_up = false;
-    std::unique_ptr<QDBusInterface> m_session;
-    QPointF m_pointer;
 };
 
 // A loopback port that refuses connections: the program's link finds no device.

@@ -1,5 +1,5 @@
 // The program under GNOME's compositor: a headless mutter of the test's own on one virtual monitor
-// of 3840 x 2160, with the session bus it needs started with it (dbus-run-session). The test sets
+// of 3840 x 2160, with the session bus it needs started before it (dbus-daemon). The test sets
 // the output's scale through mutter's display configuration (gdbus) and reads what the program
 // asks of the compositor from its own protocol log (WAYLAND_DEBUG=client): the buffers its windows
 // attach, their size and scale.
@@ -133,8 +133,8 @@ void EndOwned(QProcess &process)
     process.waitForFinished(kTestDeadlineMs);
 }
 
-// A headless mutter on one virtual monitor of 3840 x 2160, its session bus started with it, in a
-// runtime folder of its own; ended, bus and all, with the object.
+// A headless mutter on one virtual monitor of 3840 x 2160 on a session bus of its own, in a runtime
+// folder of its own; ended, bus and all, with the object (and with the test).
 class Mutter {
 public:
     explicit Mutter(double scale)
@@ -146,18 +146,23 @@ public:
         for (const char *v : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DEBUG"})
             m_env.remove(QLatin1String(v));
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(m_runtime));
+        // A session bus of its own (what dbus-run-session starts), then mutter on it: each a process
+        // of the test's, ended with it.
+        StartOwned(m_bus, QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                          QStringLiteral("--print-address=1")});
+        WaitUntil([&] { return m_bus.canReadLine() || m_bus.state() != QProcess::Running; }, kTestDeadlineMs);
+        m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
+        if (m_address.isEmpty())
+            return;
+        m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
         m_mutter.setProcessEnvironment(m_env);
-        const QString bus = QString::fromStdString(m_runtime + "/bus");
-        // The bus's address is written where the test reads it; mutter takes the session's place.
-        StartOwned(m_mutter, QStringLiteral("dbus-run-session"),
-                   {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                    QStringLiteral("echo \"$DBUS_SESSION_BUS_ADDRESS\" > %1.new && mv %1.new %1 && exec mutter --headless "
-                                   "--wayland --no-x11 --virtual-monitor 3840x2160 --wayland-display=wayland-zk")
-                        .arg(bus)});
+        StartOwned(m_mutter, QStringLiteral("mutter"),
+                   {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--no-x11"),
+                    QStringLiteral("--virtual-monitor"), QStringLiteral("3840x2160"), QStringLiteral("--wayland-display=wayland-zk")});
         const bool up = WaitUntil(
             [&] {
-                return m_mutter.state() == QProcess::Running && QFile::exists(bus) &&
-                       std::filesystem::exists(m_runtime + "/wayland-zk") && !State().isEmpty();
+                return m_mutter.state() == QProcess::Running && std::filesystem::exists(m_runtime + "/wayland-zk") &&
+                       !State().isEmpty();
             },
             kTestDeadlineMs);
         if (!up)
@@ -168,6 +173,7 @@ public:
     ~Mutter()
     {
         EndOwned(m_mutter);
+        EndOwned(m_bus);
         std::error_code ec;
         std::filesystem::remove_all(m_runtime, ec);
     }
@@ -192,17 +198,10 @@ public:
     }
 
 private:
-    QString Bus() const
-    {
-        QFile file(QString::fromStdString(m_runtime + "/bus"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
-    }
     QString Call(const QStringList &method) const
     {
-        QProcessEnvironment env = m_env;
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), Bus());
         QProcess gdbus;
-        gdbus.setProcessEnvironment(env);
+        gdbus.setProcessEnvironment(m_env);
         gdbus.start(QStringLiteral("gdbus"), QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
                                                          QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("--object-path"),
                                                          QStringLiteral("/org/gnome/Mutter/DisplayConfig"), QStringLiteral("--method")} +
@@ -213,11 +212,12 @@ private:
     }
     QString State() const
     {
-        return Bus().isEmpty() ? QString() : Call({QStringLiteral("org.gnome.Mutter.DisplayConfig.GetCurrentState")});
+        return Call({QStringLiteral("org.gnome.Mutter.DisplayConfig.GetCurrentState")});
     }
     std::string m_runtime;
     QProcessEnvironment m_env;
-    QProcess m_mutter;
+    QString m_address;
+    QProcess m_bus, m_mutter;
     bool m_up = false;
 };
 

@@ -2,11 +2,25 @@
 // of 3840 x 2160, with the session bus it needs started before it (dbus-daemon). The test sets
 // the output's scale through mutter's display configuration (gdbus) and reads what the program
 // asks of the compositor from its own protocol log (WAYLAND_DEBUG=client): the buffers its windows
-// attach, their size and scale.
+// attach, their size and scale, and what it tells of its dialogs. It clicks with a pointer of
+// mutter's remote desktop (a session the test holds on that bus) and reads where mutter placed a
+// window from mutter's own account of its placement (MUTTER_DEBUG=placement).
 #include "app/MainFrm.h"
+#include "app/VRX530.h"
+#include "app/VRX530View.h"
+#include "link/LinkState.h"
+#include "platform/GlobalData.h"
+#include "platform/qt/Language.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/Deadline.h"
+#include "tests/support/NoHidDevices.h"
 #include "tests/support/OwnedProcess.h"
+#include "tests/support/TestDoubles.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusObjectPath>
+#include <QDBusReply>
 
 #include <QDir>
 #include <QFile>
@@ -16,11 +30,14 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <netinet/in.h>
 #include <optional>
+#include <set>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -55,6 +72,19 @@ public:
         return 0;
     }
     int SurfaceOf(int toplevel) const { return Value(m_toplevelSurface, toplevel); }
+    int ParentOf(int toplevel) const { return Value(m_parents, toplevel); }
+    // The toplevels made, in order, and how many of them are still there.
+    std::vector<int> Toplevels() const { return m_toplevels; }
+    std::size_t LiveToplevels() const { return m_live.size(); }
+    // Whether the surface was marked a modal dialog (gtk_surface1.set_modal), and the toplevel
+    // given its parent, before the surface's first picture (0: none yet).
+    bool ModalBeforeItsFirstPicture(int surface) const { return Before(m_modalAt, surface, surface); }
+    bool ParentedBeforeItsFirstPicture(int toplevel) const { return Before(m_parentAt, toplevel, SurfaceOf(toplevel)); }
+    bool Pictured(int surface) const { return m_firstPicture.count(surface) != 0; }
+    // The surface the pointer is over and where in it (logical pixels), as the compositor said.
+    int PointerSurface() const { return m_pointerSurface; }
+    QPointF PointerAt() const { return m_pointerAt; }
+    std::size_t PointerEvents() const { return m_pointerEvents; }
     // The last buffer the surface attached and committed.
     std::optional<Attach> LastAttach(int surface) const
     {
@@ -64,6 +94,12 @@ public:
         return std::nullopt;
     }
 private:
+    bool Before(const std::map<int, std::size_t> &at, int key, int surface) const
+    {
+        const auto told = at.find(key);
+        const auto picture = m_firstPicture.find(surface);
+        return told != at.end() && picture != m_firstPicture.end() && told->second < picture->second;
+    }
     static int Value(const std::map<int, int> &m, int key)
     {
         const auto v = m.find(key);
@@ -79,12 +115,25 @@ private:
     {
         static const QRegularExpression message(QStringLiteral(R"((->\s+)?(\w+)@(\d+)\.(\w+)\((.*)\)\s*$)"));
         const QRegularExpressionMatch m = message.match(line);
-        if (!m.hasMatch() || m.captured(1).isEmpty())
-            return;  // not a request
+        if (!m.hasMatch())
+            return;
         const QString iface = m.captured(2), name = m.captured(4);
         const int self = m.captured(3).toInt();
         const QStringList args = m.captured(5).split(QStringLiteral(", "));
         const auto arg = [&](int i) { return args.value(i); };
+        if (m.captured(1).isEmpty()) {  // an event
+            if (iface == QLatin1String("wl_pointer") && name == QLatin1String("enter")) {
+                m_pointerSurface = Id(arg(1));
+                m_pointerAt = QPointF(arg(2).toDouble(), arg(3).toDouble());
+            } else if (iface == QLatin1String("wl_pointer") && name == QLatin1String("motion")) {
+                m_pointerAt = QPointF(arg(1).toDouble(), arg(2).toDouble());
+            } else if (iface == QLatin1String("wl_pointer") && name == QLatin1String("leave")) {
+                m_pointerSurface = 0;
+            }
+            ++m_pointerEvents;
+            return;
+        }
+        ++m_requests;
         if (iface == QLatin1String("wl_shm_pool") && name == QLatin1String("create_buffer"))
             m_buffers[Id(arg(0))] = QSize(arg(2).toInt(), arg(3).toInt());
         else if (iface == QLatin1String("wl_surface") && name == QLatin1String("set_buffer_scale"))
@@ -93,16 +142,33 @@ private:
             m_pendingBuffer[self] = Id(arg(0));
         else if (iface == QLatin1String("wl_surface") && name == QLatin1String("commit")) {
             if (const auto pending = m_pendingBuffer.find(self); pending != m_pendingBuffer.end()) {
-                if (pending->second && m_buffers.count(pending->second))
+                if (pending->second && m_buffers.count(pending->second)) {
                     m_attaches.push_back({self, m_buffers[pending->second], m_scales.count(self) ? m_scales[self] : 1});
+                    m_firstPicture.emplace(self, m_requests);
+                }
                 m_pendingBuffer.erase(pending);
             }
         } else if (iface == QLatin1String("wl_surface") && name == QLatin1String("destroy")) {
             m_scales.erase(self);
+            // The number may be given to a new surface.
+            m_firstPicture.erase(self);
+            m_modalAt.erase(self);
         } else if (iface == QLatin1String("xdg_wm_base") && name == QLatin1String("get_xdg_surface"))
             m_xdgSurface[Id(arg(0))] = Id(arg(1));
         else if (iface == QLatin1String("xdg_surface") && name == QLatin1String("get_toplevel")) {
             m_toplevelSurface[Id(arg(0))] = Value(m_xdgSurface, self);
+            m_toplevels.push_back(Id(arg(0)));
+            m_live.insert(Id(arg(0)));
+        } else if (iface == QLatin1String("xdg_toplevel") && name == QLatin1String("destroy")) {
+            m_live.erase(self);
+            m_parentAt.erase(Id(arg(0)));
+        } else if (iface == QLatin1String("xdg_toplevel") && name == QLatin1String("set_parent")) {
+            m_parents[self] = Id(arg(0));
+            m_parentAt.emplace(self, m_requests);
+        } else if (iface == QLatin1String("gtk_shell1") && name == QLatin1String("get_gtk_surface")) {
+            m_gtkSurface[Id(arg(0))] = Id(arg(1));
+        } else if (iface == QLatin1String("gtk_surface1") && name == QLatin1String("set_modal")) {
+            m_modalAt.emplace(Value(m_gtkSurface, self), m_requests);
         } else if (iface == QLatin1String("xdg_toplevel") && name == QLatin1String("set_title")) {
             QString title = m.captured(5);
             m_titles.emplace_back(self, title.mid(1, title.size() - 2));
@@ -111,7 +177,16 @@ private:
 
     QByteArray m_pending;
     std::map<int, QSize> m_buffers;
-    std::map<int, int> m_scales, m_pendingBuffer, m_xdgSurface, m_toplevelSurface;
+    std::map<int, int> m_scales, m_pendingBuffer, m_xdgSurface, m_toplevelSurface, m_parents, m_gtkSurface;
+    // When (the number of requests till then) a surface was first pictured, marked modal, a
+    // toplevel given its parent.
+    std::map<int, std::size_t> m_firstPicture, m_modalAt, m_parentAt;
+    std::size_t m_requests = 0;
+    std::vector<int> m_toplevels;
+    std::set<int> m_live;
+    int m_pointerSurface = 0;
+    QPointF m_pointerAt;
+    std::size_t m_pointerEvents = 0;
     std::vector<std::pair<int, QString>> m_titles;  // in the order given
     std::vector<Attach> m_attaches;
 };
@@ -155,7 +230,9 @@ public:
         if (m_address.isEmpty())
             return;
         m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
-        m_mutter.setProcessEnvironment(m_env);
+        QProcessEnvironment mutterEnv = m_env;
+        mutterEnv.insert(QStringLiteral("MUTTER_DEBUG"), QStringLiteral("placement,geometry"));
+        m_mutter.setProcessEnvironment(mutterEnv);
         StartOwned(m_mutter, QStringLiteral("mutter"),
                    {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--no-x11"),
                     QStringLiteral("--virtual-monitor"), QStringLiteral("3840x2160"), QStringLiteral("--wayland-display=wayland-zk")});
@@ -172,13 +249,76 @@ public:
     }
     ~Mutter()
     {
+        if (m_session)
+            m_session->call(QStringLiteral("Stop"));
+        m_session.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("mutter"));
         EndOwned(m_mutter);
         EndOwned(m_bus);
         std::error_code ec;
         std::filesystem::remove_all(m_runtime, ec);
     }
     bool Up() const { return m_up; }
-    std::string Said() { return m_mutter.readAllStandardError().right(2000).toStdString(); }
+    std::string Said() { return Told().right(2000).toStdString(); }
+    // All mutter said on stderr so far.
+    QString Told()
+    {
+        m_told += QString::fromUtf8(m_mutter.readAllStandardError());
+        return m_told;
+    }
+
+    // Where mutter placed the window it calls `name` (W0 the first), as it said last: its rectangle
+    // after the last of its constraints (MUTTER_DEBUG=geometry), once placed (none before).
+    QRectF Placed(const QString &name)
+    {
+        static const QRegularExpression line(
+            QStringLiteral(R"((Placing window|Constraining) (W\d+)|info->current is (-?\d+),(-?\d+) \+(\d+),(\d+) after)"));
+        QString window;
+        bool placing = false;
+        QRectF placed;
+        for (auto m = line.globalMatch(Told()); m.hasNext();) {
+            const QRegularExpressionMatch one = m.next();
+            if (!one.captured(2).isEmpty()) {
+                window = one.captured(2);
+                placing = placing || (window == name && one.captured(1).startsWith(QLatin1Char('P')));
+            } else if (window == name && placing)
+                placed = QRectF(one.captured(3).toInt(), one.captured(4).toInt(), one.captured(5).toInt(), one.captured(6).toInt());
+        }
+        return placed;
+    }
+    // The name mutter gave the last window it placed over its transient parent.
+    QString LastCentredOnItsParent()
+    {
+        static const QRegularExpression centred(QStringLiteral(R"(Centered window (W\d+) over transient parent)"));
+        QString last;
+        for (auto m = centred.globalMatch(Told()); m.hasNext();)
+            last = m.next().captured(1);
+        return last;
+    }
+    // The names of the windows mutter placed, in order.
+    QStringList PlacedWindows()
+    {
+        static const QRegularExpression placing(QStringLiteral(R"(Placing window (W\d+))"));
+        QStringList names;
+        for (auto m = placing.globalMatch(Told()); m.hasNext();)
+            names << m.next().captured(1);
+        return names;
+    }
+
+    // A pointer of mutter's remote desktop: into the layout's top left corner (it stops at the
+    // edges), moved by a distance, and a click of its left button where it stands. mutter may
+    // speed a move up, as it does a mouse's.
+    bool PointerToTheCorner()
+    {
+        return (m_session || StartPointer()) && PointerBy(QPointF(-20000, -20000));
+    }
+    bool PointerBy(QPointF by) { return Notify(QStringLiteral("NotifyPointerMotionRelative"), {by.x(), by.y()}); }
+    bool Click()
+    {
+        constexpr int kLeft = 0x110;  // BTN_LEFT
+        return Notify(QStringLiteral("NotifyPointerButton"), {kLeft, true}) &&
+               Notify(QStringLiteral("NotifyPointerButton"), {kLeft, false});
+    }
     QProcessEnvironment Environment() const { return m_env; }
 
     // The monitor at `scale`, through mutter's display configuration.
@@ -214,11 +354,31 @@ private:
     {
         return Call({QStringLiteral("org.gnome.Mutter.DisplayConfig.GetCurrentState")});
     }
+    // The remote desktop's session lives as long as the connection that made it: the test's own.
+    bool StartPointer()
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(m_address, QStringLiteral("mutter"));
+        QDBusInterface desktop(QStringLiteral("org.gnome.Mutter.RemoteDesktop"), QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+                               QStringLiteral("org.gnome.Mutter.RemoteDesktop"), bus);
+        const QDBusReply<QDBusObjectPath> session = desktop.call(QStringLiteral("CreateSession"));
+        if (!session.isValid())
+            return false;
+        m_session = std::make_unique<QDBusInterface>(QStringLiteral("org.gnome.Mutter.RemoteDesktop"), session.value().path(),
+                                                     QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), bus);
+        return Notify(QStringLiteral("Start"), {});
+    }
+    bool Notify(const QString &method, const QVariantList &args)
+    {
+        const QDBusMessage reply = m_session->callWithArgumentList(QDBus::Block, method, args);
+        return reply.type() == QDBusMessage::ReplyMessage;
+    }
+
     std::string m_runtime;
     QProcessEnvironment m_env;
-    QString m_address;
+    QString m_address, m_told;
     QProcess m_bus, m_mutter;
     bool m_up = false;
+    std::unique_ptr<QDBusInterface> m_session;
 };
 
 // A loopback port that refuses connections: the program's link finds no device.
@@ -314,6 +474,116 @@ TEST(GnomeWayland, TheOutputsScaleChangedWhileTheProgramRunsIsDrawnAtOnceAtTheNe
         }
         EXPECT_TRUE(app.Running());
     }
+}
+
+
+// Where the view's close button stands in the main window, from the program's own layout.
+QPoint CloseButtonOfTheView()
+{
+    QtTestApp();
+    const RefusingPort port;
+    CMemorySettings settings;
+    ScopedAppSettings scoped{settings};
+    settings.Write("Network", "Address", "127.0.0.1");
+    settings.WriteInt("Network", "Port", port.port);
+    CNoHidDevices hid;
+    CVRX530App app;
+    app.SetHidBackend(&hid);
+    EXPECT_TRUE(app.InitInstance());
+    QPoint close;
+    if (CMainFrame *frame = app.MainFrame(); auto *view = frame ? frame->findChild<CVRX530View *>() : nullptr) {
+        const QWidget *w = view->Control(CVRX530View::IDC_CLOSE);
+        close = w->mapTo(frame, w->rect().center());
+    }
+    app.ExitInstance(0);
+    SetUiLanguage(false);
+    g_nLinkMode = LINK_NONE;
+    return close;
+}
+
+// The pointer onto a point of a surface (logical pixels): from the layout's corner towards where
+// mutter placed the surface's window, then by what the compositor tells the program of where the
+// pointer stands in it, until it stands there.
+bool PointerOnto(Mutter &mutter, ProgramUnderMutter &app, int surface, QPointF windowAt, QPointF point)
+{
+    if (!mutter.PointerToTheCorner())
+        return false;
+    // Short steps, which mutter speeds up little.
+    const QPointF target = windowAt + point;
+    constexpr int kSteps = 64;
+    for (int step = 0; step < kSteps && app.Log().PointerSurface() != surface; ++step) {
+        mutter.PointerBy(target / kSteps);
+        QTest::qWait(5);
+    }
+    return WaitUntil(
+        [&] {
+            if (app.Log().PointerSurface() != surface)
+                return false;
+            const QPointF by = point - app.Log().PointerAt();
+            if (std::abs(by.x()) < 0.5 && std::abs(by.y()) < 0.5)
+                return true;
+            const std::size_t told = app.Log().PointerEvents();
+            mutter.PointerBy(by / 2);
+            WaitUntil([&] { return app.Log().PointerEvents() != told; }, kTestDeadlineMs);
+            return false;
+        },
+        kTestDeadlineMs);
+}
+
+// The close button's exit prompt is the main window's modal dialog, told so before its first
+// picture, and mutter centres it on the main window (across it, a third of the way down): mutter's
+// own account of where it placed both.
+TEST(GnomeWayland, TheExitPromptStandsCentredOnTheMainWindow)
+{
+    const QPoint close = CloseButtonOfTheView();
+    ASSERT_FALSE(close.isNull());
+    Mutter mutter(1);
+    ASSERT_TRUE(mutter.Up()) << "mutter does not start (make deps installs it): " << mutter.Said();
+    ProgramUnderMutter app(mutter);
+    ASSERT_TRUE(DrawsAt(app, 1)) << Said(app.MainBuffer());
+    const int mainToplevel = app.Log().Toplevel(QStringLiteral("ZK-470"));
+    // mutter's first window is the main window.
+    QRectF mainRect;
+    ASSERT_TRUE(WaitUntil([&] { return (mainRect = mutter.Placed(QStringLiteral("W0"))).isValid(); }, kTestDeadlineMs))
+        << mutter.Said();
+    ASSERT_EQ(mainRect.size(), QSizeF(CMainFrame::kWidth, CMainFrame::kHeight));
+
+    // The popup of the first connection (refused here) came and went: the main window alone. The
+    // close button clicked; the prompt is the next window the program pictures.
+    ASSERT_TRUE(WaitUntil([&] { return app.Log().Toplevels().size() > 1 && app.Log().LiveToplevels() == 1; }, kTestDeadlineMs));
+    const std::size_t made = app.Log().Toplevels().size();
+    ASSERT_TRUE(PointerOnto(mutter, app, app.MainSurface(), mainRect.topLeft(), close)) << "the pointer does not reach the close button";
+    const int placedBefore = mutter.PlacedWindows().size();
+    ASSERT_TRUE(mutter.Click());
+    int prompt = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<int> toplevels = app.Log().Toplevels();
+            for (std::size_t i = made; i < toplevels.size() && !prompt; ++i)
+                if (app.Log().Pictured(app.Log().SurfaceOf(toplevels[i])))
+                    prompt = toplevels[i];
+            return prompt != 0 && mutter.PlacedWindows().size() > placedBefore;
+        },
+        kTestDeadlineMs))
+        << "no exit prompt";
+    EXPECT_EQ(app.Log().ParentOf(prompt), mainToplevel);
+    EXPECT_TRUE(app.Log().ParentedBeforeItsFirstPicture(prompt));
+    EXPECT_TRUE(app.Log().ModalBeforeItsFirstPicture(app.Log().SurfaceOf(prompt))) << "the prompt is not told to be a modal dialog";
+
+    const QString name = mutter.PlacedWindows().value(placedBefore);
+    QRectF promptRect;
+    ASSERT_TRUE(WaitUntil([&] { return (promptRect = mutter.Placed(name)).isValid(); }, kTestDeadlineMs));
+    const auto said = [&] {
+        return "prompt at " + std::to_string(promptRect.x()) + "," + std::to_string(promptRect.y()) + " " +
+               std::to_string(promptRect.width()) + "x" + std::to_string(promptRect.height()) + ", the main window at " +
+               std::to_string(mainRect.x()) + "," + std::to_string(mainRect.y());
+    };
+    EXPECT_EQ(mutter.LastCentredOnItsParent(), name) << said();
+    // mutter centres the prompt's whole surface, Qt's decoration's few pixels of margin and all.
+    EXPECT_LE(std::abs(promptRect.center().x() - mainRect.center().x()), 4) << said();
+    EXPECT_TRUE(mainRect.contains(promptRect)) << said();
+    std::printf("%s\n", said().c_str());  // the figures, for a run by hand
+    EXPECT_TRUE(app.Running());
 }
 
 }  // namespace

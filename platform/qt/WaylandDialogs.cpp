@@ -41,8 +41,11 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *e) override
     {
-        if (e->type() == QEvent::Hide)
+        if (e->type() == QEvent::Hide) {
+            // Gone at once for a showing that follows within the same turn of the event loop.
+            setObjectName(QString());
             deleteLater();
+        }
         return false;
     }
 

@@ -9,18 +9,19 @@ JOBS     ?= $(shell nproc)
 TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 4 )))
 # What the program needs to build and run (Qt's private headers: a screen's scale fitted while the program
 # runs and at its start without a second making; without them the program builds and fits the screens as
-# they are at its start; qt6-wayland: its window on a Wayland desktop).
-PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-wayland libxcb1-dev libhidapi-dev libudev-dev \
+# they are at its start; qt6-wayland: its window on a Wayland desktop; libwayland-dev: it hears a Wayland
+# output's scale change while it runs).
+PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-wayland libwayland-dev libxcb1-dev libhidapi-dev libudev-dev \
             libfontconfig-dev libxlsxwriter-dev zlib1g-dev qt6-translations-l10n fonts-liberation fonts-wqy-microhei
 # What the tests, benchmarks and fuzzers need besides: test libraries, clang, a faster linker, X servers, window
-# managers and a Wayland compositor, a pointer driver, the desktop-entry checker, and the file systems the saves
+# managers and Wayland compositors (sway; mutter, GNOME's, with gdbus to set its output's scale), a pointer driver, the desktop-entry checker, and the file systems the saves
 # are tried on; and the X server's test extension, through which the drop matrix moves the mouse.
 # Without what they recommend: kwin-x11's recommendations are a whole desktop, with fonts that would change
 # the faces the tests measure.
 TEST_PACKAGES := libxcb-xfixes0-dev libxcb-xtest0-dev libgtest-dev libgmock-dev libbenchmark-dev clang lld xvfb openbox metacity icewm \
-            xfwm4 xfce4-panel twm fluxbox kwin-x11 kwin-style-breeze sway xdotool x11-utils x11-xserver-utils libwayland-dev \
+            xfwm4 xfce4-panel twm fluxbox kwin-x11 kwin-style-breeze sway xdotool x11-utils x11-xserver-utils \
             desktop-file-utils bindfs libfuse3-dev libfuse-dev sshfs openssh-sftp-server ntfs-3g exfat-fuse \
-            exfatprogs fusefat dosfstools dbus-daemon
+            exfatprogs fusefat dosfstools dbus-daemon mutter libglib2.0-bin
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # The program alone, and what `make install` puts in place.
 PROGRAM_TARGETS := zk470 zk470-icon-pngs

@@ -2,10 +2,12 @@
 
 #include "app/ChildFrm.h"
 #include "platform/GlobalData.h"
+#include "platform/qt/DevicePixels.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/ScreenChanges.h"
 #include "platform/qt/ScreenFit.h"
 #include "platform/qt/SurfaceOutputs.h"
+#include "platform/qt/WaylandOutputs.h"
 #include "platform/qt/WindowMessages.h"
 #include "platform/qt/WindowHolds.h"
 #include "platform/qt/WindowPlace.h"
@@ -121,6 +123,25 @@ void CMainFrame::FitToScreens(bool keepOnScreen)
             move(CentredOrigin(area, size()));
     }
     update();
+    QMetaObject::invokeMethod(this, [this] { TakeTheScreensScale(); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::TakeTheScreensScale()
+{
+    QWindow *window = windowHandle();
+    if (!window || !isVisible() || isMinimized() || !DrawsAtAnotherScaleThanItsScreen(*window))
+        return;
+    // Qt's Wayland platform takes an output's scale for a window only where it makes its own
+    // window or the window's surface enters another output: a window whose output changed its
+    // scale would go on drawing at the old one, blown up by the compositor. Its platform window
+    // is made again, at the output's scale, and the compositor places it as a window that opens.
+    hide();
+    window->destroy();
+    show();
+    m_windowRatio = window->devicePixelRatio();
+    clearMask();
+    setMask(QRegion(VisibleRect(size())));
+    update();
 }
 
 void CMainFrame::GiveWindowSystemTheSize()
@@ -164,6 +185,26 @@ void CMainFrame::showEvent(QShowEvent *e)
     });
     // Under X11 the program places the window for a screen of another ratio itself.
     KeepScreenChangesFromQt(*this, [this](bool dragged) { OnMovedToAnotherRatio(dragged); });
+    WhenWaylandOutputsTell(this, [this] { OnOutputsTold(); });
+}
+
+void CMainFrame::OnOutputsTold()
+{
+    if (m_fitting)
+        return;
+    // A change that came with a new geometry of the screen was taken as that (OnScreenGeometryChanged).
+    bool scaleChange = false;
+    for (auto &[screen, ratio] : m_desktopRatios) {
+        const qreal now = CScreenFit::DesktopRatio(screen);
+        if (IsScaleChange(ratio, now)) {
+            ratio = now;
+            scaleChange = true;
+        }
+    }
+    if (scaleChange)
+        FitToScreens(true);
+    else
+        TakeTheScreensScale();
 }
 
 void CMainFrame::RefitNewScreens()

@@ -119,6 +119,13 @@ private:
     void FitToScreens(bool keepOnScreen);
     // A screen that came since the last fit without a change of the display gets its ratio.
     void RefitNewScreens();
+    // The window draws at its screen's ratio again where the window system kept it at another
+    // (Wayland: an output whose scale changed under the window): it is made again, shown as at
+    // the start.
+    void TakeTheScreensScale();
+    // A Wayland output told its properties: a scale that changed alone, which Qt tells the
+    // application nothing of, fits the screens as a change of scale does.
+    void OnOutputsTold();
     // The window now stands on a screen of another ratio than the one its size was given at.
     // Moved there by the window manager in the view's title drag, it is left to the move and
     // placed at the drop; moved there by the view's own drag, it takes that screen's fitted size

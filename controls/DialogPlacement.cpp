@@ -1,5 +1,6 @@
 #include "controls/DialogPlacement.h"
 
+#include "platform/qt/WaylandDialogs.h"
 #include "platform/qt/WindowPlace.h"
 
 #include <QApplication>
@@ -106,8 +107,19 @@ private:
             return;
         }
         auto *dialog = qobject_cast<QDialog *>(widget);
+        if (!dialog || !dialog->isWindow())
+            return;
+        // Where the compositor places windows (Wayland), a modal dialog is one it centres on its
+        // parent: told once the window's surface is made, before its first picture.
+        if (dialog->isModal())
+            QMetaObject::invokeMethod(
+                qApp, [w = QPointer<QWindow>(&window)] {
+                    if (w && w->isVisible())
+                        TellTheCompositorItIsAModalDialog(*w);
+                },
+                Qt::QueuedConnection);
         // A dialog its code placed keeps its place.
-        if (!dialog || !dialog->isWindow() || dialog->testAttribute(Qt::WA_Moved))
+        if (dialog->testAttribute(Qt::WA_Moved))
             return;
         CentreOnOwner(*dialog);
         // Not a place of its code's: the next showing centres it again.

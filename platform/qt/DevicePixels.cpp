@@ -1,8 +1,11 @@
 #include "platform/qt/DevicePixels.h"
 
+#include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QScreen>
 #include <QTransform>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -182,4 +185,15 @@ void DrawDevicePixmap(QPainter &p, QPoint at, const QPixmap &pm, const QRect &pa
     toDeviceSpace(p, unused);
     p.drawPixmap(QRectF(source.translated(o)), pm, QRectF(source));
     p.restore();
+}
+
+bool DrawsAtAnotherScaleThanItsScreen(const QWindow &window)
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return false;
+    // Both are Qt's factor of the screen times the platform's ratio beneath it: the window's
+    // buffer scale, and the output's scale.
+    const QScreen *screen = window.screen();
+    return window.isVisible() && window.handle() && screen &&
+           std::abs(window.devicePixelRatio() - screen->devicePixelRatio()) > 1e-3;
 }

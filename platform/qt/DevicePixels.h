@@ -14,6 +14,7 @@
 #include <QSize>
 
 class QPainter;
+class QWindow;
 
 // Device pixels per logical pixel of what the painter draws on: the device's ratio, or the ratio
 // of the image a widget is rendered into. The painter's own world transform is not counted. Never
@@ -57,3 +58,10 @@ void FillInnerFrame(QPainter &p, const QRect &box, const QColor &colour);
 // its place. Parts cut at the same logical pixel meet without a gap or overlap. A picture of
 // another ratio is drawn at its logical size.
 void DrawDevicePixmap(QPainter &p, QPoint at, const QPixmap &pm, const QRect &part = QRect());
+
+// Whether a shown window draws at another ratio than the screen it stands on: on Wayland, Qt 6.4
+// takes an output's scale for a window only when the window's surface is made or enters another
+// output, so a window whose output changed its scale under it keeps the old one (its buffers at
+// the old scale, which the compositor blows up or shrinks). Never on other platforms, whose
+// windows take their screen's ratio as it changes.
+bool DrawsAtAnotherScaleThanItsScreen(const QWindow &window);

@@ -2,13 +2,17 @@
 
 #include "platform/qt/DevicePixels.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
+#include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 QPixmap HandCursorPixmap(qreal ratio)
 {
@@ -73,11 +77,60 @@ QCursor MakeHandCursor(qreal ratio)
     return QCursor(HandCursorPixmap(ratio), hot.x(), hot.y());
 }
 
+namespace {
+
+// The hand at each ratio it was drawn at, by the ratio in 960ths.
+std::map<long, QCursor> &Hands()
+{
+    static std::map<long, QCursor> hands;
+    return hands;
+}
+
+bool IsAHand(const QCursor &cursor)
+{
+    if (cursor.shape() != Qt::BitmapCursor)
+        return false;
+    const qint64 key = cursor.pixmap().cacheKey();
+    return std::any_of(Hands().begin(), Hands().end(), [key](const auto &hand) { return hand.second.pixmap().cacheKey() == key; });
+}
+
+// A control keeps the hand it was given; the pointer entering it finds the hand of its window's
+// ratio now (a window moved to a screen of another scale, or whose screen changed its scale).
+class HandFollowsTheRatio final : public QObject {
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::Enter || !o->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(o);
+        if (!widget->testAttribute(Qt::WA_SetCursor) || !IsAHand(widget->cursor()))
+            return false;
+        const QCursor &hand = HandCursorAt(widget->devicePixelRatioF());
+        if (hand.pixmap().cacheKey() != widget->cursor().pixmap().cacheKey())
+            widget->setCursor(hand);
+        return false;
+    }
+};
+
+}  // namespace
+
+const QCursor &HandCursorAt(qreal ratio)
+{
+    const long key = std::lround(ratio * 960);
+    auto hand = Hands().find(key);
+    if (hand == Hands().end())
+        hand = Hands().emplace(key, MakeHandCursor(ratio)).first;
+    return hand->second;
+}
+
 const QCursor &HandCursor()
 {
-    static const QCursor cursor = [] {
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        return MakeHandCursor(screen ? screen->devicePixelRatio() : 1.0);
+    static const bool following = [] {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->installEventFilter(new HandFollowsTheRatio);
+        return true;
     }();
-    return cursor;
+    Q_UNUSED(following);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return HandCursorAt(screen ? screen->devicePixelRatio() : 1.0);
 }

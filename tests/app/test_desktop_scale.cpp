@@ -28,6 +28,7 @@
 #include "panels/output/OutputDlg.h"
 #include "platform/GlobalData.h"
 #include "platform/qt/DevicePixels.h"
+#include "platform/qt/HandCursor.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/QtGlobals.h"
 #include "platform/qt/ScreenFit.h"
@@ -282,6 +283,28 @@ TEST(DesktopScale, TheMixersCaptionsAndPanelsAreDrawnAtTwice)
     dlg.hide();
     dlg.DestroyPanels();
     g_bChinese = 0;
+}
+
+// A control is given the hand at the primary screen's ratio; the pointer entering it on a screen of
+// another ratio finds the hand drawn at that one, never blown up or shrunk by the window system.
+TEST(DesktopScale, TheHandIsDrawnAtTheRatioOfTheScreenTheControlsWindowStandsOnWhenThePointerEntersIt)
+{
+    ScaledApp();
+    QWidget window;
+    window.resize(120, 80);
+    auto *control = new QWidget(&window);
+    control->setGeometry(10, 10, 40, 40);
+    control->setCursor(HandCursor());
+    for (const char *name : {"s100", "s200", "s150", "s100"}) {
+        SCOPED_TRACE(name);
+        ShotOn(window, Screen(name));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(control, &enter);
+        const QPixmap hand = control->cursor().pixmap();
+        EXPECT_DOUBLE_EQ(hand.devicePixelRatio(), control->devicePixelRatioF());
+        EXPECT_EQ(hand.size(), DeviceSize(QSize(32, 32), control->devicePixelRatioF()));
+        EXPECT_EQ(control->cursor().hotSpot(), HandCursorHotSpot(control->devicePixelRatioF(), false));
+    }
 }
 
 TEST(DesktopScale, MenusAndMessageBoxesOpenAtTheScreensScale)

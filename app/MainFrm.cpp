@@ -123,7 +123,6 @@ void CMainFrame::FitToScreens(bool keepOnScreen)
             move(CentredOrigin(area, size()));
     }
     update();
-    QMetaObject::invokeMethod(this, [this] { TakeTheScreensScale(); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::TakeTheScreensScale()
@@ -201,10 +200,10 @@ void CMainFrame::OnOutputsTold()
             scaleChange = true;
         }
     }
-    if (scaleChange)
+    if (scaleChange) {
         FitToScreens(true);
-    else
-        TakeTheScreensScale();
+        QMetaObject::invokeMethod(this, [this] { TakeTheScreensScale(); }, Qt::QueuedConnection);
+    }
 }
 
 void CMainFrame::RefitNewScreens()

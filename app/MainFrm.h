@@ -124,7 +124,8 @@ private:
     // the start.
     void TakeTheScreensScale();
     // A Wayland output told its properties: a scale that changed alone, which Qt tells the
-    // application nothing of, fits the screens as a change of scale does.
+    // application nothing of, fits the screens as a change of scale does, and the window is then
+    // made again where it still draws at the old scale (TakeTheScreensScale).
     void OnOutputsTold();
     // The window now stands on a screen of another ratio than the one its size was given at.
     // Moved there by the window manager in the view's title drag, it is left to the move and

@@ -35,6 +35,7 @@
 #include "res/MixSkins.h"
 #include "res/StripSkins.h"
 #include "res/Skins.h"
+#include "tests/app/ScaleTestKit.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/platform/qt/ScreensApp.h"
 #include "tests/support/ChildProcess.h"
@@ -95,16 +96,6 @@ QScreen *Screen(const char *name)
     return QGuiApplication::primaryScreen();
 }
 
-// The window moved onto a screen and painted there; its picture in device pixels.
-QImage ShotOn(QWidget &window, QScreen *screen)
-{
-    window.move(screen->geometry().topLeft() + QPoint(20, 20));
-    window.show();
-    EXPECT_TRUE(WaitUntil([&] { return window.screen() == screen; }, kTestDeadlineMs)) << screen->name().toStdString();
-    QCoreApplication::processEvents();
-    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
 QRect DeviceRect(const QRect &logical, qreal ratio)
 {
     const auto at = [ratio](int v) { return int(std::floor(v * ratio + 0.5)); };
@@ -151,23 +142,6 @@ int LineWidthNear(const QImage &img, QPoint at, QRgb colour, bool acrossX)
     }
     return 0;
 }
-
-// A loopback port that refuses connections: the program's link finds no device.
-struct RefusingPort {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    int port = 0;
-    RefusingPort()
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
-            getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
-            port = ntohs(a.sin_port);
-    }
-    ~RefusingPort() { close(fd); }
-};
 
 // The program as it starts: settings naming loopback, no device, the Chinese interface.
 struct Program {
@@ -1253,6 +1227,11 @@ TEST(DesktopScale, OnWaylandAChangeOfTheOutputsScaleFitsTheWindowAgainAndIsNoDis
     }
 }
 
+// Two outputs side by side, HEADLESS-1 at scale 2 (960 x 540 of sway's pixels over 1920 x 1080)
+// and HEADLESS-2 at 1.
+constexpr char kOutputsAt2And1[] = "output HEADLESS-1 resolution 1920x1080 position 0 0 scale 2\n"
+                                   "output HEADLESS-2 resolution 1920x1080 position 960 0 scale 1\n";
+
 // Sway with two outputs side by side, HEADLESS-1 at scale 2 (960 x 540 of sway's pixels over
 // 1920 x 1080) and HEADLESS-2 at 1: the window moved from one to the other takes that output's
 // fitting ratio there, and a click lands on the control drawn under the pointer.
@@ -1263,10 +1242,7 @@ TEST(DesktopScale, AWindowMovedToAWaylandOutputOfAnotherScaleTakesItsFittingRati
     for (const bool early : {true, false}) {
         SCOPED_TRACE(early ? "moved as soon as it shows" : "moved once idle");
         test_child::ReachableFolder folder;
-        Sway sway(folder.Path(),
-                  "output HEADLESS-1 resolution 1920x1080 position 0 0 scale 2\n"
-                  "output HEADLESS-2 resolution 1920x1080 position 960 0 scale 1\n",
-                  2);
+        Sway sway(folder.Path(), kOutputsAt2And1, 2);
         ASSERT_TRUE(sway.Running()) << "sway does not start (make deps installs it): " << sway.Said().toStdString();
         ASSERT_TRUE(sway.AddPointer()) << "no virtual pointer under sway: " << sway.PointerSaid();
         SwayProgram app(folder, sway);
@@ -1342,10 +1318,7 @@ TEST(DesktopScale, AWindowMovedBackAndForthBetweenWaylandOutputsOfTwoScalesIsFit
     for (const bool atOnce : {true, false}) {
         SCOPED_TRACE(atOnce ? "moved at once" : "moved once settled");
         test_child::ReachableFolder folder;
-        Sway sway(folder.Path(),
-                  "output HEADLESS-1 resolution 1920x1080 position 0 0 scale 2\n"
-                  "output HEADLESS-2 resolution 1920x1080 position 960 0 scale 1\n",
-                  2);
+        Sway sway(folder.Path(), kOutputsAt2And1, 2);
         ASSERT_TRUE(sway.Running()) << "sway does not start (make deps installs it): " << sway.Said().toStdString();
         SwayProgram app(folder, sway);
         const qint64 pid = app.Pid();

@@ -11,6 +11,7 @@
 #include "link/LinkState.h"
 #include "platform/GlobalData.h"
 #include "platform/qt/Language.h"
+#include "tests/app/ScaleTestKit.h"
 #include "tests/platform/qt/QtTestApp.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/NoHidDevices.h"
@@ -379,23 +380,6 @@ private:
     QProcess m_bus, m_mutter;
     bool m_up = false;
     std::unique_ptr<QDBusInterface> m_session;
-};
-
-// A loopback port that refuses connections: the program's link finds no device.
-struct RefusingPort {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    int port = 0;
-    RefusingPort()
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
-            getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
-            port = ntohs(a.sin_port);
-    }
-    ~RefusingPort() { close(fd); }
 };
 
 // The program (this build's, or the one ZK_DESKTOP_SCALE_PROGRAM names) under `mutter`, with

@@ -10,6 +10,7 @@
 #include "platform/GlobalData.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/QtGlobals.h"
+#include "tests/app/ScaleTestKit.h"
 #include "tests/platform/qt/ScreensApp.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/NoHidDevices.h"
@@ -39,16 +40,6 @@ QScreen *Screen(const char *name)
             return s;
     ADD_FAILURE() << "no screen " << name;
     return QGuiApplication::primaryScreen();
-}
-
-// The window moved onto a screen and painted there; its picture in device pixels.
-QImage ShotOn(QWidget &window, QScreen *screen)
-{
-    window.move(screen->geometry().topLeft() + QPoint(20, 20));
-    window.show();
-    EXPECT_TRUE(WaitUntil([&] { return window.screen() == screen; }, kTestDeadlineMs)) << screen->name().toStdString();
-    QCoreApplication::processEvents();
-    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // Root mean square difference (0 to 1) of two pictures of one size over a part of them.

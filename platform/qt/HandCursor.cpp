@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -125,12 +126,14 @@ const QCursor &HandCursorAt(qreal ratio)
 
 const QCursor &HandCursor()
 {
-    static const bool following = [] {
-        if (QCoreApplication *app = QCoreApplication::instance())
-            app->installEventFilter(new HandFollowsTheRatio);
-        return true;
-    }();
-    Q_UNUSED(following);
+    // Once per application, and owned by it.
+    static QPointer<QCoreApplication> following;
+    if (QCoreApplication *app = QCoreApplication::instance(); app && following != app) {
+        auto *filter = new HandFollowsTheRatio;
+        filter->setParent(app);
+        app->installEventFilter(filter);
+        following = app;
+    }
     const QScreen *screen = QGuiApplication::primaryScreen();
     return HandCursorAt(screen ? screen->devicePixelRatio() : 1.0);
 }

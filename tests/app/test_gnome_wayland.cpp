@@ -19,7 +19,7 @@
 #include "tests/support/TestDoubles.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 
@@ -250,9 +250,8 @@ public:
     }
     ~Mutter()
     {
-        if (m_session)
-            m_session->call(QStringLiteral("Stop"));
-        m_session.reset();
+        if (!m_session.isEmpty())
+            Notify(QStringLiteral("Stop"), {});
         QDBusConnection::disconnectFromBus(QStringLiteral("mutter"));
         EndOwned(m_mutter);
         EndOwned(m_bus);
@@ -311,7 +310,7 @@ public:
     // speed a move up, as it does a mouse's.
     bool PointerToTheCorner()
     {
-        return (m_session || StartPointer()) && PointerBy(QPointF(-20000, -20000));
+        return (!m_session.isEmpty() || StartPointer()) && PointerBy(QPointF(-20000, -20000));
     }
     bool PointerBy(QPointF by) { return Notify(QStringLiteral("NotifyPointerMotionRelative"), {by.x(), by.y()}); }
     bool Click()
@@ -356,21 +355,25 @@ private:
         return Call({QStringLiteral("org.gnome.Mutter.DisplayConfig.GetCurrentState")});
     }
     // The remote desktop's session lives as long as the connection that made it: the test's own.
+    // Plain calls: an interface object would have QtDBus introspect the service and keep what it
+    // built for the life of the process.
     bool StartPointer()
     {
         QDBusConnection bus = QDBusConnection::connectToBus(m_address, QStringLiteral("mutter"));
-        QDBusInterface desktop(QStringLiteral("org.gnome.Mutter.RemoteDesktop"), QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
-                               QStringLiteral("org.gnome.Mutter.RemoteDesktop"), bus);
-        const QDBusReply<QDBusObjectPath> session = desktop.call(QStringLiteral("CreateSession"));
+        const QDBusReply<QDBusObjectPath> session = bus.call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.gnome.Mutter.RemoteDesktop"), QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+            QStringLiteral("org.gnome.Mutter.RemoteDesktop"), QStringLiteral("CreateSession")));
         if (!session.isValid())
             return false;
-        m_session = std::make_unique<QDBusInterface>(QStringLiteral("org.gnome.Mutter.RemoteDesktop"), session.value().path(),
-                                                     QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), bus);
+        m_session = session.value().path();
         return Notify(QStringLiteral("Start"), {});
     }
     bool Notify(const QString &method, const QVariantList &args)
     {
-        const QDBusMessage reply = m_session->callWithArgumentList(QDBus::Block, method, args);
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Mutter.RemoteDesktop"), m_session,
+                                                           QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), method);
+        call.setArguments(args);
+        const QDBusMessage reply = QDBusConnection(QStringLiteral("mutter")).call(call);
         return reply.type() == QDBusMessage::ReplyMessage;
     }
 
@@ -379,7 +382,7 @@ private:
     QString m_address, m_told;
     QProcess m_bus, m_mutter;
     bool m_up = false;
-    std::unique_ptr<QDBusInterface> m_session;
+    QString m_session;  // the remote desktop session's object path
 };
 
 // The program (this build's, or the one ZK_DESKTOP_SCALE_PROGRAM names) under `mutter`, with

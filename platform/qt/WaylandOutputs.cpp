@@ -8,8 +8,8 @@
 #include <qpa/qwindowsysteminterface.h>
 #include <wayland-client.h>
 
-#include <algorithm>
 #include <cstring>
+#include <utility>
 #endif
 
 #ifdef ZK_HAVE_WAYLAND_CLIENT
